@@ -1,0 +1,3 @@
+import { render } from "preact";
+
+render(<div class="loading-screen">Velmora Vede Veriv</div>, document.getElementById("app")!);

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Installs, builds and runs the whole system on this PC: the development club server and media server on
+# loopback, then the program. Without a display it runs under a virtual one and saves a screenshot.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/setup.sh
+scripts/build.sh
+
+logs=$root/out/run
+mkdir -p "$logs"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [[ -f tools/media-server/package.json ]]; then
+  (cd tools/media-server && exec npm start --silent -- --host 127.0.0.1 --port 7880) >"$logs/media-server.log" 2>&1 &
+  pids+=($!)
+fi
+if [[ -f tools/club-server/package.json ]]; then
+  (cd tools/club-server && exec npm start --silent -- --host 127.0.0.1 --port 3003 --media-url ws://127.0.0.1:7880) \
+    >"$logs/club-server.log" 2>&1 &
+  pids+=($!)
+fi
+# Give the servers a moment so the client's first discovery probe finds the club server.
+for _ in $(seq 50); do
+  curl -fsS http://127.0.0.1:3003/api/info >/dev/null 2>&1 && break
+  sleep 0.2
+done
+
+program=$root/build/velmora-vede-veriv
+if [[ -n ${DISPLAY:-} ]]; then
+  echo "[run] development servers: club http://127.0.0.1:3003, media ws://127.0.0.1:7880 (logs in $logs)"
+  "$program"
+  exit $?
+fi
+
+display=:${VERIV_DISPLAY:-97}
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
+pids+=($!)
+# A private settings home so a trial run never touches the user's own.
+export HOME=$logs/home XDG_CONFIG_HOME=$logs/home/.config XDG_DATA_HOME=$logs/home/.local/share XDG_RUNTIME_DIR=$logs/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+"$program" >"$logs/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+shot=$root/out/screenshot.png
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Velmora' 2>/dev/null | head -n1 || true)
+  [[ -n $window ]] && break
+  sleep 0.2
+done
+sleep "${VERIV_SCREENSHOT_DELAY:-6}"
+if [[ -n $window ]]; then
+  import -window "$window" "$shot"
+else
+  import -window root "$shot"
+fi
+echo "[run] screenshot of the main window: $shot"
+kill "$program_pid" 2>/dev/null || true

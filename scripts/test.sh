@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test suite. Exits non-zero when any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/setup.sh || exit 1
+scripts/build.sh || exit 1
+
+passed=()
+failed=()
+suite() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name ==="
+  local started=$SECONDS
+  if "$@"; then
+    passed+=("$name")
+    echo "=== $name: ok ($((SECONDS - started)) s) ==="
+  else
+    failed+=("$name")
+    echo "=== $name: FAILED ($((SECONDS - started)) s) ==="
+  fi
+}
+in_dir() { (cd "$root/$1" && shift && "$@"); }
+has() { [[ -f $root/$1/package.json ]]; }
+
+suite "host unit tests" ctest --test-dir build --output-on-failure -j2 -LE e2e
+if command -v x86_64-w64-mingw32-g++ >/dev/null; then
+  suite "host windows sources compile" cmake --build build --target windows-compile-check
+fi
+has tools/club-server && suite "club server" in_dir tools/club-server npm test
+has tools/media-server && suite "media server" in_dir tools/media-server npm test
+suite "client unit tests" in_dir client npm test
+if [[ -d client/e2e ]]; then suite "client in the browser" in_dir client npm run e2e; fi
+has tests/host-e2e && suite "host under Xvfb" in_dir tests/host-e2e npm test
+
+echo
+echo "suites passed: ${passed[*]:-none}"
+echo "suites failed: ${failed[*]:-none}"
+((${#failed[@]} == 0))
