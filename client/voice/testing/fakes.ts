@@ -1,0 +1,184 @@
+// Fakes at the edges of the voice connection: the LiveKit room, capture and audio graphs.
+import type { ParticipantSource } from "../participants";
+import type { RoomLike } from "../voiceRoomConnection";
+
+type Handler = (...args: never[]) => void;
+
+export class FakeParticipant implements ParticipantSource {
+  isSpeaking = false;
+  isMicrophoneEnabled = true;
+  constructor(
+    public identity: string,
+    public name = "",
+  ) {}
+}
+
+export class FakeMicTrack {
+  muted = false;
+  async mute() {
+    this.muted = true;
+  }
+  async unmute() {
+    this.muted = false;
+  }
+}
+
+export class FakeLocalParticipant extends FakeParticipant {
+  published: Array<{ track: MediaStreamTrack; options: Record<string, unknown> }> = [];
+  sentData: Uint8Array[] = [];
+  micEnabledWith: object[] = [];
+  publishError: Error | null = null;
+  fallbackError: Error | null = null;
+  dataError: Error | null = null;
+  micTrack = new FakeMicTrack();
+
+  async publishTrack(track: MediaStreamTrack, options: object) {
+    if (this.publishError) throw this.publishError;
+    this.published.push({ track, options: options as Record<string, unknown> });
+    return { track: this.micTrack };
+  }
+  async setMicrophoneEnabled(_enabled: boolean, options?: object) {
+    this.micEnabledWith.push(options ?? {});
+    if (this.fallbackError) throw this.fallbackError;
+    return { track: this.micTrack };
+  }
+  async publishData(data: Uint8Array, options: { reliable: boolean }) {
+    if (this.dataError) throw this.dataError;
+    if (!options.reliable) throw new Error("unreliable publish");
+    this.sentData.push(data);
+  }
+  getTrackPublication() {
+    return { track: this.micTrack };
+  }
+}
+
+export class FakeRoom implements RoomLike {
+  handlers = new Map<string, Set<Handler>>();
+  connectCalls = 0;
+  disconnectCalls = 0;
+  /** Each connect takes the next outcome; undefined means success. */
+  connectOutcomes: Array<Error | undefined> = [];
+  connectGate: Promise<void> | null = null;
+  canPlaybackAudio = true;
+  startAudioError: Error | null = null;
+  remoteParticipants = new Map<string, FakeParticipant>();
+  localParticipant = new FakeLocalParticipant("me", "Me");
+
+  on(event: string, listener: Handler) {
+    if (!this.handlers.has(event)) this.handlers.set(event, new Set());
+    this.handlers.get(event)!.add(listener);
+    return this;
+  }
+  off(event: string, listener: Handler) {
+    this.handlers.get(event)?.delete(listener);
+    return this;
+  }
+  listenerCount(): number {
+    let count = 0;
+    for (const set of this.handlers.values()) count += set.size;
+    return count;
+  }
+  emit(event: string, ...args: unknown[]) {
+    for (const handler of [...(this.handlers.get(event) ?? [])]) (handler as (...a: unknown[]) => void)(...args);
+  }
+  async connect() {
+    this.connectCalls += 1;
+    if (this.connectGate) await this.connectGate;
+    const outcome = this.connectOutcomes.shift();
+    if (outcome) throw outcome;
+  }
+  async disconnect() {
+    this.disconnectCalls += 1;
+  }
+  async startAudio() {
+    if (this.startAudioError) throw this.startAudioError;
+  }
+  addRemote(identity: string, name = "") {
+    const participant = new FakeParticipant(identity, name);
+    this.remoteParticipants.set(identity, participant);
+    return participant;
+  }
+}
+
+class FakeNode {
+  connections: unknown[] = [];
+  connect<T>(target: T): T {
+    this.connections.push(target);
+    return target;
+  }
+  disconnect() {
+    this.connections = [];
+  }
+}
+
+export class FakeGain extends FakeNode {
+  gain = { value: 1 };
+}
+
+export class FakeAudioContext {
+  static open = new Set<FakeAudioContext>();
+  state: "running" | "suspended" | "closed" = "running";
+  destination = new FakeNode();
+  gains: FakeGain[] = [];
+  constructor(public options: AudioContextOptions) {
+    FakeAudioContext.open.add(this);
+  }
+  createMediaStreamSource() {
+    return new FakeNode();
+  }
+  createMediaElementSource() {
+    return new FakeNode();
+  }
+  createGain() {
+    const gain = new FakeGain();
+    this.gains.push(gain);
+    return gain;
+  }
+  createMediaStreamDestination() {
+    return { stream: { getAudioTracks: () => [{ kind: "audio", id: "chain-track" }] } };
+  }
+  async resume() {
+    this.state = "running";
+  }
+  async close() {
+    this.state = "closed";
+    FakeAudioContext.open.delete(this);
+  }
+}
+
+export class FakeStream {
+  stopped = 0;
+  tracks = [{ stop: () => (this.stopped += 1) }];
+  getTracks() {
+    return this.tracks;
+  }
+}
+
+export function fakeMedia(options: { captureError?: Error } = {}) {
+  const streams: FakeStream[] = [];
+  const constraints: MediaStreamConstraints[] = [];
+  return {
+    streams,
+    constraints,
+    getUserMedia: async (c: MediaStreamConstraints) => {
+      constraints.push(c);
+      if (options.captureError) throw options.captureError;
+      const stream = new FakeStream();
+      streams.push(stream);
+      return stream as unknown as MediaStream;
+    },
+    createAudioContext: (o: AudioContextOptions) => new FakeAudioContext(o) as unknown as AudioContext,
+  };
+}
+
+export class FakeRemoteTrack {
+  kind = "audio";
+  attached: HTMLMediaElement[] = [];
+  attach(element: HTMLMediaElement) {
+    this.attached.push(element);
+    return element;
+  }
+  detach(element?: HTMLMediaElement) {
+    this.attached = element ? this.attached.filter((e) => e !== element) : [];
+  }
+}

@@ -1,0 +1,350 @@
+import { DisconnectReason, RoomEvent } from "livekit-client";
+import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
+import { RemoteAudioElements } from "./remoteAudio";
+import { FakeAudioContext, FakeRemoteTrack, FakeRoom, fakeMedia } from "./testing/fakes";
+import { VoiceRoomConnection, type VoiceRoomCallbacks, type VoiceRoomSettings } from "./voiceRoomConnection";
+
+const SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
+
+function setup(
+  options: {
+    settings?: Partial<VoiceRoomSettings>;
+    callbacks?: VoiceRoomCallbacks;
+    media?: ReturnType<typeof fakeMedia>;
+    room?: FakeRoom;
+  } = {},
+) {
+  const room = options.room ?? new FakeRoom();
+  const media = options.media ?? fakeMedia();
+  const audio = new RemoteAudioElements();
+  const log = vi.fn();
+  const logError = vi.fn();
+  const playTone = vi.fn();
+  const connection = new VoiceRoomConnection(
+    "vede-room-1",
+    "tok",
+    options.callbacks ?? {},
+    { ...SETTINGS, ...options.settings },
+    { livekitUrl: "ws://127.0.0.1:7880", createRoom: () => room, media, remoteAudio: audio, log, logError, playTone, now: () => 1000 },
+  );
+  return { room, media, audio, connection, log, logError, playTone };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  FakeAudioContext.open.clear();
+  document.body.innerHTML = "";
+});
+afterEach(() => vi.useRealTimers());
+
+describe("connecting", () => {
+  it("publishes the microphone through the input chain and reports the count", async () => {
+    const onParticipantCountChange = vi.fn();
+    const onParticipantsChange = vi.fn();
+    const room = new FakeRoom();
+    room.addRemote("b", "Боря");
+    const { connection, media, log } = setup({
+      room,
+      settings: { inputVolume: 150, micDeviceId: "mic-2", noiseSuppression: false },
+      callbacks: { onParticipantCountChange, onParticipantsChange },
+    });
+    connection.start();
+    await vi.runAllTimersAsync();
+
+    expect(connection.getState()).toMatchObject({ status: "connected", connected: true, error: null });
+    expect(media.constraints[0]).toEqual({
+      audio: {
+        noiseSuppression: false,
+        echoCancellation: true,
+        autoGainControl: false,
+        sampleRate: 48000,
+        channelCount: 1,
+        deviceId: { exact: "mic-2" },
+      },
+    });
+    const [context] = FakeAudioContext.open;
+    expect(context.options).toEqual({ sampleRate: 48000 });
+    expect(context.gains[0].gain.value).toBe(1.5);
+    expect(room.localParticipant.published[0].options).toMatchObject({
+      name: "microphone",
+      source: "microphone",
+      audioPreset: { maxBitrate: 64000 },
+      dtx: true,
+      red: true,
+    });
+    expect(onParticipantCountChange).toHaveBeenLastCalledWith(2);
+    expect(log).toHaveBeenCalledWith("[VoiceRoom] Connected, initial count=2");
+    expect(onParticipantsChange.mock.lastCall![0].map((p: { identity: string; isVeriv: boolean }) => [p.identity, p.isVeriv])).toEqual([
+      ["me", true],
+      ["b", false],
+    ]);
+
+    connection.updateSettings({ ...SETTINGS, inputVolume: 50 });
+    expect(context.gains[0].gain.value).toBe(0.5);
+  });
+
+  it("falls back to the client's own microphone when capture is denied", async () => {
+    const { connection, room, log } = setup({
+      media: fakeMedia({ captureError: new Error("NotAllowedError") }),
+      settings: { micDeviceId: "mic-2" },
+    });
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(connection.getState().status).toBe("connected");
+    expect(log).toHaveBeenCalledWith("[VoiceRoom] Microphone error:", expect.any(Error));
+    expect(room.localParticipant.micEnabledWith).toEqual([
+      { noiseSuppression: true, echoCancellation: true, autoGainControl: false, deviceId: "mic-2" },
+    ]);
+  });
+
+  it("makes three attempts 2000 ms apart with the retry texts, then fails with Назад's text", async () => {
+    const room = new FakeRoom();
+    room.connectOutcomes = [new Error("could not establish signal connection"), new Error("x"), new Error("refused")];
+    const { connection } = setup({ room });
+    const seen: string[] = [];
+    connection.subscribe((state) => seen.push(`${state.status}:${state.error ?? ""}`));
+    connection.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(connection.getState()).toMatchObject({ status: "retrying", error: "Попытка 1/3..." });
+    await vi.advanceTimersByTimeAsync(1999);
+    expect(room.connectCalls).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(room.connectCalls).toBe(2);
+    expect(connection.getState().error).toBe("Попытка 2/3...");
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(connection.getState()).toMatchObject({
+      status: "failed",
+      error: "Не удалось подключиться: refused. Проверьте интернет-соединение.",
+    });
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(room.connectCalls).toBe(3);
+    expect(seen.filter((s) => s.startsWith("connecting")).length).toBe(3);
+  });
+
+  it("retries when the fallback microphone fails too", async () => {
+    const room = new FakeRoom();
+    room.localParticipant.fallbackError = new Error("no device");
+    const { connection } = setup({ room, media: fakeMedia({ captureError: new Error("denied") }) });
+    connection.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(connection.getState()).toMatchObject({ status: "retrying", error: "Попытка 1/3..." });
+  });
+
+  it("keeps one set of room listeners across retries", async () => {
+    const room = new FakeRoom();
+    room.connectOutcomes = [new Error("a"), new Error("b")];
+    const { connection } = setup({ room });
+    connection.start();
+    await vi.advanceTimersByTimeAsync(0);
+    const perAttempt = room.listenerCount();
+    await vi.runAllTimersAsync();
+    expect(connection.getState().status).toBe("connected");
+    expect(room.listenerCount()).toBe(perAttempt);
+  });
+
+  it("sets the audio-blocked flag when playback is not allowed", async () => {
+    const room = new FakeRoom();
+    room.startAudioError = new Error("NotAllowedError");
+    room.canPlaybackAudio = false;
+    const { connection } = setup({ room });
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(connection.getState().audioBlocked).toBe(true);
+    connection.unblockAudio();
+    expect(connection.getState().audioBlocked).toBe(false);
+  });
+});
+
+describe("tear-down", () => {
+  it("torn down while connecting: disconnects and never reports connected", async () => {
+    const room = new FakeRoom();
+    let open!: () => void;
+    room.connectGate = new Promise((resolve) => (open = resolve));
+    const onParticipantCountChange = vi.fn();
+    const { connection, media } = setup({ room, callbacks: { onParticipantCountChange } });
+    connection.start();
+    await vi.advanceTimersByTimeAsync(0);
+    connection.destroy();
+    open();
+    await vi.runAllTimersAsync();
+    expect(connection.getState().status).toBe("connecting");
+    expect(onParticipantCountChange).not.toHaveBeenCalled();
+    expect(media.streams).toHaveLength(0);
+    expect(room.disconnectCalls).toBeGreaterThanOrEqual(1);
+    expect(room.listenerCount()).toBe(0);
+  });
+
+  it("stops a retry that is waiting", async () => {
+    const room = new FakeRoom();
+    room.connectOutcomes = [new Error("a")];
+    const { connection } = setup({ room });
+    connection.start();
+    await vi.advanceTimersByTimeAsync(0);
+    connection.destroy();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(room.connectCalls).toBe(1);
+  });
+
+  test.each([
+    ["own tear-down reports the remaining participants", undefined, true],
+    ["a kick by the server reports nothing", DisconnectReason.PARTICIPANT_REMOVED, false],
+  ])("%s", async (_title, reason, reports) => {
+    const onDisconnecting = vi.fn();
+    const onKicked = vi.fn();
+    const room = new FakeRoom();
+    room.addRemote("b");
+    const { connection, log } = setup({ room, callbacks: { onDisconnecting, onKicked } });
+    connection.start();
+    await vi.runAllTimersAsync();
+    if (reason !== undefined) room.emit(RoomEvent.Disconnected, reason);
+    connection.destroy();
+    expect(onKicked).toHaveBeenCalledTimes(reports ? 0 : 1);
+    expect(onDisconnecting).toHaveBeenCalledTimes(reports ? 1 : 0);
+    if (reports) {
+      expect(onDisconnecting).toHaveBeenCalledWith("vede-room-1", 1);
+      expect(log).toHaveBeenCalledWith("[VoiceRoom] Disconnecting, remaining=1");
+    }
+  });
+
+  it("a failed connection attempt is not taken for a kick", async () => {
+    const room = new FakeRoom();
+    const failure = new Error("signal");
+    room.connectOutcomes = [failure];
+    const onKicked = vi.fn();
+    const { connection } = setup({ room, callbacks: { onKicked } });
+    room.connect = async () => {
+      room.connectCalls += 1;
+      if (room.connectCalls === 1) {
+        room.emit(RoomEvent.Disconnected, DisconnectReason.JOIN_FAILURE);
+        throw failure;
+      }
+    };
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(onKicked).not.toHaveBeenCalled();
+    expect(connection.getState().status).toBe("connected");
+  });
+
+  it("200 join and leave cycles leave no audio elements, contexts, streams or listeners", async () => {
+    const rooms: FakeRoom[] = [];
+    const allMedia = fakeMedia();
+    for (let i = 0; i < 200; i += 1) {
+      const room = new FakeRoom();
+      rooms.push(room);
+      room.addRemote("b");
+      const { connection } = setup({ room, media: allMedia, settings: { outputVolume: i % 2 ? 150 : 80 } });
+      connection.start();
+      await vi.advanceTimersByTimeAsync(0);
+      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, room.remoteParticipants.get("b"));
+      connection.destroy();
+    }
+    await vi.runAllTimersAsync();
+    expect(document.querySelectorAll("audio")).toHaveLength(0);
+    expect(FakeAudioContext.open.size).toBe(0);
+    expect(allMedia.streams.every((stream) => stream.stopped === 1)).toBe(true);
+    expect(rooms.every((room) => room.listenerCount() === 0)).toBe(true);
+  });
+});
+
+describe("remote audio levels", () => {
+  async function connectedWith(outputVolume: number) {
+    const room = new FakeRoom();
+    const early = room.addRemote("early");
+    const ctx = setup({ room, settings: { outputVolume } });
+    ctx.connection.start();
+    await vi.runAllTimersAsync();
+    room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
+    await vi.advanceTimersByTimeAsync(0);
+    return { ...ctx, element: () => document.getElementById("audio-early") as HTMLAudioElement };
+  }
+
+  test.each([
+    ["50 % plays at half volume", 50, 0.5, undefined],
+    ["150 % plays through a gain stage", 150, 1, 1.5],
+  ])("%s", async (_title, volume, elementVolume, gain) => {
+    const { element, audio } = await connectedWith(volume);
+    expect(element().volume).toBe(elementVolume);
+    expect(audio.gainStages.get("early")?.gain.value).toBe(gain);
+  });
+
+  it("a participant present before the volume went above 100 % plays at 1.0", async () => {
+    const { element, connection } = await connectedWith(100);
+    connection.updateSettings({ ...SETTINGS, outputVolume: 150 });
+    expect(element().volume).toBe(1);
+  });
+
+  it("deafening silences every element, and newcomers start silent", async () => {
+    const { element, connection, room, audio, playTone } = await connectedWith(150);
+    connection.toggleDeafen();
+    expect(playTone).toHaveBeenLastCalledWith(200);
+    expect(audio.gainStages.get("early")!.gain.value).toBe(0);
+    const late = room.addRemote("late");
+    room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, late);
+    expect(audio.gainStages.get("late")!.gain.value).toBe(0);
+    connection.updateSettings({ ...SETTINGS, outputVolume: 80 });
+    connection.toggleDeafen();
+    expect(audio.gainStages.get("early")!.gain.value).toBe(0.8);
+    expect(element().isConnected).toBe(true);
+  });
+
+  it("a participant who leaves takes his element along", async () => {
+    const { element, room } = await connectedWith(100);
+    expect(element()).not.toBeNull();
+    const early = room.remoteParticipants.get("early")!;
+    room.remoteParticipants.delete("early");
+    room.emit(RoomEvent.ParticipantDisconnected, early);
+    expect(element()).toBeNull();
+  });
+});
+
+describe("chat data and the handle", () => {
+  async function connected(callbacks: VoiceRoomCallbacks = {}) {
+    const ctx = setup({ callbacks });
+    ctx.connection.start();
+    await vi.runAllTimersAsync();
+    return ctx;
+  }
+  const bytes = (value: string) => new TextEncoder().encode(value);
+
+  test.each([
+    ["a chat message", '{"type":"chat","id":"7-abc","text":"hi","timestamp":5}', { id: "7-abc", text: "hi", sender: "Боря", timestamp: 5 }],
+    ["a chat message without id and time", '{"type":"chat","text":"hi"}', { id: "1000", text: "hi", sender: "Боря", timestamp: 1000 }],
+    ["another type", '{"type":"reaction","text":"hi"}', null],
+    ["invalid JSON", "{nope", null],
+  ])("receives %s", async (_title, payload, expected) => {
+    const onChatMessage = vi.fn();
+    const { room } = await connected({ onChatMessage });
+    room.emit(RoomEvent.DataReceived, bytes(payload), { identity: "b", name: "Боря" });
+    if (expected) expect(onChatMessage).toHaveBeenCalledWith(expected);
+    else expect(onChatMessage).not.toHaveBeenCalled();
+  });
+
+  it("sends trimmed text reliably and refuses blanks", async () => {
+    const { connection, room } = await connected();
+    expect(await connection.sendChatMessage("   ")).toBe(false);
+    expect(await connection.sendChatMessage("  привет ")).toBe(true);
+    expect(room.localParticipant.sentData).toHaveLength(1);
+    const sent = JSON.parse(new TextDecoder().decode(room.localParticipant.sentData[0]));
+    expect(sent).toEqual({ type: "chat", id: expect.stringMatching(/^1000-[0-9a-z]{9}$/), text: "привет", timestamp: 1000 });
+    room.localParticipant.dataError = new Error("closed");
+    expect(await connection.sendChatMessage("x")).toBe(false);
+  });
+
+  it("does not send before it is connected", async () => {
+    const { connection } = setup();
+    expect(await connection.sendChatMessage("x")).toBe(false);
+  });
+
+  it("toggles mute on the published track with tones and reports it", async () => {
+    const onMuteChange = vi.fn();
+    const { connection, room, playTone } = await connected({ onMuteChange });
+    connection.toggleMute();
+    expect(room.localParticipant.micTrack.muted).toBe(true);
+    expect(connection.isMuted()).toBe(true);
+    expect(playTone).toHaveBeenLastCalledWith(300);
+    connection.toggleMute();
+    expect(room.localParticipant.micTrack.muted).toBe(false);
+    expect(playTone).toHaveBeenLastCalledWith(500);
+    expect(onMuteChange.mock.calls).toEqual([[true], [false]]);
+  });
+});

@@ -1,0 +1,486 @@
+// One voice room connection on LiveKit: connecting with retries, the microphone
+// input chain, remote audio, participant records, chat data, and tear-down.
+// Every asynchronous step checks the torn-down mark, so nothing from an old
+// connection reaches a newer one.
+import { ConnectionState, DisconnectReason, Room, RoomEvent, Track } from "livekit-client";
+import { decodeChatData, encodeChatData, type ReceivedChatMessage } from "./chatData";
+import {
+  AUDIO_BITRATE,
+  browserMedia,
+  buildInputChain,
+  fallbackCaptureOptions,
+  microphoneConstraints,
+  stopStream,
+  type InputChain,
+  type MediaFacilities,
+} from "./microphone";
+import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
+import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type RemoteAudioElements } from "./remoteAudio";
+
+export const CONNECT_ATTEMPTS = 3;
+export const RETRY_DELAY_MS = 2000;
+
+export type ConnectionStatus = "connecting" | "connected" | "disconnected" | "retrying" | "failed";
+
+export interface VoiceRoomState {
+  participants: ParticipantRecord[];
+  isMuted: boolean;
+  isDeafened: boolean;
+  connected: boolean;
+  status: ConnectionStatus;
+  error: string | null;
+  audioBlocked: boolean;
+}
+
+export interface VoiceRoomCallbacks {
+  onLeave?: () => void;
+  onParticipantsChange?: (participants: ParticipantRecord[]) => void;
+  onParticipantCountChange?: (count: number) => void;
+  onDisconnecting?: (roomName: string, remaining: number) => void;
+  onKicked?: () => void;
+  onMuteChange?: (muted: boolean) => void;
+  onChatMessage?: (message: ReceivedChatMessage) => void;
+  onParticipantJoin?: (identity: string) => void;
+  onParticipantLeave?: (identity: string) => void;
+}
+
+export interface VoiceRoomSettings {
+  micDeviceId?: string;
+  noiseSuppression?: boolean;
+  /** Percent, 0…200. */
+  inputVolume: number;
+  /** Percent, 0…200. */
+  outputVolume: number;
+}
+
+export interface LocalMicrophoneTrack {
+  mute(): Promise<unknown>;
+  unmute(): Promise<unknown>;
+}
+
+interface TrackHolder {
+  track?: LocalMicrophoneTrack;
+}
+
+/** The part of a LiveKit room this connection uses; the real `Room` fits it. */
+export interface RoomLike {
+  on(event: string, listener: (...args: never[]) => void): unknown;
+  off(event: string, listener: (...args: never[]) => void): unknown;
+  connect(url: string, token: string): Promise<void>;
+  disconnect(): Promise<void>;
+  startAudio(): Promise<void>;
+  readonly canPlaybackAudio: boolean;
+  readonly remoteParticipants: Map<string, ParticipantSource>;
+  readonly localParticipant: ParticipantSource & {
+    publishTrack(track: MediaStreamTrack, options: object): Promise<TrackHolder>;
+    setMicrophoneEnabled(enabled: boolean, options?: object): Promise<TrackHolder | undefined>;
+    publishData(data: Uint8Array, options: { reliable: boolean }): Promise<void>;
+    getTrackPublication(source: Track.Source): TrackHolder | undefined;
+  };
+}
+
+export interface VoiceRoomDeps {
+  livekitUrl: string;
+  createRoom?: () => RoomLike;
+  media?: MediaFacilities;
+  remoteAudio?: RemoteAudioElements;
+  document?: Document;
+  setTimeout?: (fn: () => void, ms: number) => unknown;
+  clearTimeout?: (handle: unknown) => void;
+  now?: () => number;
+  log?: (...args: unknown[]) => void;
+  logError?: (...args: unknown[]) => void;
+  /** Confirmation tone of the mute and deafen toggles. */
+  playTone?: (frequency: number) => void;
+  /** Flashes the host's microphone badge. */
+  showMuteOverlay?: (muted: boolean) => void;
+}
+
+export interface VoiceRoomHandle {
+  toggleMute(): void;
+  toggleDeafen(): void;
+  isMuted(): boolean;
+  isDeafened(): boolean;
+  sendChatMessage(text: string): Promise<boolean>;
+}
+
+const INITIAL_STATE: VoiceRoomState = {
+  participants: [],
+  isMuted: false,
+  isDeafened: false,
+  connected: false,
+  status: "connecting",
+  error: null,
+  audioBlocked: false,
+};
+
+type Listener = (...args: never[]) => void;
+
+export class VoiceRoomConnection implements VoiceRoomHandle {
+  private readonly room: RoomLike;
+  private readonly media: MediaFacilities;
+  private readonly audio: RemoteAudioElements;
+  private readonly doc: Document;
+  private readonly setTimer: (fn: () => void, ms: number) => unknown;
+  private readonly clearTimer: (handle: unknown) => void;
+  private readonly now: () => number;
+  private readonly log: (...args: unknown[]) => void;
+  private readonly logError: (...args: unknown[]) => void;
+
+  private state: VoiceRoomState = INITIAL_STATE;
+  private readonly stateListeners = new Set<(state: VoiceRoomState) => void>();
+  private subscriptions: Array<[string, Listener]> = [];
+  private attempts = 0;
+  private retryTimer: unknown = null;
+  private tornDown = false;
+  private endedFromOutside = false;
+  private hasConnected = false;
+  private rawStream: MediaStream | null = null;
+  private inputChain: InputChain | null = null;
+  private localMicTrack: LocalMicrophoneTrack | null = null;
+  private outputContext: AudioContext | null = null;
+
+  constructor(
+    readonly roomName: string,
+    private readonly token: string,
+    private callbacks: VoiceRoomCallbacks,
+    private settings: VoiceRoomSettings,
+    private readonly deps: VoiceRoomDeps,
+  ) {
+    this.room = deps.createRoom ? deps.createRoom() : (new Room() as unknown as RoomLike);
+    this.media = deps.media ?? browserMedia;
+    this.audio = deps.remoteAudio ?? sharedRemoteAudio;
+    this.doc = deps.document ?? document;
+    this.setTimer = deps.setTimeout ?? ((fn, ms) => setTimeout(fn, ms));
+    this.clearTimer = deps.clearTimeout ?? ((handle) => clearTimeout(handle as ReturnType<typeof setTimeout>));
+    this.now = deps.now ?? Date.now;
+    this.log = deps.log ?? console.log;
+    this.logError = deps.logError ?? console.error;
+  }
+
+  getState(): VoiceRoomState {
+    return this.state;
+  }
+
+  subscribe(listener: (state: VoiceRoomState) => void): () => void {
+    this.stateListeners.add(listener);
+    return () => this.stateListeners.delete(listener);
+  }
+
+  /** Newest callbacks win; the connection never restarts for them. */
+  setCallbacks(callbacks: VoiceRoomCallbacks): void {
+    this.callbacks = callbacks;
+  }
+
+  /** Volumes apply at once; device and noise-suppression choices at the next connection. */
+  updateSettings(settings: VoiceRoomSettings): void {
+    const previous = this.settings;
+    this.settings = settings;
+    if (this.tornDown) return;
+    if (settings.inputVolume !== previous.inputVolume && this.inputChain) {
+      this.inputChain.gain.gain.value = settings.inputVolume / 100;
+    }
+    if (settings.outputVolume !== previous.outputVolume) this.applyOutputLevels();
+  }
+
+  start(): void {
+    void this.connect();
+  }
+
+  isTornDown(): boolean {
+    return this.tornDown;
+  }
+
+  private setState(patch: Partial<VoiceRoomState>): void {
+    this.state = { ...this.state, ...patch };
+    for (const listener of this.stateListeners) listener(this.state);
+  }
+
+  private async connect(): Promise<void> {
+    this.setState({ status: "connecting", error: null });
+    this.audio.removeAll(this.doc);
+    try {
+      this.subscribeRoomEvents();
+      await this.room.connect(this.deps.livekitUrl, this.token);
+      if (this.tornDown) {
+        void this.room.disconnect().catch(() => undefined);
+        return;
+      }
+      try {
+        await this.room.startAudio();
+      } catch {
+        if (!this.room.canPlaybackAudio && !this.tornDown) this.setState({ audioBlocked: true });
+      }
+      if (this.tornDown) return;
+      await this.publishMicrophone();
+      if (this.tornDown) return;
+      this.refreshParticipants();
+      const count = this.room.remoteParticipants.size + 1;
+      this.log("[VoiceRoom] Connected, initial count=" + count);
+      this.callbacks.onParticipantCountChange?.(count);
+      this.hasConnected = true;
+      this.attempts = 0;
+      this.setState({ connected: true, status: "connected" });
+    } catch (error) {
+      if (this.tornDown) return;
+      this.logError("Connection error:", error);
+      this.attempts += 1;
+      if (this.attempts < CONNECT_ATTEMPTS) {
+        this.setState({ status: "retrying", error: `Попытка ${this.attempts}/${CONNECT_ATTEMPTS}...` });
+        this.retryTimer = this.setTimer(() => void this.retry(), RETRY_DELAY_MS);
+      } else {
+        const message = error instanceof Error ? error.message : String(error);
+        this.setState({
+          status: "failed",
+          error: `Не удалось подключиться: ${message}. Проверьте интернет-соединение.`,
+        });
+      }
+    }
+  }
+
+  private async retry(): Promise<void> {
+    this.retryTimer = null;
+    if (this.tornDown) return;
+    this.unsubscribeRoomEvents();
+    // A failure after connecting (the microphone) leaves the room up; start clean.
+    this.releaseMicrophone();
+    await this.room.disconnect().catch(() => undefined);
+    if (this.tornDown) return;
+    await this.connect();
+  }
+
+  private async publishMicrophone(): Promise<void> {
+    try {
+      const stream = await this.media.getUserMedia(microphoneConstraints(this.settings));
+      if (this.tornDown) {
+        stopStream(stream);
+        return;
+      }
+      this.rawStream = stream;
+      this.inputChain = buildInputChain(stream, this.settings.inputVolume, this.media.createAudioContext);
+      const publication = await this.room.localParticipant.publishTrack(this.inputChain.track, {
+        name: "microphone",
+        source: Track.Source.Microphone,
+        audioPreset: { maxBitrate: AUDIO_BITRATE },
+        dtx: true,
+        red: true,
+      });
+      if (this.tornDown) return;
+      this.localMicTrack = publication.track ?? null;
+    } catch (error) {
+      if (this.tornDown) return;
+      this.log("[VoiceRoom] Microphone error:", error);
+      this.releaseMicrophone();
+      const publication = await this.room.localParticipant.setMicrophoneEnabled(
+        true,
+        fallbackCaptureOptions(this.settings),
+      );
+      if (this.tornDown) return;
+      this.localMicTrack = publication?.track ?? null;
+    }
+  }
+
+  private releaseMicrophone(): void {
+    if (this.inputChain) void this.inputChain.context.close().catch(() => undefined);
+    this.inputChain = null;
+    stopStream(this.rawStream);
+    this.rawStream = null;
+    this.localMicTrack = null;
+  }
+
+  private subscribeRoomEvents(): void {
+    const on = (event: string, handler: (...args: never[]) => void) => {
+      const guarded = ((...args: never[]) => {
+        if (!this.tornDown) handler(...args);
+      }) as Listener;
+      this.room.on(event, guarded);
+      this.subscriptions.push([event, guarded]);
+    };
+    const refresh = () => this.refreshParticipants();
+
+    on(RoomEvent.ParticipantConnected, (participant: ParticipantSource) => {
+      this.refreshParticipants();
+      const count = this.room.remoteParticipants.size + 1;
+      this.log(`[VoiceRoom] ParticipantConnected: ${participant.identity}, count=${count}`);
+      this.callbacks.onParticipantCountChange?.(count);
+      this.callbacks.onParticipantJoin?.(participant.identity);
+    });
+    on(RoomEvent.ParticipantDisconnected, (participant: ParticipantSource) => {
+      this.audio.remove(participant.identity);
+      this.refreshParticipants();
+      const count = this.room.remoteParticipants.size + 1;
+      this.log(`[VoiceRoom] ParticipantDisconnected: ${participant.identity}, count=${count}`);
+      this.callbacks.onParticipantCountChange?.(count);
+      this.callbacks.onParticipantLeave?.(participant.identity);
+    });
+    for (const event of [
+      RoomEvent.ActiveSpeakersChanged,
+      RoomEvent.TrackMuted,
+      RoomEvent.TrackUnmuted,
+      RoomEvent.LocalTrackPublished,
+      RoomEvent.TrackPublished,
+    ]) {
+      on(event, refresh);
+    }
+    on(
+      RoomEvent.TrackSubscribed,
+      (track: AttachableTrack & { kind: string }, _publication: unknown, participant: ParticipantSource) => {
+        if (track.kind !== Track.Kind.Audio) return;
+        const levels = { outputVolume: this.settings.outputVolume, deafened: this.state.isDeafened };
+        void this.audio
+          .attach(participant.identity, track, levels, () => this.useOutputContext(), this.doc)
+          .then((refused) => {
+            if (refused && !this.tornDown) this.setState({ audioBlocked: true });
+          });
+      },
+    );
+    on(
+      RoomEvent.TrackUnsubscribed,
+      (track: AttachableTrack & { kind: string }, _publication: unknown, participant: ParticipantSource) => {
+        if (track.kind !== Track.Kind.Audio) return;
+        track.detach();
+        this.audio.remove(participant.identity, track);
+      },
+    );
+    on(RoomEvent.ConnectionStateChanged, (connectionState: ConnectionState) => {
+      const connected = connectionState === ConnectionState.Connected;
+      if (connected) this.setState({ connected, status: "connected" });
+      else if (connectionState === ConnectionState.Disconnected) this.setState({ connected, status: "disconnected" });
+      else this.setState({ connected });
+    });
+    on(RoomEvent.Disconnected, (reason?: DisconnectReason) => {
+      this.log("[VoiceRoom] Disconnected, reason=" + reason);
+      // A failed connection attempt also ends in this event; only a room that was up can be ended from outside.
+      if (reason === DisconnectReason.CLIENT_INITIATED || !this.hasConnected) return;
+      this.endedFromOutside = true;
+      this.callbacks.onKicked?.();
+    });
+    on(RoomEvent.DataReceived, (payload: Uint8Array, participant?: ParticipantSource) => {
+      try {
+        const message = decodeChatData(payload, participant, this.now());
+        if (message) this.callbacks.onChatMessage?.(message);
+      } catch (error) {
+        this.logError("Error", error);
+      }
+    });
+    on(RoomEvent.AudioPlaybackStatusChanged, () => {
+      this.setState({ audioBlocked: !this.room.canPlaybackAudio });
+    });
+  }
+
+  private unsubscribeRoomEvents(): void {
+    for (const [event, listener] of this.subscriptions) this.room.off(event, listener);
+    this.subscriptions = [];
+  }
+
+  private refreshParticipants(): void {
+    const participants = buildParticipantRecords(this.room.localParticipant, this.room.remoteParticipants.values());
+    this.setState({ participants });
+    this.callbacks.onParticipantsChange?.(participants);
+  }
+
+  private useOutputContext(): AudioContext {
+    if (!this.outputContext) this.outputContext = this.media.createAudioContext({});
+    const context = this.outputContext;
+    if (context.state === "suspended") {
+      context.resume().catch(() => {
+        if (!this.tornDown) this.setState({ audioBlocked: true });
+      });
+    }
+    return context;
+  }
+
+  private applyOutputLevels(): void {
+    this.audio.applyLevels({ outputVolume: this.settings.outputVolume, deafened: this.state.isDeafened });
+  }
+
+  private findLocalMicTrack(): LocalMicrophoneTrack | null {
+    return (
+      this.localMicTrack ?? this.room.localParticipant.getTrackPublication(Track.Source.Microphone)?.track ?? null
+    );
+  }
+
+  /** Opens or closes the published microphone without a tone (push-to-talk, mode switches). */
+  setMicrophoneMuted(muted: boolean): void {
+    if (this.tornDown) return;
+    const track = this.findLocalMicTrack();
+    try {
+      void (muted ? track?.mute() : track?.unmute())?.catch(() => undefined);
+    } catch {
+      // the track may already be gone with its room
+    }
+    if (this.state.isMuted !== muted) {
+      this.setState({ isMuted: muted });
+      this.callbacks.onMuteChange?.(muted);
+    }
+  }
+
+  toggleMute(): void {
+    if (this.tornDown) return;
+    const muted = !this.state.isMuted;
+    this.setMicrophoneMuted(muted);
+    this.deps.playTone?.(muted ? 300 : 500);
+    this.deps.showMuteOverlay?.(muted);
+  }
+
+  toggleDeafen(): void {
+    if (this.tornDown) return;
+    const deafened = !this.state.isDeafened;
+    this.setState({ isDeafened: deafened });
+    this.applyOutputLevels();
+    this.deps.playTone?.(deafened ? 200 : 400);
+  }
+
+  isMuted(): boolean {
+    return this.state.isMuted;
+  }
+
+  isDeafened(): boolean {
+    return this.state.isDeafened;
+  }
+
+  async sendChatMessage(text: string): Promise<boolean> {
+    const trimmed = text.trim();
+    if (!this.state.connected || !trimmed || this.tornDown) return false;
+    try {
+      await this.room.localParticipant.publishData(encodeChatData(trimmed, this.now()), { reliable: true });
+      return true;
+    } catch (error) {
+      this.logError("Error", error);
+      return false;
+    }
+  }
+
+  /** The audio-blocked banner's button. */
+  unblockAudio(): void {
+    if (this.tornDown) return;
+    void this.room.startAudio().catch(() => undefined);
+    this.setState({ audioBlocked: false });
+    if (this.outputContext?.state === "suspended") void this.outputContext.resume().catch(() => undefined);
+  }
+
+  /** The leave button: disconnect, then tell the room list. */
+  async leave(): Promise<void> {
+    await this.room.disconnect().catch(() => undefined);
+    this.callbacks.onLeave?.();
+  }
+
+  destroy(): void {
+    if (this.tornDown) return;
+    this.tornDown = true;
+    if (this.retryTimer !== null) this.clearTimer(this.retryTimer);
+    this.retryTimer = null;
+    if (this.callbacks.onDisconnecting && !this.endedFromOutside) {
+      const remaining = this.room.remoteParticipants.size;
+      this.log("[VoiceRoom] Disconnecting, remaining=" + remaining);
+      this.callbacks.onDisconnecting(this.roomName, remaining);
+    }
+    void this.room.disconnect().catch(() => undefined);
+    this.unsubscribeRoomEvents();
+    this.audio.removeAll(this.doc);
+    this.releaseMicrophone();
+    if (this.outputContext) void this.outputContext.close().catch(() => undefined);
+    this.outputContext = null;
+    this.stateListeners.clear();
+  }
+}
