@@ -1,0 +1,99 @@
+// The client-to-server ("publisher") peer connection of one participant:
+// its microphone and its data packets come in here.
+import { RTCPeerConnection, RTP_EXTENSION_URI, type MediaStreamTrack, type RTCDataChannel, type RTCIceCandidateInit, type RtpPacket } from "werift";
+import type { DataKind } from "./subscriber.ts";
+import { acceptsCandidate, filterSdpCandidates, peerConfig, withDtx } from "./webrtc.ts";
+
+export interface PublisherEvents {
+  candidate: (init: RTCIceCandidateInit) => void;
+  connected: () => void;
+  /** A received audio track, named by the client's track id (the `cid` of its AddTrackRequest). */
+  track: (cid: string, track: MediaStreamTrack) => void;
+  data: (kind: DataKind, bytes: Uint8Array) => void;
+}
+
+export interface AudioLevel {
+  /** RFC 6464 level, -dBov 0..127. */
+  dbov: number;
+}
+
+/** The RFC 6464 level of a packet, when the publisher sent one. */
+export function audioLevelOf(extensions: Record<string, unknown> | undefined): AudioLevel | undefined {
+  const value = extensions?.[RTP_EXTENSION_URI.audioLevelIndication] as { level?: number } | undefined;
+  return typeof value?.level === "number" ? { dbov: value.level } : undefined;
+}
+
+/** The packet with its header extensions removed, ready to be sent on by any subscriber. */
+export function stripExtensions(packet: RtpPacket): Buffer {
+  packet.header.extensions = [];
+  packet.header.extension = false;
+  return packet.serialize();
+}
+
+export class Publisher {
+  readonly pc: RTCPeerConnection;
+  private readonly seenTransceivers = new Set<string>();
+  private readonly pendingCandidates: RTCIceCandidateInit[] = [];
+  private closed = false;
+
+  constructor(
+    private readonly iceAddress: string,
+    private readonly events: PublisherEvents,
+  ) {
+    this.pc = new RTCPeerConnection(peerConfig(iceAddress, "publisher"));
+    this.pc.onIceCandidate.subscribe((candidate) => {
+      if (candidate) this.events.candidate(candidate.toJSON());
+    });
+    this.pc.connectionStateChange.subscribe((state) => {
+      if (state === "connected") this.events.connected();
+    });
+    this.pc.onDataChannel.subscribe((channel) => this.watchChannel(channel));
+    // werift reports the track again on every renegotiation.
+    this.pc.ontrack = ({ track, transceiver }) => {
+      if (this.seenTransceivers.has(transceiver.id) || track.kind !== "audio") return;
+      const cid = transceiver.receiver.remoteTrackId;
+      if (!cid) return;
+      this.seenTransceivers.add(transceiver.id);
+      this.events.track(cid, track);
+    };
+  }
+
+  /**
+   * Answers an offer. Only Opus is accepted; `dtxFor` says per track id whether
+   * the client asked for discontinuous transmission.
+   */
+  async answer(sdp: string, dtxFor: (cid: string) => boolean): Promise<string> {
+    await this.pc.setRemoteDescription({ type: "offer", sdp: filterSdpCandidates(this.iceAddress, sdp) });
+    for (const transceiver of this.pc.getTransceivers()) {
+      const cid = transceiver.receiver.remoteTrackId;
+      if (transceiver.kind !== "audio" || !cid) continue;
+      for (const codec of transceiver.codecs) {
+        if (codec.name.toLowerCase() === "opus") codec.parameters = withDtx(codec.parameters, dtxFor(cid));
+      }
+    }
+    const answer = await this.pc.createAnswer();
+    await this.pc.setLocalDescription(answer);
+    for (const candidate of this.pendingCandidates.splice(0)) await this.pc.addIceCandidate(candidate);
+    return this.pc.localDescription!.sdp;
+  }
+
+  async addCandidate(init: RTCIceCandidateInit): Promise<void> {
+    if (this.closed || !init.candidate || !acceptsCandidate(this.iceAddress, init.candidate)) return;
+    if (!this.pc.remoteDescription) this.pendingCandidates.push(init);
+    else await this.pc.addIceCandidate(init);
+  }
+
+  close(): void {
+    if (this.closed) return;
+    this.closed = true;
+    void this.pc.close();
+  }
+
+  private watchChannel(channel: RTCDataChannel): void {
+    const kind: DataKind | undefined = channel.label === "_reliable" ? "reliable" : channel.label === "_lossy" ? "lossy" : undefined;
+    if (!kind) return;
+    channel.onMessage.subscribe((message) => {
+      if (typeof message !== "string") this.events.data(kind, new Uint8Array(message));
+    });
+  }
+}

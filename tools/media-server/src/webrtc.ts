@@ -1,0 +1,71 @@
+// werift settings shared by every peer connection of the server.
+import { isIPv4 } from "node:net";
+import { RTCRtpCodecParameters, useAudioLevelIndication, type RTCPeerConnectionConfig } from "werift";
+
+/** Opus as the SDK publishes it; RED is not offered (forwarding it through werift breaks). */
+export function opusCodec(): RTCRtpCodecParameters {
+  return new RTCRtpCodecParameters({
+    mimeType: "audio/opus",
+    clockRate: 48000,
+    channels: 2,
+    payloadType: 111,
+    parameters: "minptime=10;useinbandfec=1",
+  });
+}
+
+function isLoopback(address: string): boolean {
+  return address.startsWith("127.");
+}
+
+/**
+ * ICE is bound to one address. No STUN/TURN servers: werift would otherwise
+ * contact a public STUN server. The publisher side also takes the audio level
+ * header extension, which feeds speaker detection.
+ */
+export function peerConfig(iceAddress: string, role: "publisher" | "subscriber"): RTCPeerConnectionConfig {
+  return {
+    iceServers: [],
+    iceUseIpv6: false,
+    iceAdditionalHostAddresses: [iceAddress],
+    iceInterfaceAddresses: { udp4: iceAddress },
+    iceFilterCandidatePair: (pair) => pair.localCandidate.host === iceAddress && acceptsRemoteAddress(iceAddress, pair.remoteCandidate.host),
+    codecs: { audio: [opusCodec()], video: [] },
+    headerExtensions: { audio: role === "publisher" ? [useAudioLevelIndication()] : [], video: [] },
+  };
+}
+
+/**
+ * Remote candidates worth trying from this bind address: IPv4 literals of the
+ * same scope (loopback with loopback). mDNS names are refused because
+ * resolving them would send multicast queries onto the network.
+ */
+export function acceptsRemoteAddress(iceAddress: string, remote: string): boolean {
+  return isIPv4(remote) && isLoopback(remote) === isLoopback(iceAddress);
+}
+
+/** Address field of an SDP candidate line ("candidate:f c udp prio ADDRESS port typ …"). */
+export function candidateAddress(candidate: string): string | undefined {
+  const fields = candidate.replace(/^a=/, "").split(" ");
+  if (fields.length < 8 || fields[2].toLowerCase() !== "udp") return undefined;
+  return fields[4];
+}
+
+export function acceptsCandidate(iceAddress: string, candidate: string): boolean {
+  const address = candidateAddress(candidate);
+  return address !== undefined && acceptsRemoteAddress(iceAddress, address);
+}
+
+/** Drops the candidate lines of a remote description that this server must not try. */
+export function filterSdpCandidates(iceAddress: string, sdp: string): string {
+  return sdp
+    .split("\r\n")
+    .filter((line) => !line.startsWith("a=candidate:") || acceptsCandidate(iceAddress, line))
+    .join("\r\n");
+}
+
+/** Adds or removes `usedtx=1` on an Opus fmtp parameter string. */
+export function withDtx(parameters: string | undefined, dtx: boolean): string {
+  const rest = (parameters ?? "").split(";").filter((p) => p !== "" && !p.startsWith("usedtx="));
+  if (dtx) rest.push("usedtx=1");
+  return rest.join(";");
+}
