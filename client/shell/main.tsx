@@ -1,3 +1,23 @@
 import { render } from "preact";
+import { createApp } from "../foundation/controller";
+import { App } from "./App";
+import { FEATURES } from "./features";
+import "../documents/style.css";
 
-render(<div class="loading-screen">Velmora Vede Veriv</div>, document.getElementById("app")!);
+/**
+ * Browser tests point discovery at their own loopback addresses before the page loads; the program
+ * itself never sets this.
+ */
+declare global {
+  interface Window {
+    __VELMORA_DISCOVERY__?: { localAddress?: string; prefixes?: string[] };
+  }
+}
+
+const app = createApp({
+  features: FEATURES,
+  localAddress: window.__VELMORA_DISCOVERY__?.localAddress,
+  prefixes: window.__VELMORA_DISCOVERY__?.prefixes,
+});
+
+render(<App app={app} />, document.getElementById("app")!);

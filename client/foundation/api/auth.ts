@@ -1,0 +1,23 @@
+import { callApi, type ApiContext } from "./context";
+import type { Reply } from "./http";
+
+export const AUTH_TIMEOUT_MS = 5000;
+
+export interface AuthApi {
+  login(nickname: string, hardwareId: string | null): Promise<Reply>;
+  me(token: string): Promise<Reply>;
+  hardware(hardwareId: string): Promise<Reply>;
+  hardwareSave(token: string, hardwareId: string): Promise<Reply>;
+  logout(token: string | null): Promise<Reply>;
+}
+
+export const createAuthApi = (ctx: ApiContext): AuthApi => ({
+  login: (nickname, hardwareId) =>
+    callApi(ctx, "POST", "/auth/login", { json: { nickname, hardware_id: hardwareId } }),
+  me: (token) => callApi(ctx, "GET", "/auth/me", { token, timeoutMs: AUTH_TIMEOUT_MS }),
+  hardware: (hardwareId) =>
+    callApi(ctx, "POST", "/auth/hardware", { json: { hardware_id: hardwareId }, timeoutMs: AUTH_TIMEOUT_MS }),
+  hardwareSave: (token, hardwareId) =>
+    callApi(ctx, "POST", "/auth/hardware/save", { token, json: { hardware_id: hardwareId } }),
+  logout: (token) => callApi(ctx, "POST", "/auth/logout", { token }),
+});

@@ -1,0 +1,61 @@
+import { sleep } from "../timers";
+import { callApi, type ApiContext } from "./context";
+import { errorText, type Reply } from "./http";
+
+export const TOKEN_ATTEMPTS = 3;
+export const TOKEN_RETRY_PAUSE_MS = 1000;
+
+export type VoiceTokenFailure = "dnd" | "banned" | "forbidden" | "not_found" | "failed" | "network";
+
+export type VoiceTokenResult =
+  | ({ success: true; token: string } & Record<string, unknown>)
+  | { success: false; error: VoiceTokenFailure; message?: string };
+
+export interface LivekitApi {
+  /**
+   * POST /livekit/token for a room, up to three attempts 1000 ms apart. With `refusalsFinal` (the rooms'
+   * rule) a 403 or 404 ends the attempts and is classified; without it (a new game room after a post)
+   * every non-success status is tried again.
+   */
+  token(token: string, room: string, options?: { refusalsFinal?: boolean }): Promise<VoiceTokenResult>;
+  kick(token: string, identity: string, room: string): Promise<Reply>;
+  mute(token: string, identity: string, room: string): Promise<Reply>;
+  clearBans(token: string, room: string): Promise<Reply>;
+}
+
+type Step = { done: VoiceTokenResult } | { retry: VoiceTokenFailure };
+
+/** Reads one answer of /livekit/token: a result, or the failure to report if no attempt is left. */
+export function classifyTokenReply(reply: Reply, refusalsFinal: boolean): Step {
+  if (reply.kind === "network" || reply.kind === "timeout") return { retry: "network" };
+  if (reply.ok) {
+    // A success status whose body cannot be read counts as a connection failure.
+    if (reply.kind !== "answer" || typeof reply.data.token !== "string") return { retry: "network" };
+    return { done: { ...reply.data, success: true, token: reply.data.token } };
+  }
+  if (!refusalsFinal) return { retry: "failed" };
+  if (reply.status === 403) {
+    const message = errorText(reply) ?? "";
+    if (message.includes("Не беспокоить")) return { done: { success: false, error: "dnd", message } };
+    if (message.includes("запрещён")) return { done: { success: false, error: "banned", message } };
+    return { done: { success: false, error: "forbidden", message } };
+  }
+  if (reply.status === 404) return { done: { success: false, error: "not_found" } };
+  return { retry: "failed" };
+}
+
+export const createLivekitApi = (ctx: ApiContext): LivekitApi => ({
+  async token(token, room, { refusalsFinal = true } = {}) {
+    let failure: VoiceTokenFailure = "failed";
+    for (let attempt = 1; attempt <= TOKEN_ATTEMPTS; attempt++) {
+      if (attempt > 1) await sleep(ctx.timers, TOKEN_RETRY_PAUSE_MS);
+      const step = classifyTokenReply(await callApi(ctx, "POST", "/livekit/token", { token, json: { room } }), refusalsFinal);
+      if ("done" in step) return step.done;
+      failure = step.retry;
+    }
+    return { success: false, error: failure };
+  },
+  kick: (token, identity, room) => callApi(ctx, "POST", "/livekit/kick", { token, json: { identity, room } }),
+  mute: (token, identity, room) => callApi(ctx, "POST", "/livekit/mute", { token, json: { identity, room } }),
+  clearBans: (token, room) => callApi(ctx, "POST", "/livekit/clear-bans", { token, json: { room } }),
+});

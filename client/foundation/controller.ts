@@ -1,0 +1,268 @@
+/**
+ * The root of the client: creates every module once, holds the shared state, wires the realtime
+ * callbacks to the features and runs the activities that belong to no single feature (toasts,
+ * confirmations, the window title, console clearing, lost and restored connection).
+ *
+ * Feature modules plug in through `FeatureFactory` (see ./features.ts for what they receive and give).
+ */
+import { createApi, createHttp, type Api } from "./api";
+import { defaultSendBeacon, sendTokenLogoutBeacon, type SendBeacon } from "./api/beacon";
+import type { FetchLike } from "./api/http";
+import { createDiscovery, type Discovery } from "./discovery";
+import { createEndpoint, type Endpoint } from "./endpoint";
+import type {
+  ConfirmOptions,
+  Feature,
+  FeatureContext,
+  FeatureFactory,
+  FeatureSlot,
+  Region,
+  SharedState,
+} from "./features";
+import { host as realHost, type Host } from "./host";
+import { createRealtime, EVENT_CALLBACKS, type Connect, type Payload, type Realtime, type RealtimeCallbacks } from "./realtime";
+import { createSession, type Session } from "./session";
+import { createSounds, type Sounds } from "./sounds";
+import type { KeyValueStore } from "./storage";
+import { createStore, type Store } from "./store";
+import { realTimers, type Timers } from "./timers";
+import { DEFAULT_TOAST_MS, type ShowToast, type Toast } from "./toast";
+import type { ComponentType } from "preact";
+
+export const CONSOLE_CLEAR_INTERVAL_MS = 1800 * 1000;
+export const WINDOW_TITLE_PREFIX = "Velmora | ";
+
+export interface PendingConfirmation extends ConfirmOptions {
+  resolve(confirmed: boolean): void;
+}
+
+export interface UiState {
+  toast: Toast | null;
+  confirmation: PendingConfirmation | null;
+}
+
+export interface AppOptions {
+  store?: KeyValueStore;
+  host?: Host;
+  fetch?: FetchLike;
+  timers?: Timers;
+  connect?: Connect;
+  /** Scan prefixes and the local address of the discovery; defaults are the club networks. */
+  prefixes?: string[];
+  localAddress?: string;
+  features?: FeatureFactory[];
+  sendBeacon?: SendBeacon;
+  doc?: Document;
+  win?: Window;
+  makeAudioContext?: () => AudioContext;
+}
+
+export interface App {
+  api: Api;
+  endpoint: Endpoint;
+  discovery: Discovery;
+  session: Session;
+  realtime: Realtime;
+  sounds: Sounds;
+  shared: Store<SharedState>;
+  ui: Store<UiState>;
+  features: Feature[];
+  showToast: ShowToast;
+  confirm(options: ConfirmOptions): Promise<boolean>;
+  /** The header's sign-out: the session's logout, then every feature empties its signed-in state. */
+  signOut(): Promise<void>;
+  /** The views features contributed to one layout region, in list order. */
+  views(region: Region): ComponentType[];
+  dispose(): void;
+}
+
+const initialShared = (): SharedState => ({
+  onlineCount: 0,
+  vedeOnlineCount: 0,
+  hasActiveRoom: false,
+  micMuted: false,
+  voiceRoom: null,
+  statusMenuOpen: false,
+  settingsOpen: false,
+  contextMenu: null,
+  roomMenuOpen: false,
+  roomTimerMs: null,
+  inactivityWarningShown: false,
+});
+
+const isTextField = (target: EventTarget | null) =>
+  target instanceof Element && (target.tagName === "INPUT" || target.tagName === "TEXTAREA");
+
+export function createApp(options: AppOptions = {}): App {
+  const store = options.store ?? window.localStorage;
+  const host = options.host ?? realHost;
+  const timers = options.timers ?? realTimers;
+  const doc = options.doc ?? document;
+  const win = options.win ?? window;
+  const sendBeacon = options.sendBeacon ?? defaultSendBeacon;
+  const cleanups: Array<() => void> = [];
+
+  const shared = createStore<SharedState>(initialShared());
+  const ui = createStore<UiState>({ toast: null, confirmation: null });
+
+  const showToast: ShowToast = (message, type = "info", durationMs = DEFAULT_TOAST_MS) => {
+    ui.set({ toast: { message, type } });
+    // Removes whatever is shown when it runs out, even a newer toast.
+    timers.setTimeout(() => ui.set({ toast: null }), durationMs);
+  };
+
+  const confirm = (request: ConfirmOptions) =>
+    new Promise<boolean>((resolve) => {
+      ui.get().confirmation?.resolve(false);
+      ui.set({
+        confirmation: {
+          ...request,
+          resolve: (confirmed) => {
+            ui.set({ confirmation: null });
+            resolve(confirmed);
+          },
+        },
+      });
+    });
+
+  // Creation order: later modules receive what earlier ones give.
+  const endpoint = createEndpoint(store);
+  const http = createHttp(options.fetch, timers);
+  const api = createApi({ http, endpoint, timers });
+  const discovery = createDiscovery({
+    endpoint,
+    store,
+    host,
+    http,
+    prefixes: options.prefixes,
+    localAddress: options.localAddress,
+  });
+  const session = createSession({
+    api,
+    host,
+    store,
+    endpoint,
+    serverConfig: discovery.config,
+    showToast,
+    timers,
+    sendBeacon,
+    unloadTarget: win,
+  });
+  const sounds = createSounds(options.makeAudioContext);
+  const realtime = createRealtime({ endpoint, connect: options.connect, timers, doc, win });
+
+  const features: Feature[] = [];
+  const context: FeatureContext = {
+    api,
+    endpoint,
+    serverConfig: discovery.config,
+    session,
+    realtime,
+    showToast,
+    confirm,
+    sounds,
+    host,
+    shared,
+    feature: <T extends Feature>(slot: FeatureSlot) => features.find((f) => f.slot === slot) as T | undefined,
+  };
+  for (const factory of options.features ?? []) features.push(factory(context));
+
+  // Realtime callbacks: counts are applied here, everything else goes to the features that handle it.
+  const callbacks: Partial<RealtimeCallbacks> = {
+    onReconnect() {
+      console.log("[App] Socket reconnected — refreshing LFG, game rooms...");
+      showToast("Связь с сервером восстановлена", "success", 3000);
+      for (const feature of features) feature.onReconnect?.();
+    },
+    onDisconnect(reason) {
+      console.log("[App] Socket disconnected:", reason);
+      showToast("Потеря связи с сервером", "error", 5000);
+    },
+  };
+  for (const [, name] of EVENT_CALLBACKS) {
+    (callbacks as Record<string, (data: Payload) => void>)[name] = (data) => {
+      if (name === "onOnlineCountUpdate") shared.set({ onlineCount: data?.count ?? 0 });
+      if (name === "onVedeOnlineCountUpdate") shared.set({ vedeOnlineCount: data?.count ?? 0 });
+      for (const feature of features) {
+        const handler = feature.realtime?.[name as keyof NonNullable<Feature["realtime"]>] as
+          | ((data: Payload) => void)
+          | undefined;
+        handler?.(data);
+      }
+    };
+  }
+  realtime.setCallbacks(callbacks);
+  const syncRealtime = () => {
+    const token = session.state.get().token;
+    realtime.update(token !== null, token);
+  };
+  cleanups.push(session.state.subscribe((next, previous) => next.token !== previous.token && syncRealtime()));
+  syncRealtime();
+
+  // The unload notice that carries the token; the session sends its own.
+  const onUnload = () => {
+    const apiBase = endpoint.getApiBase();
+    if (session.tokenRef.current && apiBase) sendTokenLogoutBeacon(sendBeacon, apiBase, session.tokenRef.current);
+  };
+  win.addEventListener("pagehide", onUnload);
+  cleanups.push(() => win.removeEventListener("pagehide", onUnload));
+
+  // Window title: "Velmora | " + the club name whenever the name becomes a non-empty text.
+  let titledName: string | null = null;
+  const syncTitle = () => {
+    const name = discovery.config.get().vedeName;
+    if (!name || name === titledName) return;
+    titledName = name;
+    host.invoke("plugin:window|set_title", { label: "main", value: WINDOW_TITLE_PREFIX + name }).catch((error) => {
+      console.log("[WindowTitle] Error setting title:", error);
+    });
+  };
+  cleanups.push(discovery.config.subscribe(syncTitle));
+  syncTitle();
+
+  const consoleTimer = timers.setInterval(() => console.clear(), CONSOLE_CLEAR_INTERVAL_MS);
+  cleanups.push(() => timers.clearInterval(consoleTimer));
+
+  const onContextMenu = (event: Event) => {
+    if (!isTextField(event.target)) event.preventDefault();
+  };
+  const onClick = (event: Event) => {
+    const patch: Partial<SharedState> = {};
+    if (shared.get().contextMenu) patch.contextMenu = null;
+    if (shared.get().roomMenuOpen) patch.roomMenuOpen = false;
+    const insideStatusMenu = event.target instanceof Element && event.target.closest(".status-dropdown");
+    if (shared.get().statusMenuOpen && !insideStatusMenu) patch.statusMenuOpen = false;
+    if (Object.keys(patch).length) shared.set(patch);
+  };
+  doc.addEventListener("contextmenu", onContextMenu);
+  doc.addEventListener("click", onClick);
+  cleanups.push(() => {
+    doc.removeEventListener("contextmenu", onContextMenu);
+    doc.removeEventListener("click", onClick);
+  });
+
+  return {
+    api,
+    endpoint,
+    discovery,
+    session,
+    realtime,
+    sounds,
+    shared,
+    ui,
+    features,
+    showToast,
+    confirm,
+    async signOut() {
+      await session.logout();
+      for (const feature of features) feature.onSignOut?.();
+    },
+    views: (region) => features.flatMap((feature) => (feature.views?.[region] ? [feature.views[region]!] : [])),
+    dispose() {
+      for (const cleanup of cleanups.splice(0)) cleanup();
+      for (const feature of features) feature.dispose?.();
+      realtime.close();
+      session.dispose();
+    },
+  };
+}

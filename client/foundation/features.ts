@@ -1,0 +1,102 @@
+/**
+ * How a feature module (rooms, voice, board, members, settings) plugs into the application controller.
+ *
+ * A feature is a factory `(ctx: FeatureContext) => Feature`, listed in `client/shell/features.ts`. The
+ * controller calls the factories once, in list order, after the discovery and session modules exist and
+ * before the realtime channel is opened. A factory may read earlier features through `ctx.feature(slot)`.
+ *
+ * What a feature receives (FeatureContext): the HTTP API groups, the endpoint and `serverConfig`, the
+ * session (state store with `user`, `guest`, `vede`, `token`, plus `setView`), the realtime channel
+ * (occupancy emits and the shared socket handle), `showToast`, `confirm`, the notification sounds, the
+ * host door, and the controller's shared state store (online counts, microphone state, voice room handle,
+ * room timer, menus).
+ *
+ * What a feature gives back (Feature): handlers for realtime events (every feature's handler for an event
+ * runs, in list order), hooks for sign-out and reconnection, and views for the layout regions. Views are
+ * Preact components without props; they close over what their factory received.
+ */
+import type { ComponentType } from "preact";
+import type { Api } from "./api";
+import type { ServerConfig } from "./discovery";
+import type { Endpoint } from "./endpoint";
+import type { Host } from "./host";
+import type { Realtime, RealtimeCallbacks } from "./realtime";
+import type { Session } from "./session";
+import type { Sounds } from "./sounds";
+import type { Store } from "./store";
+import type { ShowToast } from "./toast";
+
+/** The operations of the connected voice room, filled in by the voice room view. */
+export interface VoiceRoomHandle {
+  toggleMute(): void;
+  toggleDeafen(): void;
+  isMuted(): boolean;
+  isDeafened(): boolean;
+  sendChatMessage(text: string): void;
+}
+
+export interface ContextMenu {
+  x: number;
+  y: number;
+  target: unknown;
+}
+
+/** State several views share; the controller holds it, features read and patch it. */
+export interface SharedState {
+  onlineCount: number;
+  vedeOnlineCount: number;
+  /** A room is active: the header shows the microphone indicator. */
+  hasActiveRoom: boolean;
+  /** The global microphone state reported by the voice room. */
+  micMuted: boolean;
+  voiceRoom: VoiceRoomHandle | null;
+  statusMenuOpen: boolean;
+  settingsOpen: boolean;
+  /** Closed by any click anywhere. */
+  contextMenu: ContextMenu | null;
+  roomMenuOpen: boolean;
+  roomTimerMs: number | null;
+  inactivityWarningShown: boolean;
+}
+
+export interface ConfirmOptions {
+  title: string;
+  message: string;
+  confirmText?: string;
+  cancelText?: string;
+  danger?: boolean;
+}
+
+/** Layout regions a feature may fill. Several features may fill one region, drawn in list order. */
+export type Region = "sidebar" | "room" | "board" | "overlay" | "settings";
+
+export type FeatureSlot = "settings" | "hotkeys" | "rooms" | "board" | "members";
+
+export interface FeatureContext {
+  api: Api;
+  endpoint: Endpoint;
+  serverConfig: Store<ServerConfig>;
+  session: Session;
+  realtime: Pick<Realtime, "emitVoiceRoomJoined" | "emitVoiceRoomLeft" | "getSocket" | "onSocketChange">;
+  showToast: ShowToast;
+  confirm(options: ConfirmOptions): Promise<boolean>;
+  sounds: Sounds;
+  host: Host;
+  shared: Store<SharedState>;
+  /** A feature created earlier in the list, or undefined. */
+  feature<T extends Feature = Feature>(slot: FeatureSlot): T | undefined;
+}
+
+export interface Feature {
+  slot: FeatureSlot;
+  /** Handlers for incoming realtime events (not onReconnect/onDisconnect: use the hooks below). */
+  realtime?: Partial<Omit<RealtimeCallbacks, "onReconnect" | "onDisconnect">>;
+  /** After the realtime channel came back (the controller has shown its toast). */
+  onReconnect?(): void;
+  /** After the session signed out: empty what belongs to the signed-in player. */
+  onSignOut?(): void;
+  views?: Partial<Record<Region, ComponentType>>;
+  dispose?(): void;
+}
+
+export type FeatureFactory = (ctx: FeatureContext) => Feature;

@@ -1,0 +1,189 @@
+import { io as realIo, type ManagerOptions, type Socket, type SocketOptions } from "socket.io-client";
+import type { Endpoint } from "./endpoint";
+import { realTimers, type Timers } from "./timers";
+
+export const BUILD_ID = "20260309-01";
+export const CLIENT_VERSION = "1.0.0";
+export const HEARTBEAT_INTERVAL_MS = 15000;
+export const WAKE_THRESHOLD_MS = 10000;
+export const WAKE_RECONNECT_DELAY_MS = 100;
+
+export type Payload = Record<string, any>;
+
+export interface RealtimeCallbacks {
+  onNewPost(post: Payload): void;
+  onUpdatePost(update: Payload): void;
+  onClosedPost(closed: Payload): void;
+  onRoomMuted(data: Payload): void;
+  onVedeMemberStatus(data: Payload): void;
+  onVedeMembersSnapshot(data: Payload): void;
+  onRoomParticipantsUpdate(data: Payload): void;
+  onRoomUserDisconnected(data: Payload): void;
+  onOnlineCountUpdate(data: Payload): void;
+  onVedeOnlineCountUpdate(data: Payload): void;
+  onReconnect(): void;
+  onDisconnect(reason: string): void;
+}
+
+/** Incoming events and the callback each is handed to. */
+export const EVENT_CALLBACKS: ReadonlyArray<[string, keyof RealtimeCallbacks]> = [
+  ["lfg:new", "onNewPost"],
+  ["lfg:update", "onUpdatePost"],
+  ["lfg:closed", "onClosedPost"],
+  ["vede-member-status", "onVedeMemberStatus"],
+  ["vede-members-snapshot", "onVedeMembersSnapshot"],
+  ["room-participants-update", "onRoomParticipantsUpdate"],
+  ["room-user-disconnected", "onRoomUserDisconnected"],
+  ["room:muted", "onRoomMuted"],
+  ["online-count-update", "onOnlineCountUpdate"],
+  ["vede-online-count-update", "onVedeOnlineCountUpdate"],
+];
+
+export type Connect = (url: string, options: Partial<ManagerOptions & SocketOptions>) => Socket;
+
+export interface Realtime {
+  /** The inputs: enabled exactly when a session token exists. Any change rebuilds the connection. */
+  update(enabled: boolean, token: string | null): void;
+  /** Replaces the callbacks; the connection always calls the newest ones. */
+  setCallbacks(callbacks: Partial<RealtimeCallbacks>): void;
+  emitVoiceRoomJoined(roomName: string, participantCount: number): void;
+  emitVoiceRoomLeft(roomName: string, participantCount: number): void;
+  /** The shared channel handle (screen sharing reads it), or null while there is no connection. */
+  getSocket(): Socket | null;
+  onSocketChange(listener: (socket: Socket | null) => void): () => void;
+  close(): void;
+}
+
+export interface RealtimeOptions {
+  endpoint: Endpoint;
+  connect?: Connect;
+  timers?: Timers;
+  doc?: Document;
+  win?: Pick<Window, "addEventListener" | "removeEventListener">;
+}
+
+export const socketOptions = (token: string | null): Partial<ManagerOptions & SocketOptions> => ({
+  path: "/socket.io",
+  transports: ["polling", "websocket"],
+  reconnection: true,
+  reconnectionAttempts: Infinity,
+  reconnectionDelay: 1000,
+  reconnectionDelayMax: 5000,
+  randomizationFactor: 0.5,
+  timeout: 20000,
+  forceNew: true,
+  auth: token ? { token, buildId: BUILD_ID, version: CLIENT_VERSION } : { buildId: BUILD_ID, version: CLIENT_VERSION },
+});
+
+export function createRealtime(options: RealtimeOptions): Realtime {
+  const { endpoint } = options;
+  const connect = options.connect ?? realIo;
+  const timers = options.timers ?? realTimers;
+  const doc = options.doc ?? document;
+  const win = options.win ?? window;
+
+  let callbacks: Partial<RealtimeCallbacks> = {};
+  let socket: Socket | null = null;
+  let teardown: (() => void) | null = null;
+  let inputs: { enabled: boolean; token: string | null } = { enabled: false, token: null };
+  const socketListeners = new Set<(socket: Socket | null) => void>();
+
+  const publish = (next: Socket | null) => {
+    socket = next;
+    for (const listener of [...socketListeners]) listener(next);
+  };
+
+  function open() {
+    teardown?.();
+    if (!inputs.enabled || !endpoint.isConfigured()) return;
+    const serverUrl = endpoint.getServerUrl()!;
+    const current = connect(serverUrl, socketOptions(inputs.token));
+    let hasConnected = false;
+    let hiddenAt: number | null = null;
+    let wakeTimer: unknown = null;
+
+    current.on("connect", () => {
+      if (hasConnected) callbacks.onReconnect?.();
+      hasConnected = true;
+    });
+    current.on("disconnect", (reason) => {
+      // Our own close is not a loss of connection.
+      if (reason !== "io client disconnect") callbacks.onDisconnect?.(reason);
+    });
+    current.on("connect_error", (error) => console.log("[Socket] Connection error:", error.message));
+    for (const [event, name] of EVENT_CALLBACKS) {
+      current.on(event, (payload: Payload) => {
+        if (event === "room-user-disconnected") {
+          console.log("[Socket] User " + payload?.username + " disconnected from room " + payload?.roomName);
+        }
+        (callbacks[name] as ((data: Payload) => void) | undefined)?.(payload);
+      });
+    }
+    publish(current);
+    // Buffered by the socket until the connection is up.
+    current.emit("heartbeat");
+    const heartbeat = timers.setInterval(() => {
+      if (current.connected) current.emit("heartbeat");
+    }, HEARTBEAT_INTERVAL_MS);
+
+    const onUnload = () => {
+      if (current.connected) current.disconnect();
+    };
+    const onVisibility = () => {
+      if (doc.visibilityState === "hidden") {
+        hiddenAt = timers.now();
+        return;
+      }
+      const hiddenFor = hiddenAt === null ? 0 : timers.now() - hiddenAt;
+      hiddenAt = null;
+      if (hiddenFor > WAKE_THRESHOLD_MS) {
+        console.log("[Socket] Woke from sleep (hidden " + Math.round(hiddenFor / 1000) + "s), forcing reconnect...");
+        current.disconnect();
+        if (wakeTimer !== null) timers.clearTimeout(wakeTimer);
+        wakeTimer = timers.setTimeout(() => {
+          wakeTimer = null;
+          current.connect();
+        }, WAKE_RECONNECT_DELAY_MS);
+      } else if (!current.connected) {
+        console.log("[Socket] Visibility changed to visible, reconnecting...");
+        current.connect();
+      }
+    };
+    win.addEventListener("pagehide", onUnload);
+    doc.addEventListener("visibilitychange", onVisibility);
+
+    teardown = () => {
+      win.removeEventListener("pagehide", onUnload);
+      doc.removeEventListener("visibilitychange", onVisibility);
+      timers.clearInterval(heartbeat);
+      if (wakeTimer !== null) timers.clearTimeout(wakeTimer);
+      current.disconnect();
+      teardown = null;
+      publish(null);
+    };
+  }
+
+  const emitIfConnected = (event: string, roomName: string, participantCount: number) => {
+    // Dropped, not queued: the next count change after a reconnection sends the current state.
+    if (socket?.connected) socket.emit(event, { roomName, participantCount });
+  };
+
+  return {
+    update(enabled, token) {
+      if (enabled === inputs.enabled && token === inputs.token && (socket !== null || !enabled)) return;
+      inputs = { enabled, token };
+      open();
+    },
+    setCallbacks(next) {
+      callbacks = next;
+    },
+    emitVoiceRoomJoined: (roomName, count) => emitIfConnected("voice-room-joined", roomName, count),
+    emitVoiceRoomLeft: (roomName, count) => emitIfConnected("voice-room-left", roomName, count),
+    getSocket: () => socket,
+    onSocketChange(listener) {
+      socketListeners.add(listener);
+      return () => void socketListeners.delete(listener);
+    },
+    close: () => teardown?.(),
+  };
+}

@@ -1,0 +1,11 @@
+export type ToastType = "info" | "success" | "error";
+
+export interface Toast {
+  message: string;
+  type: ToastType;
+}
+
+/** The one way a client module tells the player something. */
+export type ShowToast = (message: string, type?: ToastType, durationMs?: number) => void;
+
+export const DEFAULT_TOAST_MS = 3000;

@@ -1,0 +1,5 @@
+// The feature modules the controller creates, in this order (rooms before the board: the board uses the
+// room list's voice-token request). Add a factory here to plug a feature in; see foundation/features.ts.
+import type { FeatureFactory } from "../foundation/features";
+
+export const FEATURES: FeatureFactory[] = [];

@@ -1,0 +1,163 @@
+import { useEffect, useMemo, useRef } from "preact/hooks";
+import type { JSX } from "preact";
+import type { Store } from "../../foundation/store";
+import type { ServerConfig } from "../../foundation/discovery";
+import { useStore } from "../useStore";
+import { createLoginModel, TEXTS, type LoginDeps, type LoginModel } from "./loginModel";
+
+const useFocusOnMount = () => {
+  const ref = useRef<HTMLInputElement>(null);
+  useEffect(() => ref.current?.focus(), []);
+  return ref;
+};
+
+const submit = (action: () => void) => (event: JSX.TargetedEvent<HTMLFormElement>) => {
+  event.preventDefault();
+  action();
+};
+
+/** Ctrl+Shift+K (the physical K key) anywhere reopens the server setup while this screen exists. */
+export const isSetupShortcut = (event: KeyboardEvent) => event.ctrlKey && event.shiftKey && event.code === "KeyK";
+
+export function LoginScreen(props: LoginDeps) {
+  const model = useMemo(() => createLoginModel(props), []);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!isSetupShortcut(event)) return;
+      event.preventDefault();
+      model.showSetup();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      model.dispose();
+    };
+  }, [model]);
+  const state = useStore(model.state);
+  const config = useStore(props.serverConfig);
+
+  return (
+    <div class="auth-container">
+      {config.isConfigured && !state.setupShown ? (
+        <LoginForm model={model} config={props.serverConfig} />
+      ) : (
+        <SetupPanel model={model} configured={config.isConfigured} />
+      )}
+      {config.isConfigured && state.setupShown && <SetupDialog model={model} serverUrl={config.serverUrl} />}
+    </div>
+  );
+}
+
+function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerConfig> }) {
+  const state = useStore(model.state);
+  const { vedeName } = useStore(config);
+  const field = useFocusOnMount();
+  return (
+    <form class="auth-form" onSubmit={submit(() => void model.signIn())}>
+      <div class="vede-header">
+        <div class="vede-name">{vedeName || TEXTS.defaultClubName}</div>
+        <div class="vede-pc">{state.pcName}</div>
+      </div>
+      <input
+        ref={field}
+        class="auth-input"
+        type="text"
+        placeholder="Никнейм"
+        maxLength={50}
+        minLength={2}
+        required
+        value={state.nickname}
+        onInput={(event) => model.setNickname(event.currentTarget.value)}
+      />
+      {state.loginError && <div class="auth-error">{state.loginError}</div>}
+      <button class="auth-button" type="submit" disabled={state.signingIn}>
+        {state.signingIn ? "Вход..." : "Войти"}
+      </button>
+      <div class="auth-hint">Ctrl+Shift+K — сменить сервер</div>
+    </form>
+  );
+}
+
+/** The address field; the panel's is disabled while busy, the dialog's is focused when shown. */
+function AddressField({ model, inDialog = false }: { model: LoginModel; inDialog?: boolean }) {
+  const state = useStore(model.state);
+  const ref = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (inDialog) ref.current?.focus();
+  }, []);
+  return (
+    <input
+      ref={ref}
+      class="auth-input"
+      type="text"
+      placeholder="192.168.1.100"
+      disabled={state.busy && !inDialog}
+      value={state.address}
+      onInput={(event) => model.setAddress(event.currentTarget.value)}
+    />
+  );
+}
+
+function SetupPanel({ model, configured }: { model: LoginModel; configured: boolean }) {
+  const state = useStore(model.state);
+  return (
+    <div class="auth-form auth-setup">
+      <h1 class="auth-setup-title">Velmora Vede Veriv</h1>
+      <p class="auth-setup-subtitle">{state.searchText ?? "Подключитесь к серверу клуба"}</p>
+      <button class="auth-button auth-search" type="button" disabled={state.busy} onClick={() => void model.search()}>
+        {state.busy ? "Поиск..." : "🔍 Найти сервер автоматически"}
+      </button>
+      <form onSubmit={submit(() => void model.connect())}>
+        <label class="auth-label">Или введите IP вручную:</label>
+        <AddressField model={model} />
+        {state.setupError && <div class="auth-error">{state.setupError}</div>}
+        <button class="auth-button" type="submit" disabled={state.busy || !state.address.trim()}>
+          Подключиться
+        </button>
+      </form>
+      {configured && (
+        <button class="auth-link" type="button" onClick={model.hideSetup}>
+          Отмена
+        </button>
+      )}
+    </div>
+  );
+}
+
+function SetupDialog({ model, serverUrl }: { model: LoginModel; serverUrl: string | null }) {
+  const state = useStore(model.state);
+  return (
+    <div
+      class="modal-overlay"
+      onClick={(event) => {
+        if (event.target === event.currentTarget) model.hideSetup();
+      }}
+    >
+      <div class="modal">
+        <h2 class="modal-title">Настройка сервера</h2>
+        <p class="modal-current">Текущий сервер: {serverUrl}</p>
+        <form onSubmit={submit(() => void model.connect())}>
+          <div class="form-group">
+            <label>IP адрес нового сервера</label>
+            <AddressField model={model} inDialog />
+          </div>
+          {state.setupError && <div class="auth-error">{state.setupError}</div>}
+          <div class="modal-actions">
+            <button type="button" class="btn-cancel" onClick={model.hideSetup}>
+              Отмена
+            </button>
+            <button type="button" class="btn-secondary" disabled={state.busy} onClick={() => void model.search()}>
+              Найти
+            </button>
+            <button type="submit" class="btn-confirm" disabled={state.busy || !state.address.trim()}>
+              {state.busy ? "Подключение..." : "Подключиться"}
+            </button>
+          </div>
+        </form>
+        <button type="button" class="auth-link auth-reset" onClick={() => void model.reset()}>
+          Сбросить настройки сервера
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,119 @@
+import type { Discovery, ServerConfig } from "../../foundation/discovery";
+import type { Session } from "../../foundation/session";
+import { createStore, type Store } from "../../foundation/store";
+
+export const TEXTS = {
+  defaultClubName: "Velmora Vede",
+  searching: "Поиск сервера в сети...",
+  notFound: "Сервер не найден. Введите IP вручную.",
+  enterAddress: "Введите IP адрес сервера",
+  enterNickname: "Введите никнейм",
+  nicknameTooShort: "Никнейм минимум 2 символа",
+  loginFailed: "Ошибка входа",
+};
+
+export interface LoginState {
+  nickname: string;
+  loginError: string;
+  signingIn: boolean;
+  setupShown: boolean;
+  address: string;
+  setupError: string;
+  busy: boolean;
+  searchText: string | null;
+  pcName: string;
+}
+
+export interface LoginModel {
+  state: Store<LoginState>;
+  setNickname(text: string): void;
+  setAddress(text: string): void;
+  showSetup(): void;
+  hideSetup(): void;
+  search(): Promise<void>;
+  connect(): Promise<void>;
+  reset(): Promise<void>;
+  signIn(): Promise<void>;
+  dispose(): void;
+}
+
+export interface LoginDeps {
+  serverConfig: Store<ServerConfig>;
+  handleLogin: Session["handleLogin"];
+  searchServers: Discovery["searchServers"];
+  connectToServer: Discovery["connectToServer"];
+  resetServer: Discovery["resetServer"];
+  getHostname: Discovery["getHostname"];
+}
+
+export function createLoginModel(deps: LoginDeps): LoginModel {
+  const state = createStore<LoginState>({
+    nickname: "",
+    loginError: "",
+    signingIn: false,
+    setupShown: !deps.serverConfig.get().isConfigured,
+    address: "",
+    setupError: "",
+    busy: false,
+    searchText: null,
+    pcName: "",
+  });
+
+  void deps.getHostname().then(
+    (pcName) => state.set({ pcName }),
+    () => state.set({ pcName: "PC-1" }),
+  );
+  const unsubscribe = deps.serverConfig.subscribe((config) => {
+    if (!config.isConfigured) state.set({ setupShown: true });
+  });
+
+  return {
+    state,
+    setNickname: (nickname) => state.set({ nickname }),
+    setAddress: (address) => state.set({ address }),
+    showSetup: () => state.set({ setupShown: true, setupError: "" }),
+    hideSetup: () => state.set({ setupShown: false }),
+    async search() {
+      state.set({ setupError: "", busy: true, searchText: TEXTS.searching });
+      const result = await deps.searchServers();
+      if (result.success) state.set({ setupShown: false, searchText: null });
+      else state.set({ setupError: TEXTS.notFound, searchText: null });
+      state.set({ busy: false });
+    },
+    async connect() {
+      const address = state.get().address.trim();
+      if (!address) {
+        state.set({ setupError: TEXTS.enterAddress });
+        return;
+      }
+      state.set({ setupError: "", busy: true });
+      const result = await deps.connectToServer(address);
+      if (result.success) state.set({ setupShown: false, address: "" });
+      else state.set({ setupError: result.error });
+      state.set({ busy: false });
+    },
+    async reset() {
+      await deps.resetServer();
+      state.set({ setupShown: true, address: "" });
+    },
+    async signIn() {
+      state.set({ loginError: "", signingIn: true });
+      const nickname = state.get().nickname;
+      if (!nickname.trim()) {
+        state.set({ loginError: TEXTS.enterNickname, signingIn: false });
+        return;
+      }
+      if (nickname.length < 2) {
+        state.set({ loginError: TEXTS.nicknameTooShort, signingIn: false });
+        return;
+      }
+      try {
+        const result = await deps.handleLogin(nickname.trim());
+        if (!result.success) state.set({ loginError: result.error || TEXTS.loginFailed });
+      } finally {
+        state.set({ signingIn: false });
+      }
+    },
+    dispose: unsubscribe,
+  };
+}
