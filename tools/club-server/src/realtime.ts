@@ -11,7 +11,7 @@ interface SocketData {
   voiceRoom: string | null;
 }
 
-type ClubSocket = Socket<Record<string, (payload?: unknown) => void>, Record<string, (payload: unknown) => void>, Record<string, never>, SocketData>;
+type ClubSocket = Socket<Record<string, (payload?: unknown, ack?: unknown) => void>, Record<string, (payload: unknown) => void>, Record<string, never>, SocketData>;
 
 const MAX_SDP_LENGTH = 100_000;
 const MAX_CANDIDATE_LENGTH = 2_000;
@@ -93,7 +93,10 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
       else club.rooms.leave(room, identity, remaining);
     };
 
-    socket.on("heartbeat", () => club.heartbeat(guest));
+    socket.on("heartbeat", (_payload?: unknown, ack?: unknown) => {
+      club.heartbeat(guest);
+      if (typeof ack === "function") ack();
+    });
 
     socket.on("voice-room-joined", (payload) => {
       const { roomName, participantCount } = record(payload);
