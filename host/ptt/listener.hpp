@@ -1,0 +1,75 @@
+// The global push-to-talk listener: recognises the combination in the desktop's input events and emits
+// press and release. Platform-neutral: input sources feed it, the shell supplies log, emit and thread start.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ptt/input_event.hpp"
+#include "ptt/key_combo.hpp"
+
+namespace veriv::ptt {
+
+enum class PttEvent { press, release };
+
+// Event names as the client listens for them.
+constexpr std::string_view event_name(PttEvent event) {
+    return event == PttEvent::press ? "ptt-press" : "ptt-release";
+}
+
+enum class EmitStatus { emitted, no_handle, failed };
+
+struct EmitOutcome {
+    EmitStatus status;
+    std::string error;  // when failed
+};
+
+struct ListenerHooks {
+    std::function<void(std::string_view line)> log;
+    // Hands one event to every window; must not wait for the client.
+    std::function<EmitOutcome(PttEvent)> emit;
+    // Starts the thread that feeds input events; called at most once per listener.
+    std::function<void()> start_hook_thread;
+};
+
+// Answer of a command: its text and whether it is a result or an error.
+struct CommandAnswer {
+    bool ok;
+    std::string text;
+};
+
+class Listener {
+  public:
+    explicit Listener(ListenerHooks hooks);
+
+    CommandAnswer start_ptt_listener(std::string_view key);
+    CommandAnswer stop_ptt_listener();
+
+    // Called by the input source for every key and mouse-button event, on its thread.
+    void handle(InputEvent event) noexcept;
+
+    bool pressed() const { return PTT_PRESSED.load(); }
+
+  private:
+    bool modifiers_held(const KeyCombo& combo) const;
+    void press();
+    void release();
+    void report_emit(PttEvent event, const EmitOutcome& outcome);
+
+    ListenerHooks hooks_;
+
+    std::atomic<bool> PTT_ENABLED{false};
+    std::mutex combo_mutex_;
+    std::optional<KeyCombo> PTT_COMBO;  // guarded by combo_mutex_
+    std::atomic<bool> PTT_PRESSED{false};
+    std::atomic<bool> CTRL_HELD{false};
+    std::atomic<bool> SHIFT_HELD{false};
+    std::atomic<bool> ALT_HELD{false};
+    std::atomic<bool> LISTENER_STARTED{false};
+};
+
+}  // namespace veriv::ptt

@@ -1,0 +1,65 @@
+// The hook path must not allocate up to the enabled test (it runs for every input event of the desktop),
+// and events that match nothing allocate nothing at all.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "ptt/listener.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* memory = std::malloc(size ? size : 1)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace veriv::ptt {
+namespace {
+
+ListenerHooks quiet_hooks() {
+    return {[](std::string_view) {}, [](PttEvent) { return EmitOutcome{EmitStatus::emitted, ""}; }, [] {}};
+}
+
+const InputEvent kUnmatchedEvents[] = {
+    {InputKind::key_press, 0x41},
+    {InputKind::key_release, 0x41},
+    {InputKind::key_press, vk::kLeftShift},
+    {InputKind::key_release, vk::kLeftShift},
+    {InputKind::button_press, 0, MouseButton::left},
+    {InputKind::button_release, 0, MouseButton::left},
+};
+
+TEST(ListenerAllocation, DisabledListenerAllocatesNothing) {
+    Listener listener(quiet_hooks());
+    const long before = allocations.load();
+    for (const auto& event : kUnmatchedEvents) {
+        listener.handle(event);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+}
+
+TEST(ListenerAllocation, EnabledListenerAllocatesNothingForUnmatchedEvents) {
+    Listener listener(quiet_hooks());
+    listener.start_ptt_listener("CTRL+`");
+    const long before = allocations.load();
+    for (const auto& event : kUnmatchedEvents) {
+        listener.handle(event);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+}
+
+}  // namespace
+}  // namespace veriv::ptt

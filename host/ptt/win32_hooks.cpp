@@ -1,0 +1,87 @@
+// Windows input source: low-level keyboard and mouse hooks for the whole desktop on the hook thread.
+// Windows calls low-level hook procedures on the installing thread while it waits for messages, and
+// removes a hook whose procedure is slow: the procedure only translates and hands on.
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include "ptt/input_source.hpp"
+
+namespace veriv::ptt {
+namespace {
+
+// Hook procedures receive no user data; the process has one listener and one hook thread.
+Listener* hooked_listener = nullptr;
+
+std::optional<InputEvent> translate(WPARAM message, LPARAM record) {
+    const auto key = [record](InputKind kind) {
+        const auto* keyboard = reinterpret_cast<const KBDLLHOOKSTRUCT*>(record);
+        return InputEvent{kind, static_cast<std::uint16_t>(keyboard->vkCode)};
+    };
+    const auto button = [](InputKind kind, MouseButton which) { return InputEvent{kind, 0, which}; };
+    switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            return key(InputKind::key_press);
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            return key(InputKind::key_release);
+        case WM_LBUTTONDOWN:
+            return button(InputKind::button_press, MouseButton::left);
+        case WM_LBUTTONUP:
+            return button(InputKind::button_release, MouseButton::left);
+        case WM_RBUTTONDOWN:
+            return button(InputKind::button_press, MouseButton::right);
+        case WM_RBUTTONUP:
+            return button(InputKind::button_release, MouseButton::right);
+        case WM_MBUTTONDOWN:
+            return button(InputKind::button_press, MouseButton::middle);
+        case WM_MBUTTONUP:
+            return button(InputKind::button_release, MouseButton::middle);
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONUP: {
+            const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(record);
+            const WORD which = HIWORD(mouse->mouseData);
+            if (which != XBUTTON1 && which != XBUTTON2) {
+                return std::nullopt;
+            }
+            return button(message == WM_XBUTTONDOWN ? InputKind::button_press : InputKind::button_release,
+                          which == XBUTTON1 ? MouseButton::x_button_1 : MouseButton::x_button_2);
+        }
+        default:
+            return std::nullopt;  // moves and wheel
+    }
+}
+
+// Keyboard and mouse hooks share this procedure: their messages do not overlap.
+LRESULT CALLBACK hook_procedure(int code, WPARAM message, LPARAM record) {
+    if (code == HC_ACTION && hooked_listener) {
+        if (const auto input = translate(message, record)) {
+            hooked_listener->handle(*input);
+        }
+    }
+    return CallNextHookEx(nullptr, code, message, record);
+}
+
+}  // namespace
+
+void run_input_source(Listener& listener, const std::function<void(std::string_view)>& log) {
+    hooked_listener = &listener;
+    log("[PTT] Hook listener thread started");
+    if (!SetWindowsHookExW(WH_KEYBOARD_LL, hook_procedure, nullptr, 0)) {
+        log("[PTT] ERROR: failed to install the keyboard hook, system error " +
+            std::to_string(GetLastError()));
+        return;
+    }
+    if (!SetWindowsHookExW(WH_MOUSE_LL, hook_procedure, nullptr, 0)) {
+        log("[PTT] ERROR: failed to install the mouse hook, system error " + std::to_string(GetLastError()));
+        return;
+    }
+    // The hooks stay installed for the rest of the process.
+    MSG message;
+    GetMessageW(&message, nullptr, 0, 0);
+    log("[PTT] Hook listener finished normally");
+}
+
+}  // namespace veriv::ptt
