@@ -1,0 +1,413 @@
+// The rooms the player belongs to: joining (always through a LiveKit token),
+// switching, leaving, being dropped, and the occupancy reports.
+import type { ParticipantRecord } from "../voice/participants";
+import {
+  MAX_ROOMS,
+  drawRoomCode,
+  isValidRoomCode,
+  personalRoomName,
+  placeholders,
+  privateRoomName,
+  type ParticipantEntry,
+  type RoomId,
+  type RoomRecord,
+} from "./roomRecord";
+import { createStore, type Store } from "./store";
+import { getVoiceToken, type HttpAnswer, type VoiceTokenResult } from "./voiceToken";
+
+export type ToastType = "info" | "success" | "error";
+
+export interface RoomListState {
+  rooms: RoomRecord[];
+  activeRoomId: RoomId | null;
+  participants: ParticipantEntry[];
+  myRoomParticipantCount: number;
+}
+
+export interface Guest {
+  id: string | number;
+  nickname?: string;
+}
+
+export interface RoomListDeps {
+  token(): string | null;
+  guest(): Guest | null;
+  /** POST "/livekit/token" with {room}. */
+  requestToken(room: string): Promise<HttpAnswer>;
+  /** POST "/livekit/clear-bans" with {room}. */
+  clearBans(room: string): Promise<unknown>;
+  emitVoiceRoomJoined(roomName: string, participantCount: number): void;
+  emitVoiceRoomLeft(roomName: string, participantCount: number): void;
+  showToast(message: string, type?: ToastType, duration?: number): void;
+  setView(view: "login"): void;
+  /** A room entry and its chat history went away. */
+  onRoomDropped?(roomId: RoomId): void;
+  now?: () => number;
+  randomBytes?: (count: number) => Uint8Array;
+  sleep?: (ms: number) => Promise<void>;
+  logError?: (...args: unknown[]) => void;
+}
+
+export const EMPTY_ROOM_LIST: RoomListState = {
+  rooms: [],
+  activeRoomId: null,
+  participants: [],
+  myRoomParticipantCount: 0,
+};
+
+export type NextActive = "first" | "none";
+
+export function activeRoom(state: RoomListState): RoomRecord | null {
+  return state.rooms.find((room) => room.id === state.activeRoomId) ?? null;
+}
+
+export class RoomList {
+  readonly store: Store<RoomListState> = createStore(EMPTY_ROOM_LIST);
+  private readonly now: () => number;
+  private readonly randomBytes: (count: number) => Uint8Array;
+  private readonly sleep: (ms: number) => Promise<void>;
+  private readonly logError: (...args: unknown[]) => void;
+
+  constructor(private readonly deps: RoomListDeps) {
+    this.now = deps.now ?? Date.now;
+    this.randomBytes = deps.randomBytes ?? ((count) => crypto.getRandomValues(new Uint8Array(count)));
+    this.sleep = deps.sleep ?? ((ms) => new Promise((resolve) => setTimeout(resolve, ms)));
+    this.logError = deps.logError ?? console.error;
+  }
+
+  get state(): RoomListState {
+    return this.store.get();
+  }
+
+  ownRoomName(): string | null {
+    const guest = this.deps.guest();
+    return guest ? personalRoomName(guest.id) : null;
+  }
+
+  isOwnRoom(room: Pick<RoomRecord, "roomName">): boolean {
+    return room.roomName === this.ownRoomName();
+  }
+
+  getVoiceToken(roomName: string, attempts?: number): Promise<VoiceTokenResult> {
+    return getVoiceToken({ requestToken: this.deps.requestToken, sleep: this.sleep }, roomName, attempts);
+  }
+
+  /** A fresh entry id "{prefix}{ms}", bumped past ids already listed. */
+  newRoomId(prefix: string): RoomId {
+    let ms = this.now();
+    while (this.state.rooms.some((room) => room.id === prefix + ms)) ms += 1;
+    return prefix + ms;
+  }
+
+  /**
+   * Appends an entry (the limit is the caller's business). An entry whose room
+   * name got listed meanwhile is not added twice; the listed one is answered.
+   */
+  addRoom(entry: RoomRecord, activate: boolean): RoomRecord {
+    const listed = this.state.rooms.find((room) => room.roomName === entry.roomName);
+    const room = listed ?? entry;
+    this.store.update((state) => ({
+      ...state,
+      rooms: listed ? state.rooms : [...state.rooms, entry],
+    }));
+    if (activate) this.setActiveRoomId(room.id);
+    return room;
+  }
+
+  setActiveRoomId(id: RoomId | null): void {
+    this.store.update((state) => {
+      const room = state.rooms.find((candidate) => candidate.id === id);
+      return { ...state, activeRoomId: room ? room.id : null, participants: room ? room.participants : [] };
+    });
+  }
+
+  setRoomToken(id: RoomId, token: string | null): void {
+    this.store.update((state) => ({
+      ...state,
+      rooms: state.rooms.map((room) => (room.id === id ? { ...room, token } : room)),
+    }));
+  }
+
+  /** Removes an entry; when it was active, the first remaining one or none takes its place. */
+  removeRoom(id: RoomId, next: NextActive, dropChat: boolean): void {
+    if (!this.state.rooms.some((room) => room.id === id)) return;
+    this.store.update((state) => {
+      const rooms = state.rooms.filter((room) => room.id !== id);
+      if (state.activeRoomId !== id) return { ...state, rooms };
+      const successor = next === "first" ? rooms[0] : undefined;
+      return {
+        ...state,
+        rooms,
+        activeRoomId: successor?.id ?? null,
+        participants: successor?.participants ?? [],
+      };
+    });
+    if (dropChat) this.deps.onRoomDropped?.(id);
+  }
+
+  private atLimit(rooms: RoomRecord[]): boolean {
+    if (rooms.length < MAX_ROOMS) return false;
+    this.deps.showToast(`Максимум ${MAX_ROOMS} комнат`, "error");
+    return true;
+  }
+
+  async joinMyRoom(): Promise<void> {
+    const guest = this.deps.guest();
+    if (!this.deps.token() || !guest) {
+      this.deps.setView("login");
+      return;
+    }
+    const roomName = personalRoomName(guest.id);
+    const existing = this.state.rooms.find((room) => room.roomName === roomName);
+    if (existing?.token) {
+      this.setActiveRoomId(existing.id);
+      this.deps.showToast("Вы уже в своей комнате", "info");
+      return;
+    }
+    if (existing) this.removeRoom(existing.id, "none", false);
+    if (this.atLimit(this.state.rooms)) return;
+    this.deps.showToast("Подключение...", "info");
+    const result = await this.getVoiceToken(roomName);
+    if (!result.success) {
+      this.deps.showToast("Ошибка соединения", "error");
+      return;
+    }
+    this.addRoom(
+      {
+        id: this.newRoomId("room-"),
+        roomName,
+        token: result.token,
+        gameName: null,
+        displayName: "Моя комната",
+        isOwner: true,
+        participants: [],
+      },
+      true,
+    );
+    this.deps.showToast("Подключился к своей комнате", "success");
+  }
+
+  async createCustomRoom(): Promise<void> {
+    if (!this.deps.token()) {
+      this.deps.setView("login");
+      return;
+    }
+    if (this.atLimit(this.state.rooms)) return;
+    const code = drawRoomCode(this.randomBytes);
+    const upper = code.toUpperCase();
+    const roomName = privateRoomName(code);
+    this.deps.showToast("Создание комнаты...", "info");
+    const result = await this.getVoiceToken(roomName);
+    if (!result.success) {
+      this.deps.showToast("Ошибка создания комнаты", "error");
+      return;
+    }
+    this.addRoom(
+      {
+        id: this.newRoomId("room-"),
+        roomName,
+        roomCode: code,
+        token: result.token,
+        gameName: null,
+        displayName: `Комната ${upper}`,
+        isOwner: true,
+        isPrivateRoom: true,
+        participants: [],
+      },
+      false,
+    );
+    this.deps.showToast(`Комната создана! Код: ${upper}`, "success");
+  }
+
+  async joinByCode(typed: string): Promise<void> {
+    if (!this.deps.token()) {
+      this.deps.setView("login");
+      return;
+    }
+    const code = typed.toLowerCase().trim();
+    // The code ends up in request paths unescaped, so only a–z and 0–9 pass.
+    if (!isValidRoomCode(code)) {
+      this.deps.showToast("Код должен быть 6 символов", "error");
+      return;
+    }
+    const upper = code.toUpperCase();
+    const roomName = privateRoomName(code);
+    const existing = this.state.rooms.find((room) => room.roomName === roomName);
+    if (existing) {
+      this.setActiveRoomId(existing.id);
+      this.deps.showToast("Вы уже в этой комнате", "info");
+      return;
+    }
+    if (this.atLimit(this.state.rooms)) return;
+    this.deps.showToast("Подключение...", "info");
+    const result = await this.getVoiceToken(roomName);
+    if (!result.success) {
+      this.deps.showToast("Не удалось подключиться", "error");
+      return;
+    }
+    this.addRoom(
+      {
+        id: this.newRoomId("room-"),
+        roomName,
+        roomCode: code,
+        token: result.token,
+        gameName: null,
+        displayName: `Комната ${upper}`,
+        isOwner: false,
+        isPrivateRoom: true,
+        participants: [],
+      },
+      true,
+    );
+    this.deps.showToast(`Подключился к комнате ${upper}`, "success");
+  }
+
+  async joinVedeMemberRoom(memberId: string | number, memberName: string): Promise<void> {
+    if (!this.deps.token()) {
+      this.deps.setView("login");
+      return;
+    }
+    const roomName = personalRoomName(memberId);
+    const existing = this.state.rooms.find((room) => room.roomName === roomName);
+    if (existing) {
+      this.setActiveRoomId(existing.id);
+      this.deps.showToast(`Вы уже в комнате ${memberName}`, "info");
+      return;
+    }
+    if (this.atLimit(this.state.rooms)) return;
+    this.deps.showToast(`Подключение к ${memberName}...`, "info");
+    const result = await this.getVoiceToken(roomName);
+    if (!result.success) {
+      this.deps.showToast(result.message || "Не удалось подключиться", "error");
+      return;
+    }
+    this.addRoom(
+      {
+        id: this.newRoomId("vede-room-"),
+        roomName,
+        token: result.token,
+        gameName: null,
+        displayName: memberName,
+        isOwner: false,
+        participants: [],
+      },
+      true,
+    );
+    this.deps.showToast(`Подключился к комнате ${memberName}`, "success");
+  }
+
+  /**
+   * A click on a listed entry: fetch a token first when it has none, then make it active.
+   * The own-room item stays quiet about a refused token.
+   */
+  async openRoom(id: RoomId): Promise<void> {
+    const room = this.state.rooms.find((candidate) => candidate.id === id);
+    if (!room) return;
+    if (!room.token) {
+      const quiet = this.isOwnRoom(room);
+      try {
+        const result = await this.getVoiceToken(room.roomName);
+        if (!result.success) {
+          if (!quiet) this.deps.showToast("Не удалось подключиться к комнате", "error");
+          return;
+        }
+        this.setRoomToken(id, result.token);
+      } catch (error) {
+        this.logError("Error", error);
+        if (!quiet) this.deps.showToast("Ошибка подключения", "error");
+        return;
+      }
+      if (!this.state.rooms.some((candidate) => candidate.id === id)) return;
+    }
+    this.setActiveRoomId(id);
+  }
+
+  leaveVoiceRoom(id: RoomId | null = this.state.activeRoomId): void {
+    const room = this.state.rooms.find((candidate) => candidate.id === id);
+    if (!room) return;
+    const own = this.isOwnRoom(room);
+    const present = room.participants.length || 1;
+    this.deps.emitVoiceRoomLeft(room.roomName, Math.max(present - 1, 0));
+    if (own) {
+      this.store.update((state) => ({ ...state, myRoomParticipantCount: 0 }));
+      this.deps.clearBans(room.roomName).catch((error) => this.logError("[Vede] Clear bans error:", error));
+    }
+    const wasActive = this.state.activeRoomId === room.id;
+    if (room.isOwner && (room.isGameRoom || room.isPrivateRoom)) {
+      this.setRoomToken(room.id, null);
+      this.deps.showToast("Отключено от комнаты. Нажмите чтобы переподключиться.", "info");
+      if (wasActive) this.setActiveRoomId(this.state.rooms.find((other) => other.id !== room.id)?.id ?? null);
+    } else {
+      this.removeRoom(room.id, "first", true);
+      this.deps.showToast("Вы вышли из комнаты", "info");
+    }
+  }
+
+  /** The active room's connection was ended by the other side. */
+  handleKicked(): void {
+    const id = this.state.activeRoomId;
+    if (id === null) return;
+    this.removeRoom(id, "first", false);
+    this.deps.showToast("Вас удалили из комнаты", "error");
+  }
+
+  updateRoomParticipants(id: RoomId, participants: ParticipantEntry[]): void {
+    this.store.update((state) => ({
+      ...state,
+      rooms: state.rooms.map((room) => (room.id === id ? { ...room, participants } : room)),
+      participants: state.activeRoomId === id ? participants : state.participants,
+    }));
+  }
+
+  // Reports of the active room's voice connection.
+
+  voiceParticipantsChanged(id: RoomId, participants: ParticipantRecord[]): void {
+    const room = this.state.rooms.find((candidate) => candidate.id === id);
+    if (!room) return;
+    this.updateRoomParticipants(id, participants);
+    this.deps.emitVoiceRoomJoined(room.roomName, participants.length);
+  }
+
+  voiceParticipantCountChanged(id: RoomId, count: number): void {
+    const room = this.state.rooms.find((candidate) => candidate.id === id);
+    if (room) this.deps.emitVoiceRoomJoined(room.roomName, count);
+  }
+
+  voiceDisconnecting(roomName: string, remaining: number): void {
+    this.deps.emitVoiceRoomLeft(roomName, remaining);
+    if (roomName === this.ownRoomName()) {
+      this.store.update((state) => ({ ...state, myRoomParticipantCount: remaining }));
+    }
+  }
+
+  // Realtime channel events.
+
+  handleRoomParticipantsUpdate(update: { roomName: string; participantCount: number }): void {
+    const own = update.roomName === this.ownRoomName();
+    this.store.update((state) => ({
+      ...state,
+      rooms: state.rooms.map((room) =>
+        room.roomName === update.roomName ? { ...room, participants: placeholders(update.participantCount) } : room,
+      ),
+      myRoomParticipantCount: own ? update.participantCount : state.myRoomParticipantCount,
+    }));
+  }
+
+  handleRoomUserDisconnected(event: { username?: string; roomName: string }): void {
+    const own = event.roomName === this.ownRoomName();
+    this.store.update((state) => ({
+      ...state,
+      rooms: state.rooms.map((room) =>
+        room.roomName === event.roomName ? { ...room, participants: room.participants.slice(0, -1) } : room,
+      ),
+      myRoomParticipantCount: own ? Math.max(0, state.myRoomParticipantCount - 1) : state.myRoomParticipantCount,
+    }));
+  }
+
+  /** Sign-out: everything goes. */
+  clear(): void {
+    const ids = this.state.rooms.map((room) => room.id);
+    this.store.update(() => EMPTY_ROOM_LIST);
+    for (const id of ids) this.deps.onRoomDropped?.(id);
+  }
+}

@@ -1,0 +1,69 @@
+// The room record and the naming rules of every room kind.
+import type { ParticipantRecord } from "../voice/participants";
+
+export const MAX_ROOMS = 5;
+export const OWN_ROOM_PREFIX = "vede-room-";
+export const PRIVATE_ROOM_PREFIX = "vede-custom-";
+export const ROOM_CODE_ALPHABET = "abcdefghijklmnopqrstuvwxyz0123456789";
+export const ROOM_CODE_LENGTH = 6;
+
+/** A live participant record, or an empty placeholder that only counts. */
+export type ParticipantEntry = Partial<ParticipantRecord>;
+
+export type RoomId = string;
+
+export interface RoomRecord {
+  id: RoomId;
+  roomName: string;
+  token: string | null;
+  gameName: string | null;
+  displayName: string;
+  isOwner: boolean;
+  participants: ParticipantEntry[];
+  isGameRoom?: boolean;
+  gameRoomId?: string | number | null;
+  isPrivateRoom?: boolean;
+  roomCode?: string;
+}
+
+export function personalRoomName(guestId: string | number): string {
+  return OWN_ROOM_PREFIX + String(guestId);
+}
+
+export function privateRoomName(code: string): string {
+  return PRIVATE_ROOM_PREFIX + code;
+}
+
+export function isValidRoomCode(code: string): boolean {
+  return /^[a-z0-9]{6}$/.test(code);
+}
+
+/** What the join-by-code field keeps of a typed text: a–z and 0–9, lower case, at most 6. */
+export function sanitizeRoomCode(text: string): string {
+  return text
+    .toLowerCase()
+    .replace(/[^a-z0-9]/g, "")
+    .slice(0, ROOM_CODE_LENGTH);
+}
+
+/** Six characters, each uniformly from the alphabet (rejection sampling keeps it unbiased). */
+export function drawRoomCode(randomBytes: (count: number) => Uint8Array): string {
+  const limit = 256 - (256 % ROOM_CODE_ALPHABET.length);
+  let code = "";
+  while (code.length < ROOM_CODE_LENGTH) {
+    for (const byte of randomBytes(ROOM_CODE_LENGTH)) {
+      if (byte < limit && code.length < ROOM_CODE_LENGTH) code += ROOM_CODE_ALPHABET[byte % ROOM_CODE_ALPHABET.length];
+    }
+  }
+  return code;
+}
+
+export function placeholders(count: number): ParticipantEntry[] {
+  return Array.from({ length: Math.max(0, count) }, () => ({}));
+}
+
+/** Name shown in the sidebar for an entry other than the own-room item. */
+export function sidebarRoomName(room: RoomRecord): string {
+  if (room.isGameRoom) return `${room.gameName || "Поиск команды"} • ПК`;
+  return room.displayName || (room.isOwner ? "Моя комната" : room.roomName);
+}
