@@ -1,0 +1,162 @@
+#include "overlay/mute_overlay.hpp"
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace veriv::overlay {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A clock that runs delayed tasks when the test moves time forward.
+class FakeClock {
+  public:
+    void after(milliseconds delay, std::function<void()> task) {
+        tasks_.emplace(std::make_pair(now_ + delay, next_sequence_++), std::move(task));
+    }
+    void advance_to(milliseconds time) {
+        while (!tasks_.empty() && tasks_.begin()->first.first <= time) {
+            auto task = tasks_.begin();
+            now_ = task->first.first;
+            auto run = std::move(task->second);
+            tasks_.erase(task);
+            run();
+        }
+        now_ = time;
+    }
+    milliseconds now() const { return now_; }
+
+  private:
+    milliseconds now_{0};
+    long next_sequence_ = 0;
+    std::map<std::pair<milliseconds, long>, std::function<void()>> tasks_;
+};
+
+// Records every window operation with the time it happened.
+class RecordingWindow : public OverlayWindow {
+  public:
+    explicit RecordingWindow(const FakeClock& clock) : clock_(clock) {}
+
+    std::optional<std::string> show() override {
+        record("show");
+        visible = true;
+        return show_error;
+    }
+    std::optional<std::string> evaluate(std::string_view script) override {
+        record(std::string(script));
+        return script_error;
+    }
+    void hide() override {
+        record("hide");
+        visible = false;
+    }
+
+    std::vector<std::string> operations;
+    bool visible = false;
+    std::optional<std::string> show_error;
+    std::optional<std::string> script_error;
+
+  private:
+    void record(const std::string& what) {
+        operations.push_back(std::to_string(clock_.now().count()) + " " + what);
+    }
+    const FakeClock& clock_;
+};
+
+struct Fixture {
+    FakeClock clock;
+    RecordingWindow window{clock};
+    bool window_exists = true;
+    MuteOverlay overlay{{
+        [this]() -> OverlayWindow* { return window_exists ? &window : nullptr; },
+        [this](milliseconds delay, std::function<void()> task) { clock.after(delay, std::move(task)); },
+    }};
+};
+
+struct Request {
+    milliseconds at;
+    bool muted;
+};
+
+struct FlashCase {
+    std::string title;
+    std::vector<Request> requests;
+    std::vector<std::string> expected_operations;
+};
+
+TEST(MuteOverlayFlash, HidesOnce1500msAfterTheLastRequest) {
+    const FlashCase cases[] = {
+        {"one muted request fades out after 1.5 s and hides 120 ms later",
+         {{milliseconds(0), true}},
+         {"0 show", "0 window.showOverlay(true)", "1500 window.hideOverlay()", "1620 hide"}},
+        {"two requests 1 s apart: the first request's hide does nothing",
+         {{milliseconds(0), true}, {milliseconds(1000), false}},
+         {"0 show", "0 window.showOverlay(true)", "1000 show", "1000 window.showOverlay(false)",
+          "2500 window.hideOverlay()", "2620 hide"}},
+        {"a request inside the fade-out pause is not cut short",
+         {{milliseconds(0), false}, {milliseconds(1550), true}},
+         {"0 show", "0 window.showOverlay(false)", "1500 window.hideOverlay()", "1550 show",
+          "1550 window.showOverlay(true)", "3050 window.hideOverlay()", "3170 hide"}},
+        {"a burst of requests is answered by one hide",
+         {{milliseconds(0), true}, {milliseconds(10), false}, {milliseconds(20), true}},
+         {"0 show", "0 window.showOverlay(true)", "10 show", "10 window.showOverlay(false)", "20 show",
+          "20 window.showOverlay(true)", "1520 window.hideOverlay()", "1640 hide"}},
+    };
+    for (const auto& flash_case : cases) {
+        SCOPED_TRACE(flash_case.title);
+        Fixture fixture;
+        for (const auto& request : flash_case.requests) {
+            fixture.clock.advance_to(request.at);
+            EXPECT_EQ(fixture.overlay.show_mute_overlay(request.muted), std::nullopt);
+        }
+        fixture.clock.advance_to(milliseconds(10000));
+        EXPECT_EQ(fixture.window.operations, flash_case.expected_operations);
+        EXPECT_FALSE(fixture.window.visible);
+        EXPECT_EQ(fixture.overlay.generation(), flash_case.requests.size());
+    }
+}
+
+TEST(MuteOverlayFlash, FailsWithoutTheWindow) {
+    Fixture fixture;
+    fixture.window_exists = false;
+    EXPECT_EQ(fixture.overlay.show_mute_overlay(true), "Overlay window not found");
+    EXPECT_EQ(fixture.overlay.generation(), 0u);
+}
+
+TEST(MuteOverlayFlash, ShowOrScriptFailureAnswersTheErrorAndSchedulesNoHide) {
+    struct FailureCase {
+        std::string title;
+        std::optional<std::string> show_error;
+        std::optional<std::string> script_error;
+        std::vector<std::string> expected_operations;
+    };
+    const FailureCase cases[] = {
+        {"show fails", "cannot show", std::nullopt, {"0 show"}},
+        {"script fails", std::nullopt, "no page", {"0 show", "0 window.showOverlay(false)"}},
+    };
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.title);
+        Fixture fixture;
+        fixture.window.show_error = failure.show_error;
+        fixture.window.script_error = failure.script_error;
+        EXPECT_EQ(fixture.overlay.show_mute_overlay(false),
+                  failure.show_error ? failure.show_error : failure.script_error);
+        fixture.clock.advance_to(milliseconds(10000));
+        EXPECT_EQ(fixture.window.operations, failure.expected_operations);
+    }
+}
+
+TEST(MuteOverlayFlash, AFailedFadeOutScriptStillHides) {
+    Fixture fixture;
+    EXPECT_EQ(fixture.overlay.show_mute_overlay(true), std::nullopt);
+    fixture.window.script_error = "page gone";
+    fixture.clock.advance_to(milliseconds(10000));
+    EXPECT_FALSE(fixture.window.visible);
+}
+
+}  // namespace
+}  // namespace veriv::overlay
