@@ -1,0 +1,242 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import type { Socket } from "socket.io-client";
+import { createApp, type AppOptions } from "./controller";
+import type { Feature } from "./features";
+import { createHost } from "./host";
+import { memoryStore } from "./storage";
+import { fakeBridge, fakeFetch } from "./testing";
+
+const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" };
+
+class FakeSocket {
+  connected = false;
+  handlers = new Map<string, Array<(...args: any[]) => void>>();
+  on(event: string, handler: (...args: any[]) => void) {
+    this.handlers.set(event, [...(this.handlers.get(event) ?? []), handler]);
+    return this;
+  }
+  emit() {
+    return this;
+  }
+  fire(event: string, ...args: unknown[]) {
+    if (event === "connect") this.connected = true;
+    if (event === "disconnect") this.connected = false;
+    for (const handler of this.handlers.get(event) ?? []) handler(...args);
+  }
+  connect() {
+    return this;
+  }
+  disconnect() {
+    if (this.connected) this.fire("disconnect", "io client disconnect");
+    return this;
+  }
+}
+
+function setup(options: Partial<AppOptions> & { keys?: Record<string, string> } = {}) {
+  const { fetch, sent } = fakeFetch((url) => {
+    if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "игрок" }, vede: { id: 1, name: "Клуб" } } };
+    return { body: {} };
+  });
+  const sockets: FakeSocket[] = [];
+  const doc = document;
+  const app = createApp({
+    store: memoryStore(options.keys ?? SERVER),
+    host: createHost(() => undefined),
+    fetch,
+    connect: () => {
+      const socket = new FakeSocket();
+      sockets.push(socket);
+      return socket as unknown as Socket;
+    },
+    sendBeacon: () => true,
+    doc,
+    win: window,
+    prefixes: [],
+    localAddress: "127.0.0.5",
+    ...options,
+  });
+  return { app, sent, sockets };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "log").mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+  document.body.innerHTML = "";
+});
+
+describe("toast", () => {
+  test("two toasts 2 s apart, each 3000 ms: the second goes 1 s after it is shown", () => {
+    const { app } = setup();
+    app.showToast("первый", "success");
+    expect(app.ui.get().toast).toEqual({ message: "первый", type: "success" });
+    vi.advanceTimersByTime(2000);
+    app.showToast("второй");
+    expect(app.ui.get().toast).toEqual({ message: "второй", type: "info" });
+    vi.advanceTimersByTime(999);
+    expect(app.ui.get().toast?.message).toBe("второй");
+    vi.advanceTimersByTime(1);
+    expect(app.ui.get().toast).toBeNull();
+    app.dispose();
+  });
+
+  test("a custom duration", () => {
+    const { app } = setup();
+    app.showToast("x", "error", 5000);
+    vi.advanceTimersByTime(4999);
+    expect(app.ui.get().toast).not.toBeNull();
+    vi.advanceTimersByTime(1);
+    expect(app.ui.get().toast).toBeNull();
+    app.dispose();
+  });
+});
+
+describe("realtime connection toasts", () => {
+  test("lost then restored: red 5 s, then green 3 s and every feature reloads", async () => {
+    const onReconnect = vi.fn();
+    const { app, sockets } = setup({
+      keys: { ...SERVER, vede_token: "tok" },
+      features: [() => ({ slot: "board", onReconnect })],
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    const socket = sockets[0];
+    socket.fire("connect");
+    expect(app.ui.get().toast).toBeNull();
+    socket.fire("disconnect", "transport close");
+    expect(app.ui.get().toast).toEqual({ message: "Потеря связи с сервером", type: "error" });
+    expect(console.log).toHaveBeenCalledWith("[App] Socket disconnected:", "transport close");
+    socket.fire("connect");
+    expect(app.ui.get().toast).toEqual({ message: "Связь с сервером восстановлена", type: "success" });
+    expect(console.log).toHaveBeenCalledWith("[App] Socket reconnected — refreshing LFG, game rooms...");
+    expect(onReconnect).toHaveBeenCalledTimes(1);
+    app.dispose();
+  });
+
+  test("sign-out closes the connection without a loss toast and features empty their state", async () => {
+    const onSignOut = vi.fn();
+    const { app, sockets } = setup({
+      keys: { ...SERVER, vede_token: "tok" },
+      features: [() => ({ slot: "rooms", onSignOut })],
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    sockets[0].fire("connect");
+    await app.signOut();
+    expect(app.realtime.getSocket()).toBeNull();
+    expect(app.ui.get().toast).toEqual({ message: "Вы вышли", type: "info" });
+    expect(onSignOut).toHaveBeenCalledTimes(1);
+    app.dispose();
+  });
+});
+
+describe("feature seams", () => {
+  test("events reach every feature's handler in list order; counts land in the shared state", async () => {
+    const order: string[] = [];
+    const feature =
+      (slot: Feature["slot"]): ((ctx: unknown) => Feature) =>
+      () => ({
+        slot,
+        realtime: {
+          onRoomParticipantsUpdate: (data) => order.push(slot + ":" + data.roomName),
+          onOnlineCountUpdate: (data) => order.push(slot + ":" + data.count),
+        },
+      });
+    const { app, sockets } = setup({ keys: { ...SERVER, vede_token: "tok" }, features: [feature("rooms"), feature("members")] });
+    await vi.advanceTimersByTimeAsync(0);
+    expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([0, 0]);
+    sockets[0].fire("room-participants-update", { roomName: "r1", participantCount: 2 });
+    sockets[0].fire("online-count-update", { count: 9 });
+    sockets[0].fire("vede-online-count-update", { count: 3 });
+    expect(order).toEqual(["rooms:r1", "members:r1", "rooms:9", "members:9"]);
+    expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([9, 3]);
+    app.dispose();
+  });
+
+  test("a feature reads an earlier one and gets the context collaborators", () => {
+    let seen: unknown;
+    const { app } = setup({
+      features: [
+        () => ({ slot: "rooms" }),
+        (ctx) => {
+          seen = ctx.feature("rooms")?.slot;
+          expect(typeof ctx.showToast).toBe("function");
+          expect(ctx.realtime.getSocket()).toBeNull();
+          return { slot: "board", views: { board: () => null } };
+        },
+      ],
+    });
+    expect(seen).toBe("rooms");
+    expect(app.views("board")).toHaveLength(1);
+    expect(app.views("sidebar")).toHaveLength(0);
+    app.dispose();
+  });
+
+  test("confirm resolves with the choice and clears the dialog", async () => {
+    const { app } = setup();
+    const answer = app.confirm({ title: "T", message: "M" });
+    expect(app.ui.get().confirmation).toMatchObject({ title: "T", message: "M" });
+    app.ui.get().confirmation!.resolve(true);
+    expect(await answer).toBe(true);
+    expect(app.ui.get().confirmation).toBeNull();
+    app.dispose();
+  });
+});
+
+describe("housekeeping", () => {
+  test("window title follows the club name; a refusal is logged", async () => {
+    const { bridge, calls } = fakeBridge({
+      "plugin:window|set_title": (args) => {
+        if (args.value === "Velmora | Плохой") throw "denied";
+        return null;
+      },
+      "plugin:fs|exists": () => false,
+      "plugin:os|hostname": () => "pc",
+      get_hardware_id: () => "hw",
+    });
+    const { app } = setup({ host: createHost(() => bridge), keys: { ...SERVER, vedeName: "Клуб" } });
+    app.discovery.config.set({ vedeName: "Плохой" });
+    app.discovery.config.set({ vedeName: null });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(calls.filter((c) => c.cmd === "plugin:window|set_title").map((c) => c.args)).toEqual([
+      { label: "main", value: "Velmora | Клуб" },
+      { label: "main", value: "Velmora | Плохой" },
+    ]);
+    expect(console.log).toHaveBeenCalledWith("[WindowTitle] Error setting title:", "denied");
+    app.dispose();
+  });
+
+  test("the console is cleared every 1800 s", () => {
+    const clear = vi.spyOn(console, "clear").mockImplementation(() => {});
+    const { app } = setup();
+    vi.advanceTimersByTime(1800 * 1000 * 2);
+    expect(clear).toHaveBeenCalledTimes(2);
+    app.dispose();
+  });
+
+  test.each([
+    ["a text input", "input", false],
+    ["a text area", "textarea", false],
+    ["anything else", "div", true],
+  ])("context menu on %s: suppressed = %s", (_, tag, suppressed) => {
+    const { app } = setup();
+    const element = document.createElement(tag);
+    document.body.appendChild(element);
+    const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+    element.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(suppressed);
+    app.dispose();
+  });
+
+  test("a click closes the context and room menus, and the status menu only from outside it", () => {
+    const { app } = setup();
+    document.body.innerHTML = `<div class="status-dropdown"><button id="inside"></button></div><p id="outside"></p>`;
+    app.shared.set({ statusMenuOpen: true, contextMenu: { x: 1, y: 2, target: null }, roomMenuOpen: true });
+    document.getElementById("inside")!.click();
+    expect(app.shared.get()).toMatchObject({ statusMenuOpen: true, contextMenu: null, roomMenuOpen: false });
+    document.getElementById("outside")!.click();
+    expect(app.shared.get().statusMenuOpen).toBe(false);
+    app.dispose();
+  });
+});

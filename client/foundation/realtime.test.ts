@@ -1,0 +1,242 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import type { Socket } from "socket.io-client";
+import { createEndpoint } from "./endpoint";
+import { createRealtime, type Connect } from "./realtime";
+import { memoryStore } from "./storage";
+
+/** Stands in for a Socket.IO socket: records emits, lets the test play the server. */
+class FakeSocket {
+  connected = false;
+  handlers = new Map<string, Array<(...args: any[]) => void>>();
+  emitted: Array<[string, unknown]> = [];
+  connectCalls = 0;
+  on(event: string, handler: (...args: any[]) => void) {
+    this.handlers.set(event, [...(this.handlers.get(event) ?? []), handler]);
+    return this;
+  }
+  emit(event: string, payload?: unknown) {
+    this.emitted.push([event, payload]);
+    return this;
+  }
+  fire(event: string, ...args: unknown[]) {
+    for (const handler of this.handlers.get(event) ?? []) handler(...args);
+  }
+  up() {
+    this.connected = true;
+    this.fire("connect");
+  }
+  down(reason: string) {
+    this.connected = false;
+    this.fire("disconnect", reason);
+  }
+  connect() {
+    this.connectCalls++;
+    return this;
+  }
+  disconnect() {
+    if (this.connected) this.down("io client disconnect");
+    return this;
+  }
+}
+
+function setup(keys: Record<string, string> = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" }) {
+  const sockets: FakeSocket[] = [];
+  const connect = vi.fn<Connect>(() => {
+    const socket = new FakeSocket();
+    sockets.push(socket);
+    return socket as unknown as Socket;
+  });
+  const doc = Object.assign(new EventTarget(), { visibilityState: "visible" }) as unknown as Document & {
+    visibilityState: string;
+  };
+  const win = new EventTarget() as unknown as Window;
+  const realtime = createRealtime({ endpoint: createEndpoint(memoryStore(keys)), connect, doc, win });
+  const setVisibility = (state: "hidden" | "visible") => {
+    doc.visibilityState = state;
+    doc.dispatchEvent(new Event("visibilitychange"));
+  };
+  return { realtime, sockets, connect, setVisibility, win };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "log").mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe("opening", () => {
+  test.each([
+    ["no token", false, null, {}],
+    ["no configured server", true, "t", {} as Record<string, string>],
+  ])("%s: no connection is attempted", (_, enabled, token, keys) => {
+    const { realtime, connect } = setup(_ === "no token" ? undefined : keys);
+    realtime.update(enabled, token);
+    expect(connect).not.toHaveBeenCalled();
+    expect(realtime.getSocket()).toBeNull();
+  });
+
+  test("a token opens the connection with the settings table and publishes the shared handle", () => {
+    const { realtime, connect, sockets } = setup();
+    const seen: unknown[] = [];
+    realtime.onSocketChange((socket) => seen.push(socket));
+    realtime.update(true, "tok");
+    expect(connect).toHaveBeenCalledWith("http://127.0.0.5:3003", {
+      path: "/socket.io",
+      transports: ["polling", "websocket"],
+      reconnection: true,
+      reconnectionAttempts: Infinity,
+      reconnectionDelay: 1000,
+      reconnectionDelayMax: 5000,
+      randomizationFactor: 0.5,
+      timeout: 20000,
+      forceNew: true,
+      auth: { token: "tok", buildId: "20260309-01", version: "1.0.0" },
+    });
+    expect(realtime.getSocket()).toBe(sockets[0]);
+    expect(seen).toEqual([sockets[0]]);
+  });
+
+  test("heartbeat: once at creation (buffered), then every 15000 ms only while connected", () => {
+    const { realtime, sockets } = setup();
+    realtime.update(true, "tok");
+    const socket = sockets[0];
+    const beats = () => socket.emitted.filter(([event]) => event === "heartbeat").length;
+    expect(beats()).toBe(1);
+    vi.advanceTimersByTime(15000);
+    expect(beats()).toBe(1);
+    socket.up();
+    vi.advanceTimersByTime(30000);
+    expect(beats()).toBe(3);
+  });
+
+  test("a new token tears the old connection down (no loss toast) and builds a new one", () => {
+    const { realtime, sockets } = setup();
+    const onDisconnect = vi.fn();
+    const onReconnect = vi.fn();
+    realtime.setCallbacks({ onDisconnect, onReconnect });
+    realtime.update(true, "a");
+    sockets[0].up();
+    realtime.update(true, "b");
+    expect(sockets).toHaveLength(2);
+    expect(sockets[0].connected).toBe(false);
+    sockets[1].up();
+    expect(onDisconnect).not.toHaveBeenCalled();
+    expect(onReconnect).not.toHaveBeenCalled();
+    realtime.update(false, null);
+    expect(realtime.getSocket()).toBeNull();
+    expect(onDisconnect).not.toHaveBeenCalled();
+  });
+});
+
+describe("events", () => {
+  test.each([
+    ["lfg:new", "onNewPost", { id: 1, vede_id: 2 }],
+    ["lfg:update", "onUpdatePost", { id: 1, current_players: 3 }],
+    ["lfg:closed", "onClosedPost", { id: 1 }],
+    ["vede-member-status", "onVedeMemberStatus", { guestId: 3, isOnline: true }],
+    ["vede-members-snapshot", "onVedeMembersSnapshot", { members: [] }],
+    ["room-participants-update", "onRoomParticipantsUpdate", { roomName: "r", participantCount: 2 }],
+    ["room-user-disconnected", "onRoomUserDisconnected", { username: "Вася", roomName: "vede-room-3" }],
+    ["room:muted", "onRoomMuted", { by: "Хозяин" }],
+    ["online-count-update", "onOnlineCountUpdate", { count: 12 }],
+    ["vede-online-count-update", "onVedeOnlineCountUpdate", { count: 4 }],
+  ])("%s goes to the newest %s", (event, callback, payload) => {
+    const { realtime, sockets } = setup();
+    const old = vi.fn();
+    const newest = vi.fn();
+    realtime.setCallbacks({ [callback]: old });
+    realtime.update(true, "tok");
+    realtime.setCallbacks({ [callback]: newest });
+    sockets[0].fire(event, payload);
+    expect(old).not.toHaveBeenCalled();
+    expect(newest).toHaveBeenCalledWith(payload);
+    expect(sockets).toHaveLength(1);
+  });
+
+  test("room-user-disconnected is logged", () => {
+    const { realtime, sockets } = setup();
+    realtime.update(true, "tok");
+    sockets[0].fire("room-user-disconnected", { username: "Вася", roomName: "vede-room-3" });
+    expect(console.log).toHaveBeenCalledWith("[Socket] User Вася disconnected from room vede-room-3");
+  });
+
+  test("reconnection of the same object calls onReconnect; the first connection does not", () => {
+    const { realtime, sockets } = setup();
+    const onReconnect = vi.fn();
+    const onDisconnect = vi.fn();
+    realtime.setCallbacks({ onReconnect, onDisconnect });
+    realtime.update(true, "tok");
+    sockets[0].up();
+    expect(onReconnect).not.toHaveBeenCalled();
+    sockets[0].down("transport close");
+    expect(onDisconnect).toHaveBeenCalledWith("transport close");
+    sockets[0].up();
+    expect(onReconnect).toHaveBeenCalledTimes(1);
+  });
+
+  test("occupancy emits only while connected; dropped, not queued", () => {
+    const { realtime, sockets } = setup();
+    realtime.update(true, "tok");
+    const socket = sockets[0];
+    realtime.emitVoiceRoomJoined("vede-room-1", 2);
+    socket.up();
+    realtime.emitVoiceRoomLeft("vede-room-1", 1);
+    socket.down("transport close");
+    realtime.emitVoiceRoomJoined("vede-room-1", 3);
+    socket.up();
+    expect(socket.emitted.filter(([event]) => event !== "heartbeat")).toEqual([
+      ["voice-room-left", { roomName: "vede-room-1", participantCount: 1 }],
+    ]);
+  });
+});
+
+describe("visibility and unload", () => {
+  test("hidden more than 10 s: disconnect, reconnect 100 ms later, counted as a reconnection without a loss", () => {
+    const { realtime, sockets, setVisibility } = setup();
+    const onReconnect = vi.fn();
+    const onDisconnect = vi.fn();
+    realtime.setCallbacks({ onReconnect, onDisconnect });
+    realtime.update(true, "tok");
+    const socket = sockets[0];
+    socket.up();
+    setVisibility("hidden");
+    vi.advanceTimersByTime(15000);
+    setVisibility("visible");
+    expect(console.log).toHaveBeenCalledWith("[Socket] Woke from sleep (hidden 15s), forcing reconnect...");
+    expect(socket.connected).toBe(false);
+    vi.advanceTimersByTime(99);
+    expect(socket.connectCalls).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(socket.connectCalls).toBe(1);
+    socket.up();
+    expect(onReconnect).toHaveBeenCalledTimes(1);
+    expect(onDisconnect).not.toHaveBeenCalled();
+  });
+
+  test.each([
+    ["connected: nothing happens", true, 0, false],
+    ["down after a server close: connect at once", false, 1, true],
+  ])("hidden 10 s or less, %s", (_, connected, connects, logged) => {
+    const { realtime, sockets, setVisibility } = setup();
+    realtime.update(true, "tok");
+    const socket = sockets[0];
+    socket.up();
+    if (!connected) socket.down("io server disconnect");
+    setVisibility("hidden");
+    vi.advanceTimersByTime(10000);
+    setVisibility("visible");
+    expect(socket.connectCalls).toBe(connects);
+    expect(vi.mocked(console.log).mock.calls.some((c) => c[0] === "[Socket] Visibility changed to visible, reconnecting...")).toBe(logged);
+  });
+
+  test("unload disconnects a connected socket", () => {
+    const { realtime, sockets, win } = setup();
+    realtime.update(true, "tok");
+    sockets[0].up();
+    win.dispatchEvent(new Event("pagehide"));
+    expect(sockets[0].connected).toBe(false);
+  });
+});

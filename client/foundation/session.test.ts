@@ -1,0 +1,279 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { createApi } from "./api";
+import { createHttp } from "./api/http";
+import { createDiscovery } from "./discovery";
+import { createEndpoint } from "./endpoint";
+import { createHost } from "./host";
+import { createSession } from "./session";
+import { memoryStore } from "./storage";
+import { fakeBridge, fakeFetch, type FakeAnswer } from "./testing";
+import { realTimers } from "./timers";
+
+const BASE = "http://127.0.0.5:3003";
+const GUEST = { id: 7, nickname: "Игрок", status: "idle" };
+const VEDE = { id: 1, name: "Клуб" };
+const SERVER = { serverUrl: BASE, livekitUrl: "ws://127.0.0.5:7880" };
+
+type Routes = Record<string, FakeAnswer | ((attempt: number) => FakeAnswer)>;
+
+function setup({ routes = {}, keys = {}, hardwareId }: { routes?: Routes; keys?: Record<string, string>; hardwareId?: string | null }) {
+  const { fetch, sent } = fakeFetch((url, method, attempt) => {
+    const path = url.startsWith(BASE + "/api") ? url.slice((BASE + "/api").length) : url;
+    const route = routes[method + " " + path];
+    return typeof route === "function" ? route(attempt) : route ?? { status: 200, body: {} };
+  });
+  const store = memoryStore(keys);
+  const endpoint = createEndpoint(store);
+  const http = createHttp(fetch);
+  const { bridge } = fakeBridge({
+    get_hardware_id: () => {
+      if (hardwareId === null) throw "Failed to get hardware identifiers";
+      return hardwareId;
+    },
+  });
+  const host = createHost(() => (hardwareId === undefined ? undefined : bridge));
+  const discovery = createDiscovery({ endpoint, store, host, http, prefixes: [], localAddress: "127.0.0.5" });
+  const showToast = vi.fn();
+  const beacons: string[] = [];
+  const unloadTarget = new EventTarget() as unknown as Window;
+  const session = createSession({
+    api: createApi({ http, endpoint, timers: realTimers }),
+    host,
+    store,
+    endpoint,
+    serverConfig: discovery.config,
+    showToast,
+    sendBeacon: (url) => (beacons.push(url), true),
+    unloadTarget,
+  });
+  const paths = () => sent.map((s) => s.method + " " + s.url.replace(BASE + "/api", ""));
+  return { session, store, sent, paths, showToast, discovery, beacons, unloadTarget };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "log").mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+const signedIn = { success: true, token: "new-token", guest: GUEST, vede: VEDE };
+
+describe("start sequence", () => {
+  test.each<[string, { routes?: Routes; keys?: Record<string, string>; hardwareId?: string | null }, object, string[], unknown[] | null]>([
+    ["first start outside the host: login, nothing sent", { keys: SERVER }, { view: "login", token: null }, [], null],
+    [
+      "machine sign-in refused: login, no toast",
+      { keys: SERVER, hardwareId: "hw1", routes: { "POST /auth/hardware": { status: 404, body: { success: false } } } },
+      { view: "login", token: null, hardwareId: "hw1" },
+      ["POST /auth/hardware"],
+      null,
+    ],
+    [
+      "machine sign-in accepted even with status 401",
+      { keys: SERVER, hardwareId: "hw1", routes: { "POST /auth/hardware": { status: 401, body: signedIn } } },
+      { view: "main", token: "new-token", user: { id: 7, username: "Игрок", isVedeGuest: true, vedeName: "Клуб" }, userStatus: "online" },
+      ["POST /auth/hardware", "POST /users/ping"],
+      ["Добро пожаловать, Игрок", "success"],
+    ],
+    [
+      "machine sign-in answering 200 with success false is refused",
+      { keys: SERVER, hardwareId: "hw1", routes: { "POST /auth/hardware": { body: { success: false, token: "x" } } } },
+      { view: "login", token: null },
+      ["POST /auth/hardware"],
+      null,
+    ],
+    [
+      "stored valid token: main view, no toast, the guest's status",
+      { keys: { ...SERVER, vede_token: "old" }, hardwareId: "hw1", routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } } } },
+      { view: "main", token: "old", userStatus: "idle" },
+      ["POST /users/ping", "GET /auth/me"],
+      null,
+    ],
+    [
+      "stored token rejected: machine sign-in takes over",
+      {
+        keys: { ...SERVER, vede_token: "old" },
+        hardwareId: "hw1",
+        routes: { "GET /auth/me": { status: 401, body: {} }, "POST /auth/hardware": { body: signedIn } },
+      },
+      { view: "main", token: "new-token" },
+      ["POST /users/ping", "GET /auth/me", "POST /auth/hardware", "POST /users/ping"],
+      ["Добро пожаловать, Игрок", "success"],
+    ],
+    [
+      "stored token without a configured server: discarded, nothing sent",
+      { keys: { vede_token: "old" }, hardwareId: "hw1" },
+      { view: "login", token: null },
+      [],
+      null,
+    ],
+    [
+      "machine identifier unavailable: logged, no machine sign-in",
+      { keys: SERVER, hardwareId: null },
+      { view: "login", hardwareId: null },
+      [],
+      null,
+    ],
+  ])("%s", async (_, options, expected, requests, toast) => {
+    const { session, paths, showToast, store } = setup(options);
+    expect(session.state.get().authInitialized).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(session.state.get()).toMatchObject({ ...expected, authInitialized: true });
+    expect(paths()).toEqual(requests);
+    expect(store.getItem("vede_token")).toBe((expected as { token?: string | null }).token ?? null);
+    if (toast) expect(showToast).toHaveBeenCalledWith(...toast);
+    else expect(showToast).not.toHaveBeenCalled();
+  });
+
+  test("stored token while the server is down: token removed, login after two 5 s limits", async () => {
+    const { session, store } = setup({
+      keys: { ...SERVER, vede_token: "old" },
+      hardwareId: "hw1",
+      routes: { "GET /auth/me": { hang: true }, "POST /auth/hardware": { hang: true }, "POST /users/ping": { hang: true } },
+    });
+    await vi.advanceTimersByTimeAsync(9999);
+    expect(session.state.get().authInitialized).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(session.state.get()).toMatchObject({ authInitialized: true, view: "login", token: null });
+    expect(store.getItem("vede_token")).toBeNull();
+    expect(console.log).toHaveBeenCalledWith("[VerivAuth] Token check failed:", "Request timed out after 5000 ms");
+    expect(console.log).toHaveBeenCalledWith("[VerivAuth] Hardware auth failed:", "Request timed out after 5000 ms");
+  });
+
+  test("a server change runs the sequence again: machine sign-in on the new server", async () => {
+    const { session, paths, discovery } = setup({
+      keys: SERVER,
+      hardwareId: "hw1",
+      routes: {
+        "POST /auth/hardware": { body: { success: false } },
+        "GET http://127.0.0.6:3003/info": { body: { name: "Другой" } },
+        "POST http://127.0.0.6:3003/api/auth/hardware": { body: signedIn },
+      },
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(session.state.get().view).toBe("login");
+    await discovery.connectToServer("127.0.0.6");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(paths().filter((p) => p.endsWith("/auth/hardware"))).toHaveLength(2);
+    expect(session.state.get()).toMatchObject({ view: "main", token: "new-token" });
+  });
+
+  test("a server change while a run is in progress does not start a second one", async () => {
+    const { session, paths, discovery } = setup({
+      keys: SERVER,
+      hardwareId: "hw1",
+      routes: { "POST /auth/hardware": { hang: true }, "GET http://127.0.0.6:3003/info": { body: {} } },
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    await discovery.connectToServer("127.0.0.6");
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(session.state.get()).toMatchObject({ authInitialized: true, view: "login" });
+    expect(paths().filter((p) => p.endsWith("/auth/hardware"))).toHaveLength(1);
+  });
+});
+
+describe("nickname sign-in", () => {
+  test.each<[string, string | undefined, FakeAnswer, object, string[]]>([
+    ["with a machine identifier: save after login", "hw1", { body: signedIn }, { success: true }, ["POST /auth/login", "POST /users/ping", "POST /auth/hardware/save"]],
+    ["without one: hardware_id null and no save", undefined, { body: signedIn }, { success: true }, ["POST /auth/login", "POST /users/ping"]],
+    ["refused with a text", undefined, { status: 400, body: { success: false, error: "Ник занят" } }, { success: false, error: "Ник занят" }, ["POST /auth/login"]],
+    ["refused without a text", undefined, { status: 400, body: {} }, { success: false, error: null }, ["POST /auth/login"]],
+    ["success status but success false", undefined, { body: { success: false } }, { success: false, error: null }, ["POST /auth/login"]],
+    ["unreachable", undefined, { fail: true }, { success: false, error: "Нет соединения с сервером" }, ["POST /auth/login"]],
+    ["unreadable answer", undefined, { text: "oops" }, { success: false, error: "Нет соединения с сервером" }, ["POST /auth/login"]],
+  ])("%s", async (_, hardwareId, answer, expected, requests) => {
+    const routes: Routes = { "POST /auth/login": answer, "POST /auth/hardware": { body: { success: false } } };
+    const { session, sent, paths, showToast } = setup({ keys: SERVER, hardwareId, routes });
+    await vi.advanceTimersByTimeAsync(0);
+    sent.length = 0;
+    expect(await session.handleLogin("  Игрок ")).toEqual(expected);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(paths()).toEqual(requests);
+    expect(sent[0].body).toEqual({ nickname: "Игрок", hardware_id: hardwareId ?? null });
+    if ((expected as { success: boolean }).success) {
+      expect(showToast).toHaveBeenCalledWith("Добро пожаловать, Игрок", "success");
+      expect(session.state.get()).toMatchObject({ view: "main", token: "new-token", userStatus: "online" });
+    } else {
+      expect(showToast).not.toHaveBeenCalled();
+    }
+  });
+
+  test.each([
+    ["no configured server", {}, "Игрок"],
+    ["a blank nickname", SERVER, "   "],
+  ])("fails at once with %s", async (_, keys, nickname) => {
+    const { session, sent } = setup({ keys });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await session.handleLogin(nickname)).toEqual({ success: false, error: null });
+    expect(sent).toHaveLength(0);
+  });
+});
+
+describe("signed-in operations", () => {
+  const signedInSetup = (routes: Routes = {}) =>
+    setup({ keys: { ...SERVER, vede_token: "old" }, routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } }, ...routes } });
+
+  test("status change 500, 500, 200: shown at once, one toast, the new status stays", async () => {
+    const answers = [{ status: 500 }, { status: 500 }, { status: 200 }];
+    const { session, showToast } = signedInSetup({ "POST /users/status": (attempt) => answers[attempt - 1] });
+    await vi.advanceTimersByTimeAsync(0);
+    const done = session.changeStatus("dnd");
+    expect(session.state.get().userStatus).toBe("dnd");
+    await vi.advanceTimersByTimeAsync(1000);
+    await done;
+    expect(showToast.mock.calls).toEqual([["Статус изменен", "success"]]);
+    expect(session.state.get().userStatus).toBe("dnd");
+  });
+
+  test("status change failing three times restores the previous status", async () => {
+    const { session, showToast } = signedInSetup({ "POST /users/status": { status: 500 } });
+    await vi.advanceTimersByTimeAsync(0);
+    const done = session.changeStatus("invisible");
+    await vi.advanceTimersByTimeAsync(1000);
+    await done;
+    expect(showToast.mock.calls).toEqual([["Не удалось изменить статус", "error"]]);
+    expect(session.state.get().userStatus).toBe("idle");
+  });
+
+  test("keep-alive: a ping now and every 15000 ms, none after sign-out", async () => {
+    const { session, paths } = signedInSetup();
+    await vi.advanceTimersByTimeAsync(0);
+    const pings = () => paths().filter((p) => p === "POST /users/ping").length;
+    expect(pings()).toBe(1);
+    await vi.advanceTimersByTimeAsync(15000 * 2);
+    expect(pings()).toBe(3);
+    await session.logout();
+    await vi.advanceTimersByTimeAsync(15000 * 2);
+    expect(pings()).toBe(3);
+  });
+
+  test("sign-out while the server is unreachable still ends on the login view", async () => {
+    const { session, showToast, store, sent } = signedInSetup({ "POST /auth/logout": { fail: true } });
+    await vi.advanceTimersByTimeAsync(0);
+    await session.logout();
+    expect(sent.find((s) => s.url.endsWith("/auth/logout"))?.headers).toEqual({ Authorization: "Bearer old" });
+    expect(session.state.get()).toMatchObject({ view: "login", token: null, user: null, guest: null, userStatus: "idle" });
+    expect(store.getItem("vede_token")).toBeNull();
+    expect(showToast).toHaveBeenCalledWith("Вы вышли", "info");
+  });
+
+  test("unload sends the /auth/logout notice only while a token exists", async () => {
+    const { session, beacons, unloadTarget } = signedInSetup();
+    await vi.advanceTimersByTimeAsync(0);
+    unloadTarget.dispatchEvent(new Event("pagehide"));
+    expect(beacons).toEqual([BASE + "/api/auth/logout"]);
+    await session.logout();
+    unloadTarget.dispatchEvent(new Event("pagehide"));
+    expect(beacons).toHaveLength(1);
+  });
+
+  test("the token is never written to the console", async () => {
+    const { session } = signedInSetup({ "POST /users/ping": { fail: true } });
+    await vi.advanceTimersByTimeAsync(0);
+    await session.logout();
+    expect(JSON.stringify(vi.mocked(console.log).mock.calls)).not.toContain("old");
+  });
+});

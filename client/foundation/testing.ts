@@ -1,0 +1,70 @@
+// Fakes for the unit tests: a fetch that answers by URL, and a host bridge.
+import type { FetchLike } from "./api/http";
+import type { Bridge } from "./host";
+
+export interface FakeAnswer {
+  status?: number;
+  body?: unknown;
+  /** Raw body text instead of JSON. */
+  text?: string;
+  /** Never answers (until aborted). */
+  hang?: boolean;
+  /** Fails like a refused connection. */
+  fail?: boolean;
+}
+
+export interface Sent {
+  method: string;
+  url: string;
+  headers: Record<string, string>;
+  body: unknown;
+}
+
+/** A fetch whose answers come from `route`; every request is recorded in `sent`. */
+export function fakeFetch(route: (url: string, method: string, attempt: number) => FakeAnswer | undefined) {
+  const sent: Sent[] = [];
+  const fetchFn: FetchLike = (url, init) => {
+    const headers = (init.headers ?? {}) as Record<string, string>;
+    const body = typeof init.body === "string" ? JSON.parse(init.body) : undefined;
+    sent.push({ method: init.method ?? "GET", url, headers, body });
+    const attempt = sent.filter((s) => s.url === url && s.method === (init.method ?? "GET")).length;
+    const answer = route(url, init.method ?? "GET", attempt) ?? { fail: true };
+    return new Promise<Response>((resolve, reject) => {
+      init.signal?.addEventListener("abort", () => reject(new DOMException("The operation was aborted.", "AbortError")));
+      if (answer.hang) return;
+      if (answer.fail) return reject(new TypeError("Failed to fetch"));
+      const text = answer.text ?? JSON.stringify(answer.body ?? {});
+      resolve(new Response(text, { status: answer.status ?? 200 }));
+    });
+  };
+  return { fetch: fetchFn, sent };
+}
+
+/** A bridge whose commands are answered by `commands` (a throw becomes the rejection). */
+export function fakeBridge(commands: Record<string, (args: Record<string, unknown>) => unknown>) {
+  const calls: Array<{ cmd: string; args: Record<string, unknown> }> = [];
+  const callbacks = new Map<number, (message: unknown) => void>();
+  let nextId = 1;
+  const bridge: Bridge = {
+    label: "main",
+    invoke(cmd, args = {}) {
+      calls.push({ cmd, args });
+      const handler = commands[cmd];
+      if (!handler) return Promise.reject("Command " + cmd + " not found");
+      try {
+        return Promise.resolve(handler(args));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    },
+    callback(fn) {
+      const id = nextId++;
+      callbacks.set(id, fn);
+      return id;
+    },
+    uncallback(id) {
+      callbacks.delete(id);
+    },
+  };
+  return { bridge, calls, callbacks };
+}

@@ -1,0 +1,97 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import type { Socket } from "socket.io-client";
+import { createApp } from "../foundation/controller";
+import { createHost } from "../foundation/host";
+import { memoryStore } from "../foundation/storage";
+import { fakeFetch } from "../foundation/testing";
+import { App } from "./App";
+
+const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" };
+
+function mount(keys: Record<string, string>, me?: object) {
+  const { fetch } = fakeFetch((url) => (url.endsWith("/auth/me") && me ? { body: me } : { status: 401, body: {} }));
+  const app = createApp({
+    store: memoryStore(keys),
+    host: createHost(() => undefined),
+    fetch,
+    connect: () => ({ on() {}, emit() {}, disconnect() {}, connected: false }) as unknown as Socket,
+    sendBeacon: () => true,
+    prefixes: [],
+    localAddress: "127.0.0.5",
+  });
+  const root = document.createElement("div");
+  document.body.appendChild(root);
+  act(() => render(<App app={app} />, root));
+  return { app, root };
+}
+
+const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "log").mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+  document.body.innerHTML = "";
+});
+
+describe("top-level views", () => {
+  test("loading, then the setup panel without a cancel link when no server is known", async () => {
+    const { root, app } = mount({});
+    expect(root.querySelector(".auth-form")?.textContent).toBe("Загрузка...");
+    await flush();
+    expect(root.querySelector(".auth-setup-subtitle")?.textContent).toBe("Подключитесь к серверу клуба");
+    expect(texts(root, "button")).toEqual(["🔍 Найти сервер автоматически", "Подключиться"]);
+    expect(root.querySelector<HTMLButtonElement>("button[type=submit]")!.disabled).toBe(true);
+    app.dispose();
+  });
+
+  test("login form with club name and PC name; Ctrl+Shift+K opens the dialog with the current server", async () => {
+    const { root, app } = mount({ ...SERVER, vedeName: "<b>Клуб</b>" });
+    await flush();
+    await flush();
+    expect(root.querySelector(".vede-name")?.textContent).toBe("<b>Клуб</b>");
+    expect(root.querySelector(".vede-name b")).toBeNull();
+    expect(root.querySelector(".vede-pc")?.textContent).toBe("PC-1");
+    expect(root.querySelector("input")?.getAttribute("placeholder")).toBe("Никнейм");
+    expect(root.querySelector(".auth-hint")?.textContent).toBe("Ctrl+Shift+K — сменить сервер");
+    const key = new KeyboardEvent("keydown", { ctrlKey: true, shiftKey: true, code: "KeyK", key: "K", cancelable: true });
+    await act(() => void window.dispatchEvent(key));
+    expect(key.defaultPrevented).toBe(true);
+    expect(root.querySelector(".modal-title")?.textContent).toBe("Настройка сервера");
+    expect(root.querySelector(".modal-current")?.textContent).toBe("Текущий сервер: http://127.0.0.5:3003");
+    expect(texts(root, ".modal-actions button")).toEqual(["Отмена", "Найти", "Подключиться"]);
+    expect(texts(root, ".auth-link")).toEqual(["Отмена", "Сбросить настройки сервера"]);
+    await act(() => void (root.querySelector(".modal-overlay") as HTMLElement).click());
+    expect(root.querySelector(".modal")).toBeNull();
+    app.dispose();
+  });
+
+  test("main layout header: logo with club, counts at 0, avatar letter upper case, no mic indicator", async () => {
+    const { root, app } = mount(
+      { ...SERVER, vede_token: "tok" },
+      { guest: { id: 7, nickname: "ёжик", status: "dnd" }, vede: { id: 1, name: "Клуб" } },
+    );
+    await flush();
+    expect(root.querySelector(".logo")?.textContent).toBe("Velmora | Клуб");
+    expect(root.querySelector(".online-count")?.textContent).toBe("0 онлайн | 0 в клубе");
+    expect(root.querySelector(".header-avatar")?.textContent).toBe("Ё");
+    expect(root.querySelector(".header-username")?.textContent).toBe("ёжик");
+    expect(root.querySelector(".mic-indicator")).toBeNull();
+    await act(() => app.shared.set({ hasActiveRoom: true, micMuted: true }));
+    expect(root.querySelector(".mic-indicator")?.getAttribute("data-tooltip")).toBe("Микрофон выключен");
+    await act(() => void root.querySelector<HTMLElement>(".status-dropdown-trigger")!.click());
+    expect(texts(root, ".status-dropdown-item")).toEqual(["В сети", "Отошел", "Не беспокоить", "Невидимка"]);
+    expect(root.querySelector(".status-dropdown-item.active")?.textContent).toBe("Не беспокоить");
+    await act(() => void document.body.click());
+    expect(root.querySelector(".status-dropdown-menu")).toBeNull();
+    await act(() => app.showToast("Ошибка", "error"));
+    expect(root.querySelector(".toast")?.className).toBe("toast toast-error");
+    app.dispose();
+  });
+});
