@@ -1,8 +1,9 @@
-#include "ptt/key_combo.hpp"
+#include "ptt/key_combo.h"
 
 #include <cstdio>
 
-#include "ptt/name_text.hpp"
+#include "ptt/name_case.h"
+#include "text/utf8.h"
 
 namespace veriv::ptt {
 namespace {
@@ -169,7 +170,7 @@ std::optional<KeyCombo> parse_key_combo(std::string_view combination) {
     std::size_t begin = 0;
     while (true) {
         const std::size_t plus = combination.find('+', begin);
-        const auto part = trim_unicode_space(combination.substr(begin, plus - begin));
+        const auto part = text::trim_unicode_space(combination.substr(begin, plus - begin));
         const auto upper = upper_case_for_names(part);
         switch (upper ? modifier_word(*upper) : Modifier::none) {
             case Modifier::ctrl:

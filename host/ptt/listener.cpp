@@ -1,4 +1,4 @@
-#include "ptt/listener.hpp"
+#include "ptt/listener.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "ptt/input_source.hpp"
+#include "ptt/input_source.h"
 
 namespace veriv::ptt {
 namespace {

@@ -6,8 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
-#include "ptt/input_source.hpp"
-#include "ptt/x11_keysyms.hpp"
+#include "ptt/input_source.h"
+#include "ptt/x11_keysyms.h"
 
 namespace veriv::ptt {
 namespace {

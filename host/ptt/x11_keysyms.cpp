@@ -1,4 +1,4 @@
-#include "ptt/x11_keysyms.hpp"
+#include "ptt/x11_keysyms.h"
 
 #include <X11/keysym.h>
 

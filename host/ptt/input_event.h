@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ptt/key_combo.hpp"
+#include "ptt/key_combo.h"
 
 namespace veriv::ptt {
 

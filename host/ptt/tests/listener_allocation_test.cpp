@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ptt/listener.hpp"
+#include "ptt/listener.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -1,4 +1,4 @@
-#include "ptt/key_combo.hpp"
+#include "ptt/key_combo.h"
 
 #include <cctype>
 #include <optional>

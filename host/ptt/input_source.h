@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "ptt/listener.hpp"
+#include "ptt/listener.h"
 
 namespace veriv::ptt {
 

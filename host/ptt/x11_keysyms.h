@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "ptt/key_combo.hpp"
+#include "ptt/key_combo.h"
 
 namespace veriv::ptt {
 

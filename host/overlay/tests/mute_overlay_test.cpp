@@ -1,4 +1,4 @@
-#include "overlay/mute_overlay.hpp"
+#include "overlay/mute_overlay.h"
 
 #include <chrono>
 #include <map>

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "ptt/input_event.hpp"
-#include "ptt/key_combo.hpp"
+#include "ptt/input_event.h"
+#include "ptt/key_combo.h"
 
 namespace veriv::ptt {
 
