@@ -1,0 +1,58 @@
+import { chromium, type Browser, type BrowserContext } from "playwright-core";
+
+export const CHROMIUM_FLAGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+];
+
+export const launchBrowser = (): Promise<Browser> =>
+  chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_FLAGS, headless: true });
+
+export interface PageSetup {
+  /** Where discovery looks: the address probed first and the scanned prefixes. */
+  discovery: { localAddress: string; prefixes: string[] };
+  /** Plays the host's bridge with this machine identifier; none = a plain browser. */
+  hardwareId?: string;
+}
+
+/**
+ * A fresh profile. Every document gets the discovery addresses, a toast recorder (`__toasts`) and,
+ * when asked, a stand-in host bridge that records window titles (`__titles`).
+ */
+export async function newContext(browser: Browser, setup: PageSetup): Promise<BrowserContext> {
+  const context = await browser.newContext();
+  await context.addInitScript((s: PageSetup) => {
+    const w = window as any;
+    w.__VELMORA_DISCOVERY__ = s.discovery;
+    w.__toasts = [];
+    let last: string | null = null;
+    new MutationObserver(() => {
+      const text = document.querySelector(".toast")?.textContent ?? null;
+      if (text !== null && text !== last) w.__toasts.push(text);
+      last = text;
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+    if (!s.hardwareId) return;
+    w.__titles = [];
+    const commands: Record<string, (args: any) => unknown> = {
+      get_hardware_id: () => s.hardwareId,
+      "plugin:os|hostname": () => "club-pc-07",
+      "plugin:fs|exists": () => false,
+      "plugin:window|set_title": (args) => void w.__titles.push(args.value),
+    };
+    let nextId = 1;
+    w.__VERIV__ = {
+      label: "main",
+      invoke: (cmd: string, args: unknown) =>
+        commands[cmd] ? Promise.resolve(commands[cmd](args)) : Promise.reject("Command " + cmd + " not found"),
+      callback: () => nextId++,
+      uncallback: () => {},
+    };
+  }, setup);
+  return context;
+}

@@ -1,0 +1,108 @@
+// Loopback servers for the browser tests: the development club server (child process), a static server
+// for client/dist, and a TCP relay that lets a test take a server's address away and bring it back.
+import { spawn, type ChildProcess } from "node:child_process";
+import { createReadStream, existsSync, statSync } from "node:fs";
+import { createServer as createHttpServer, type Server } from "node:http";
+import { createServer as createTcpServer, connect, type Socket } from "node:net";
+import type { AddressInfo } from "node:net";
+import { extname, join, normalize, resolve } from "node:path";
+
+const CLUB_SERVER_DIR = resolve(__dirname, "../../tools/club-server");
+const DIST = resolve(__dirname, "../dist");
+
+export interface ClubServer {
+  url: string;
+  stop(): Promise<void>;
+}
+
+/** Starts `tools/club-server` on host:port and waits until it says it listens. */
+export function startClubServer(host: string, port: number, clubName: string): Promise<ClubServer> {
+  const child: ChildProcess = spawn(
+    process.execPath,
+    ["--import", "tsx", "src/main.ts", "--host", host, "--port", String(port), "--club-name", clubName],
+    { cwd: CLUB_SERVER_DIR, stdio: ["ignore", "pipe", "pipe"] },
+  );
+  let output = "";
+  return new Promise((resolvePromise, reject) => {
+    const timer = setTimeout(() => reject(new Error(`club server ${host}:${port} did not start:\n${output}`)), 30000);
+    const onData = (chunk: Buffer) => {
+      output += chunk.toString();
+      if (!output.includes("listening on")) return;
+      clearTimeout(timer);
+      child.stdout?.off("data", onData);
+      resolvePromise({
+        url: `http://${host}:${port}`,
+        stop: () =>
+          new Promise<void>((done) => {
+            if (child.exitCode !== null) return done();
+            child.once("exit", () => done());
+            child.kill("SIGTERM");
+          }),
+      });
+    };
+    child.stdout?.on("data", onData);
+    child.stderr?.on("data", (chunk: Buffer) => (output += chunk.toString()));
+    child.once("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`club server ${host}:${port} exited with ${code}:\n${output}`));
+    });
+  });
+}
+
+const TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+};
+
+/** Serves client/dist on host, an ephemeral port. */
+export async function startStaticServer(host: string): Promise<{ url: string; stop(): Promise<void> }> {
+  if (!existsSync(join(DIST, "index.html"))) throw new Error("client/dist is missing: run npm run build");
+  const server: Server = createHttpServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
+    const file = join(DIST, path === "/" ? "index.html" : path);
+    if (!file.startsWith(DIST) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
+    createReadStream(file).pipe(response);
+  });
+  await new Promise<void>((done) => server.listen(0, host, done));
+  const { port } = server.address() as AddressInfo;
+  return {
+    url: `http://${host}:${port}/`,
+    stop: () => new Promise<void>((done) => server.close(() => done())),
+  };
+}
+
+/** A relay from host:port to a target; `down()` drops every connection and stops listening. */
+export function createRelay(host: string, port: number, target: { host: string; port: number }) {
+  const sockets = new Set<Socket>();
+  let server: ReturnType<typeof createTcpServer> | null = null;
+  return {
+    async up() {
+      server = createTcpServer((client) => {
+        const upstream = connect(target.port, target.host);
+        for (const socket of [client, upstream]) {
+          sockets.add(socket);
+          socket.on("close", () => sockets.delete(socket));
+          socket.on("error", () => socket.destroy());
+        }
+        client.pipe(upstream).pipe(client);
+        client.on("close", () => upstream.destroy());
+        upstream.on("close", () => client.destroy());
+      });
+      await new Promise<void>((done) => server!.listen(port, host, done));
+    },
+    async down() {
+      const closing = server;
+      server = null;
+      if (!closing) return;
+      for (const socket of sockets) socket.destroy();
+      await new Promise<void>((done) => closing.close(() => done()));
+    },
+  };
+}
