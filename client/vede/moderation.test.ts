@@ -1,0 +1,131 @@
+import { describe, expect, it, test, vi } from "vitest";
+import { Moderation, type ModerationDeps } from "./moderation";
+import { RoomList } from "./roomList";
+import type { RoomRecord } from "./roomRecord";
+import type { HttpAnswer } from "./voiceToken";
+
+function setup(answer: HttpAnswer | Error = { status: 200, ok: true, body: { success: true } }) {
+  const roomList = new RoomList({
+    token: () => "s",
+    guest: () => ({ id: 7 }),
+    requestToken: async () => ({ status: 200, ok: true, body: { token: "t" } }),
+    clearBans: async () => undefined,
+    emitVoiceRoomJoined: () => undefined,
+    emitVoiceRoomLeft: () => undefined,
+    showToast: () => undefined,
+    setView: () => undefined,
+    onRoomDropped: vi.fn(),
+  });
+  const respond = async () => {
+    if (answer instanceof Error) throw answer;
+    return answer;
+  };
+  const deps = {
+    roomList,
+    token: () => "s",
+    kick: vi.fn(respond),
+    mute: vi.fn(respond),
+    deleteGameRoom: vi.fn(async () => undefined),
+    deleteLfgPost: vi.fn(async () => undefined),
+    posts: () => [
+      { id: 1, guest_id: 8, room_name: "game-x" },
+      { id: 2, guest_id: "7", room_name: "game-x" },
+    ],
+    removePost: vi.fn(),
+    showToast: vi.fn(),
+    logError: vi.fn(),
+  } satisfies ModerationDeps;
+  return { moderation: new Moderation(deps), deps, roomList };
+}
+
+const entry = (id: string, extra: Partial<RoomRecord>): RoomRecord => ({
+  id,
+  roomName: `name-${id}`,
+  token: "t",
+  gameName: null,
+  displayName: id,
+  isOwner: true,
+  participants: [],
+  ...extra,
+});
+
+const people = [
+  { identity: "7", name: "Аня", isSpeaking: false, isMuted: false, isVeriv: true },
+  { identity: "8", name: "Боб", isSpeaking: false, isMuted: false, isVeriv: false },
+];
+
+describe("kick and mute", () => {
+  test.each([
+    ["kick succeeds", "kickUser", { status: 200, ok: true, body: {} }, "8", ["Боб удалён из комнаты", "success"]],
+    ["mute succeeds", "muteParticipant", { status: 200, ok: true, body: {} }, "8", ["Боб заглушен", "success"]],
+    ["an unknown identity is named by itself", "muteParticipant", { status: 200, ok: true, body: {} }, "zz", ["zz заглушен", "success"]],
+    ["refused with a text", "kickUser", { status: 403, ok: false, body: { error: "Нельзя" } }, "8", ["Нельзя", "error"]],
+    ["refused without a text", "muteParticipant", { status: 500, ok: false, body: {} }, "8", ["Ошибка", "error"]],
+    ["an unreadable body", "kickUser", { status: 200, ok: true, body: undefined }, "8", ["Ошибка соединения", "error"]],
+    ["no answer", "kickUser", new TypeError("Failed to fetch"), "8", ["Ошибка соединения", "error"]],
+  ] as const)("%s", async (_title, action, answer, identity, toast) => {
+    const { moderation, deps, roomList } = setup(answer);
+    roomList.addRoom(entry("own", { roomName: "vede-room-7" }), true);
+    roomList.updateRoomParticipants("own", people);
+    await moderation[action](identity);
+    const request = action === "kickUser" ? deps.kick : deps.mute;
+    expect(request).toHaveBeenCalledWith(identity, "vede-room-7");
+    expect(deps.showToast.mock.calls).toEqual([toast]);
+  });
+
+  it("does nothing without an active room", async () => {
+    const { moderation, deps } = setup();
+    await moderation.kickUser("8");
+    expect(deps.kick).not.toHaveBeenCalled();
+  });
+});
+
+describe("closing rooms", () => {
+  it("closing the active owned game room deletes it and the own post and leaves no active room", async () => {
+    const { moderation, deps, roomList } = setup();
+    roomList.addRoom(entry("other", {}), false);
+    const game = entry("game", { roomName: "game-x", isGameRoom: true, gameRoomId: 42 });
+    roomList.addRoom(game, true);
+    await moderation.closeGameRoom(game, 7);
+    expect(deps.deleteGameRoom).toHaveBeenCalledWith(42);
+    expect(deps.deleteLfgPost).toHaveBeenCalledWith(2);
+    expect(deps.removePost).toHaveBeenCalledWith(2);
+    expect(roomList.state.rooms.map((room) => room.id)).toEqual(["other"]);
+    expect(roomList.state.activeRoomId).toBeNull();
+    expect(deps.showToast.mock.calls).toEqual([["Комната закрыта", "success"]]);
+  });
+
+  it("a failed game-room delete says Ошибка закрытия комнаты", async () => {
+    const { moderation, deps, roomList } = setup();
+    deps.deleteGameRoom.mockRejectedValue(new TypeError("Failed to fetch"));
+    const game = entry("game", { roomName: "game-x", isGameRoom: true, gameRoomId: 42 });
+    roomList.addRoom(game, true);
+    await moderation.closeGameRoom(game, 7);
+    expect(deps.showToast.mock.calls).toEqual([["Ошибка закрытия комнаты", "error"]]);
+  });
+
+  it("closing the active owned private room kicks the others one by one and activates the first other room", async () => {
+    const { moderation, deps, roomList } = setup();
+    roomList.addRoom(entry("first", {}), false);
+    const priv = entry("priv", { roomName: "vede-custom-abc123", isPrivateRoom: true });
+    roomList.addRoom(priv, true);
+    roomList.updateRoomParticipants("priv", [...people, { identity: "9", name: "Вика", isSpeaking: false, isMuted: true, isVeriv: false }, {}]);
+    deps.kick.mockRejectedValueOnce(new Error("ignored"));
+    await moderation.closePrivateRoom(priv);
+    expect(deps.kick.mock.calls).toEqual([["8", "vede-custom-abc123"], ["9", "vede-custom-abc123"]]);
+    expect(roomList.state.activeRoomId).toBe("first");
+    expect(deps.showToast.mock.calls).toEqual([["Комната закрыта", "success"]]);
+  });
+
+  test.each([
+    ["a joined private room", "closePrivateRoom", { isOwner: false, isPrivateRoom: true }],
+    ["a member's room as a game room", "closeGameRoom", { isOwner: true }],
+  ] as const)("%s cannot be closed", async (_title, action, extra) => {
+    const { moderation, deps, roomList } = setup();
+    const target = entry("x", extra);
+    roomList.addRoom(target, true);
+    await moderation[action](target, 7);
+    expect(roomList.state.rooms).toHaveLength(1);
+    expect(deps.showToast).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,153 @@
+import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
+import type { RoomRecord } from "./roomRecord";
+import { RoomStatusWatch, formatCountdown, statusRequestFor, type StatusRequest } from "./roomStatusPoller";
+import type { HttpAnswer } from "./voiceToken";
+
+const room = (extra: Partial<RoomRecord>): RoomRecord => ({
+  id: "g1",
+  roomName: "game-abc",
+  token: "t",
+  gameName: "Tarkov",
+  displayName: "Tarkov • LFG",
+  isOwner: true,
+  participants: [],
+  ...extra,
+});
+const GAME = room({ isGameRoom: true, gameRoomId: 42 });
+const PRIVATE = room({ id: "p1", roomName: "vede-custom-abc123", isPrivateRoom: true, gameName: null });
+
+function setup(answers: Array<HttpAnswer | Error>) {
+  const requests: StatusRequest[] = [];
+  const deps = {
+    getStatus: vi.fn(async (request: StatusRequest) => {
+      requests.push(request);
+      const next = answers.length > 1 ? answers.shift()! : answers[0];
+      if (next instanceof Error) throw next;
+      return next;
+    }),
+    isConfigured: () => true,
+    appendSystemMessage: vi.fn(),
+    removeRoom: vi.fn(),
+    showToast: vi.fn(),
+    now: () => 777,
+    logError: vi.fn(),
+  };
+  const watch = new RoomStatusWatch(deps);
+  deps.removeRoom.mockImplementation(() => watch.setActiveRoom(null));
+  return { watch, deps, requests };
+}
+const ok = (body: object): HttpAnswer => ({ status: 200, ok: true, body });
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe("which request the poller sends", () => {
+  test.each([
+    ["a game room with its id", GAME, { kind: "gameRoom", gameRoomId: 42 }],
+    ["a game room without an id, by name", room({ isGameRoom: true, gameRoomId: null, roomName: "vede-lfg-9" }), { kind: "byRoom", roomName: "vede-lfg-9" }],
+    ["a game room with a foreign name", room({ isGameRoom: true, gameRoomId: null, roomName: "other" }), null],
+    ["a private room", PRIVATE, { kind: "privateRoom", roomName: "vede-custom-abc123" }],
+    ["a member's room", room({ roomName: "vede-room-3", gameName: null }), null],
+    ["no room", null, null],
+  ])("%s", (_title, candidate, expected) => {
+    expect(statusRequestFor(candidate)).toEqual(expected);
+  });
+});
+
+describe("room status poller", () => {
+  it("counts down, warns once at five minutes and hides the countdown at two participants", async () => {
+    const { watch, deps } = setup([ok({ participant_count: 1, time_remaining_ms: 400000 })]);
+    watch.setActiveRoom(GAME);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(watch.state.roomTimer).toBe(400000);
+    expect(formatCountdown(watch.state.roomTimer!)).toBe("6:40");
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(watch.state.roomTimer).toBe(397000);
+
+    deps.getStatus.mockResolvedValue(ok({ participant_count: 1, time_remaining_ms: 300000 }));
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(watch.state).toEqual({ roomTimer: 300000, warningShown: true });
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(deps.appendSystemMessage).toHaveBeenCalledTimes(1);
+    expect(deps.appendSystemMessage).toHaveBeenCalledWith("g1", {
+      id: "warning-777",
+      text: "⚠️ Комната закроется через 5 минут из-за неактивности",
+      sender: "Система",
+      timestamp: 777,
+      isSystem: true,
+      isWarning: true,
+    });
+
+    deps.getStatus.mockResolvedValue(ok({ participant_count: 2, time_remaining_ms: 250000 }));
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(watch.state).toEqual({ roomTimer: null, warningShown: false });
+  });
+
+  test.each([
+    ["no time left", { participant_count: 1, time_remaining_ms: 0 }],
+    ["a closed status", { participant_count: 0, time_remaining_ms: 60000, status: "closed" }],
+    ["a closed status without a time", { participant_count: 0, time_remaining_ms: null, status: "closed" }],
+  ])("%s closes the room exactly once", async (_title, body) => {
+    const { watch, deps } = setup([ok(body)]);
+    watch.setActiveRoom(GAME);
+    await vi.advanceTimersByTimeAsync(20000);
+    expect(deps.showToast.mock.calls).toEqual([["Комната закрыта из-за неактивности", "error"]]);
+    expect(deps.removeRoom.mock.calls).toEqual([["g1"]]);
+    expect(watch.state.roomTimer).toBeNull();
+  });
+
+  it("two answers that both report closure close once", async () => {
+    const { watch, deps } = setup([ok({ participant_count: 1, time_remaining_ms: 0 })]);
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    deps.getStatus.mockImplementation(async () => {
+      await gate;
+      return ok({ participant_count: 1, time_remaining_ms: 0 });
+    });
+    watch.setActiveRoom(GAME);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(deps.getStatus).toHaveBeenCalledTimes(2);
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(deps.showToast).toHaveBeenCalledTimes(1);
+  });
+
+  it("a private room is first checked one interval later and removed when gone", async () => {
+    const { watch, deps } = setup([ok({ exists: false })]);
+    watch.setActiveRoom(PRIVATE);
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(deps.getStatus).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(deps.getStatus).toHaveBeenCalledWith({ kind: "privateRoom", roomName: "vede-custom-abc123" });
+    expect(deps.showToast.mock.calls).toEqual([["Комната удалена", "error"]]);
+    expect(deps.removeRoom).toHaveBeenCalledWith("p1");
+    await vi.advanceTimersByTimeAsync(20000);
+    expect(deps.getStatus).toHaveBeenCalledTimes(1);
+  });
+
+  it("a refused status hides the countdown; a lost answer keeps counting from the last value", async () => {
+    const { watch, deps } = setup([ok({ participant_count: 1, time_remaining_ms: 400000 })]);
+    watch.setActiveRoom(GAME);
+    await vi.advanceTimersByTimeAsync(0);
+    deps.getStatus.mockRejectedValue(new TypeError("Failed to fetch"));
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(watch.state.roomTimer).toBe(395000);
+    expect(deps.logError).toHaveBeenCalledWith("[RoomTimer] Status check error:", expect.any(TypeError));
+    deps.getStatus.mockResolvedValue({ status: 404, ok: false, body: {} });
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(watch.state.roomTimer).toBeNull();
+  });
+
+  it("switching to a plain room stops both timers and clears the countdown", async () => {
+    const { watch, deps } = setup([ok({ participant_count: 1, time_remaining_ms: 100000 })]);
+    watch.setActiveRoom(GAME);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(watch.state.warningShown).toBe(true);
+    watch.setActiveRoom(room({ id: "own", roomName: "vede-room-1" }));
+    const calls = deps.getStatus.mock.calls.length;
+    await vi.advanceTimersByTimeAsync(30000);
+    expect(deps.getStatus).toHaveBeenCalledTimes(calls);
+    expect(watch.state).toEqual({ roomTimer: null, warningShown: false });
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});

@@ -1,0 +1,210 @@
+// Watches the active game room or private room on the club server: the closing
+// countdown, the five-minute warning, and dropping the room once it is closed.
+import type { ToastType } from "./roomList";
+import { PRIVATE_ROOM_PREFIX, type RoomId, type RoomRecord } from "./roomRecord";
+import type { ChatMessageRecord } from "./roomChat";
+import { createStore, type Store } from "./store";
+import type { HttpAnswer } from "./voiceToken";
+
+export const STATUS_POLL_MS = 5000;
+export const COUNTDOWN_TICK_MS = 1000;
+export const WARNING_THRESHOLD_MS = 300000;
+export const PARTICIPANTS_STOPPING_COUNTDOWN = 2;
+export const WARNING_TEXT = "⚠️ Комната закроется через 5 минут из-за неактивности";
+
+export type StatusRequest =
+  | { kind: "gameRoom"; gameRoomId: string | number }
+  | { kind: "byRoom"; roomName: string }
+  | { kind: "privateRoom"; roomName: string };
+
+/** GET "/gamerooms/{id}/status", "/gamerooms/by-room/{name}/status" or "/private-room/status/{name}". */
+export type StatusFetcher = (request: StatusRequest) => Promise<HttpAnswer>;
+
+export function statusRequestFor(room: RoomRecord | null): StatusRequest | null {
+  if (!room) return null;
+  if (room.isGameRoom && room.gameRoomId != null) return { kind: "gameRoom", gameRoomId: room.gameRoomId };
+  if (room.isGameRoom && (room.roomName.startsWith("game-") || room.roomName.startsWith("vede-"))) {
+    return { kind: "byRoom", roomName: room.roomName };
+  }
+  if (room.isPrivateRoom || room.roomName.startsWith(PRIVATE_ROOM_PREFIX)) {
+    return { kind: "privateRoom", roomName: room.roomName };
+  }
+  return null;
+}
+
+interface RoomStatus {
+  exists?: boolean;
+  participant_count?: number;
+  time_remaining_ms?: number | null;
+  status?: string;
+}
+
+export interface RoomTimerState {
+  /** Milliseconds until the active room closes, or null when no countdown is shown. */
+  roomTimer: number | null;
+  warningShown: boolean;
+}
+
+export interface RoomStatusDeps {
+  getStatus: StatusFetcher;
+  isConfigured(): boolean;
+  appendSystemMessage(roomId: RoomId, message: ChatMessageRecord): void;
+  /** Drops the entry; no other room becomes active. */
+  removeRoom(roomId: RoomId): void;
+  showToast(message: string, type?: ToastType): void;
+  now?: () => number;
+  setInterval?: (fn: () => void, ms: number) => unknown;
+  clearInterval?: (handle: unknown) => void;
+  logError?: (...args: unknown[]) => void;
+}
+
+function pollerKey(room: RoomRecord | null, warningShown: boolean): string {
+  if (!room) return "";
+  return JSON.stringify([room.id, !!room.isGameRoom, room.gameRoomId ?? null, !!room.isPrivateRoom, room.roomName, warningShown]);
+}
+
+export class RoomStatusWatch {
+  readonly store: Store<RoomTimerState> = createStore<RoomTimerState>({ roomTimer: null, warningShown: false });
+  private room: RoomRecord | null = null;
+  private key = "";
+  private stopPoller: (() => void) | null = null;
+  private readonly now: () => number;
+  private readonly setTimer: (fn: () => void, ms: number) => unknown;
+  private readonly clearTimer: (handle: unknown) => void;
+  private readonly logError: (...args: unknown[]) => void;
+
+  constructor(private readonly deps: RoomStatusDeps) {
+    this.now = deps.now ?? Date.now;
+    this.setTimer = deps.setInterval ?? ((fn, ms) => setInterval(fn, ms));
+    this.clearTimer = deps.clearInterval ?? ((handle) => clearInterval(handle as ReturnType<typeof setInterval>));
+    this.logError = deps.logError ?? console.error;
+  }
+
+  get state(): RoomTimerState {
+    return this.store.get();
+  }
+
+  private setRoomTimer(roomTimer: number | null): void {
+    this.store.update((state) => (state.roomTimer === roomTimer ? state : { ...state, roomTimer }));
+  }
+
+  private setWarning(warningShown: boolean): void {
+    if (this.state.warningShown === warningShown) return;
+    this.store.update((state) => ({ ...state, warningShown }));
+    this.restartIfChanged();
+  }
+
+  /** Call whenever the active room may have changed. */
+  setActiveRoom(room: RoomRecord | null): void {
+    this.room = room;
+    this.restartIfChanged();
+  }
+
+  stop(): void {
+    this.stopPoller?.();
+    this.stopPoller = null;
+    this.key = "";
+  }
+
+  private restartIfChanged(): void {
+    const key = pollerKey(this.room, this.state.warningShown);
+    if (key === this.key && this.stopPoller) return;
+    this.stop();
+    this.key = key;
+    const request = statusRequestFor(this.room);
+    if (!this.room || !request) {
+      this.store.update((state) =>
+        state.roomTimer === null && !state.warningShown ? state : { roomTimer: null, warningShown: false },
+      );
+      return;
+    }
+    this.stopPoller = this.startPoller(this.room, request);
+  }
+
+  private startPoller(room: RoomRecord, request: StatusRequest): () => void {
+    let closed = false;
+    let stopped = false;
+    let skipNext = request.kind === "privateRoom";
+
+    const close = (message: string) => {
+      if (closed) return;
+      closed = true;
+      this.deps.showToast(message, "error");
+      this.deps.removeRoom(room.id);
+      this.setRoomTimer(null);
+    };
+
+    const check = async () => {
+      if (closed) return;
+      if (skipNext) {
+        skipNext = false;
+        return;
+      }
+      if (!this.deps.isConfigured()) return;
+      try {
+        const answer = await this.deps.getStatus(request);
+        if (stopped || closed) return;
+        if (!answer.ok) {
+          this.setRoomTimer(null);
+          return;
+        }
+        if (typeof answer.body !== "object" || answer.body === null) throw new Error("unreadable status answer");
+        const status = answer.body as RoomStatus;
+        if (request.kind === "privateRoom" && status.exists === false) {
+          close("Комната удалена");
+          return;
+        }
+        if ((status.participant_count ?? 0) >= PARTICIPANTS_STOPPING_COUNTDOWN) {
+          this.setRoomTimer(null);
+          this.setWarning(false);
+          return;
+        }
+        const remaining = status.time_remaining_ms;
+        if (typeof remaining === "number") {
+          this.setRoomTimer(remaining);
+          if (remaining <= WARNING_THRESHOLD_MS && !this.state.warningShown) {
+            const now = this.now();
+            this.deps.appendSystemMessage(room.id, {
+              id: `warning-${now}`,
+              text: WARNING_TEXT,
+              sender: "Система",
+              timestamp: now,
+              isSystem: true,
+              isWarning: true,
+            });
+            this.setWarning(true);
+          }
+        } else {
+          this.setRoomTimer(null);
+        }
+        // A room the server reports closed goes even when it sends no time with it.
+        if ((typeof remaining === "number" && remaining <= 0) || status.status === "closed") {
+          close("Комната закрыта из-за неактивности");
+        }
+      } catch (error) {
+        this.logError("[RoomTimer] Status check error:", error);
+      }
+    };
+
+    const tick = () => {
+      const current = this.state.roomTimer;
+      if (current === null || current <= 0) return;
+      this.setRoomTimer(Math.max(0, current - COUNTDOWN_TICK_MS));
+    };
+
+    void check();
+    const poll = this.setTimer(() => void check(), STATUS_POLL_MS);
+    const countdown = this.setTimer(tick, COUNTDOWN_TICK_MS);
+    return () => {
+      stopped = true;
+      this.clearTimer(poll);
+      this.clearTimer(countdown);
+    };
+  }
+}
+
+/** "4:05" for four minutes and five seconds. */
+export function formatCountdown(ms: number): string {
+  const seconds = Math.floor(Math.max(0, ms) / 1000);
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+}
