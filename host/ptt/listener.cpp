@@ -70,7 +70,7 @@ CommandAnswer Listener::start_ptt_listener(std::string_view key) {
         hooks_.log("[PTT] Listener already running, just updated combo");
     } else {
         hooks_.log("[PTT] Starting hook listener thread");
-        hooks_.start_hook_thread();
+        hooks_.start_hook_thread(*this);
     }
     return {true, "PTT listener started"};
 }

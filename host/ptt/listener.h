@@ -28,12 +28,14 @@ struct EmitOutcome {
     std::string error;  // when failed
 };
 
+class Listener;
+
 struct ListenerHooks {
     std::function<void(std::string_view line)> log;
     // Hands one event to every window; must not wait for the client.
     std::function<EmitOutcome(PttEvent)> emit;
-    // Starts the thread that feeds input events; called at most once per listener.
-    std::function<void()> start_hook_thread;
+    // Starts the thread that feeds input events to the listener; called at most once per listener.
+    std::function<void(Listener&)> start_hook_thread;
 };
 
 // Answer of a command: its text and whether it is a result or an error.

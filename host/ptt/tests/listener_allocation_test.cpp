@@ -30,7 +30,11 @@ namespace veriv::ptt {
 namespace {
 
 ListenerHooks quiet_hooks() {
-    return {[](std::string_view) {}, [](PttEvent) { return EmitOutcome{EmitStatus::emitted, ""}; }, [] {}};
+    return {[](std::string_view) {},
+            [](PttEvent) {
+                return EmitOutcome{EmitStatus::emitted, ""};
+            },
+            [](Listener&) {}};
 }
 
 const InputEvent kUnmatchedEvents[] = {

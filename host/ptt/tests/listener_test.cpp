@@ -28,7 +28,7 @@ struct Recorder {
                 }
                 return outcome;
             },
-            [this] { ++thread_starts; },
+            [this](Listener&) { ++thread_starts; },
         };
     }
 };

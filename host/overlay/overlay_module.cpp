@@ -1,0 +1,59 @@
+#include "overlay/overlay_module.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include "app/host_module.h"
+#include "overlay/mute_overlay.h"
+#include "overlay/qt_overlay_window.h"
+
+namespace veriv::overlay {
+namespace {
+
+struct OverlayState {
+    std::unique_ptr<QtOverlayWindow> window;  // empty when creation failed
+    std::unique_ptr<MuteOverlay> logic;
+};
+
+}  // namespace
+
+void register_overlay_module(app::HostModuleContext& context) {
+    // Lives as long as the process, like the context.
+    auto* state = new OverlayState;
+    // A single-shot timer on the UI thread stands in for a hide thread: the generation alone decides who
+    // acts.
+    state->logic = std::make_unique<MuteOverlay>(MuteOverlayHooks{
+        [state]() -> OverlayWindow* { return state->window.get(); },
+        [](std::chrono::milliseconds delay, std::function<void()> task) {
+            QTimer::singleShot(delay, qApp, std::move(task));
+        },
+    });
+
+    context.add_setup_step([&context, state] {
+        try {
+            state->window = create_overlay_window(context);
+        } catch (const std::exception& error) {
+            std::fprintf(stdout, "[Overlay] Failed to create overlay window: %s\n", error.what());
+            std::fflush(stdout);
+        }
+    });
+
+    context.commands().add_command(
+        "show_mute_overlay",
+        {{{"muted", commands::ArgumentType::Boolean}},
+         [state](const commands::Arguments& arguments, const commands::CallContext&, commands::Reply reply) {
+             const bool muted = arguments.boolean("muted");
+             // Window operations belong to the UI thread, whichever thread the call arrives on.
+             QMetaObject::invokeMethod(qApp, [state, muted, reply = std::move(reply)] {
+                 const auto error = state->logic->show_mute_overlay(muted);
+                 reply(error ? commands::CommandResult::failure(*error) : commands::CommandResult::success());
+             });
+         }});
+}
+
+}  // namespace veriv::overlay

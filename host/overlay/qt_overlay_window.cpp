@@ -1,0 +1,78 @@
+#include "overlay/qt_overlay_window.h"
+
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "app/host_module.h"
+#include "config/window_config.h"
+
+namespace veriv::overlay {
+namespace {
+
+constexpr int kSize = 56;
+constexpr QPoint kOffset{20, 20};
+
+}  // namespace
+
+std::optional<std::string> QtOverlayWindow::show() {
+    if (window_ == nullptr) {
+        return "Overlay window not found";
+    }
+    // WA_ShowWithoutActivating and WindowDoesNotAcceptFocus keep the focus where it is (a game's).
+    window_->show();
+    return std::nullopt;
+}
+
+std::optional<std::string> QtOverlayWindow::evaluate(std::string_view script) {
+    if (page_ == nullptr) {
+        return "Overlay document not found";
+    }
+    page_->runJavaScript(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())));
+    return std::nullopt;
+}
+
+void QtOverlayWindow::hide() {
+    if (window_ != nullptr) {
+        window_->hide();
+    }
+}
+
+std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& context) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        throw std::runtime_error("no primary screen");
+    }
+    // Tool: no taskbar entry. TransparentForInput: clicks reach the window below from the start.
+    auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(QString());
+    window->setFixedSize(kSize, kSize);
+    window->move(screen->geometry().topLeft() + kOffset);
+
+    const std::string label(config::kOverlayLabel);
+    auto* page = context.create_page(label, window);
+    page->setBackgroundColor(Qt::transparent);
+    auto* view = new QWebEngineView(window);
+    view->setPage(page);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+
+    page->load(context.document_url("overlay.html"));
+    context.add_window(label, window);
+    // Gone before the application's web profile, which must outlive its pages.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
+    return std::make_unique<QtOverlayWindow>(window, page);
+}
+
+}  // namespace veriv::overlay
