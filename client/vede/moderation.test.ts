@@ -2,13 +2,16 @@ import { describe, expect, it, test, vi } from "vitest";
 import { Moderation, type ModerationDeps } from "./moderation";
 import { RoomList } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
-import type { HttpAnswer } from "./voiceToken";
+import type { Reply } from "../foundation/api/http";
 
-function setup(answer: HttpAnswer | Error = { status: 200, ok: true, body: { success: true } }) {
+const OK: Reply = { kind: "answer", ok: true, status: 200, data: {} };
+const NETWORK: Reply = { kind: "network", error: new TypeError("Failed to fetch") };
+
+function setup(answer: Reply = OK) {
   const roomList = new RoomList({
     token: () => "s",
     guest: () => ({ id: 7 }),
-    requestToken: async () => ({ status: 200, ok: true, body: { token: "t" } }),
+    requestVoiceToken: async () => ({ success: true, token: "t" }),
     clearBans: async () => undefined,
     emitVoiceRoomJoined: () => undefined,
     emitVoiceRoomLeft: () => undefined,
@@ -16,17 +19,14 @@ function setup(answer: HttpAnswer | Error = { status: 200, ok: true, body: { suc
     setView: () => undefined,
     onRoomDropped: vi.fn(),
   });
-  const respond = async () => {
-    if (answer instanceof Error) throw answer;
-    return answer;
-  };
+  const respond = async () => answer;
   const deps = {
     roomList,
     token: () => "s",
     kick: vi.fn(respond),
     mute: vi.fn(respond),
-    deleteGameRoom: vi.fn(async () => undefined),
-    deleteLfgPost: vi.fn(async () => undefined),
+    deleteGameRoom: vi.fn(async (): Promise<Reply> => OK),
+    deleteLfgPost: vi.fn(async (): Promise<Reply> => OK),
     posts: () => [
       { id: 1, guest_id: 8, room_name: "game-x" },
       { id: 2, guest_id: "7", room_name: "game-x" },
@@ -56,14 +56,14 @@ const people = [
 
 describe("kick and mute", () => {
   test.each([
-    ["kick succeeds", "kickUser", { status: 200, ok: true, body: {} }, "8", ["Боб удалён из комнаты", "success"]],
-    ["mute succeeds", "muteParticipant", { status: 200, ok: true, body: {} }, "8", ["Боб заглушен", "success"]],
-    ["an unknown identity is named by itself", "muteParticipant", { status: 200, ok: true, body: {} }, "zz", ["zz заглушен", "success"]],
-    ["refused with a text", "kickUser", { status: 403, ok: false, body: { error: "Нельзя" } }, "8", ["Нельзя", "error"]],
-    ["refused without a text", "muteParticipant", { status: 500, ok: false, body: {} }, "8", ["Ошибка", "error"]],
-    ["an unreadable body", "kickUser", { status: 200, ok: true, body: undefined }, "8", ["Ошибка соединения", "error"]],
-    ["no answer", "kickUser", new TypeError("Failed to fetch"), "8", ["Ошибка соединения", "error"]],
-  ] as const)("%s", async (_title, action, answer, identity, toast) => {
+    ["kick succeeds", "kickUser", OK, "8", ["Боб удалён из комнаты", "success"]],
+    ["mute succeeds", "muteParticipant", OK, "8", ["Боб заглушен", "success"]],
+    ["an unknown identity is named by itself", "muteParticipant", OK, "zz", ["zz заглушен", "success"]],
+    ["refused with a text", "kickUser", { kind: "answer", ok: false, status: 403, data: { error: "Нельзя" } }, "8", ["Нельзя", "error"]],
+    ["refused without a text", "muteParticipant", { kind: "answer", ok: false, status: 500, data: {} }, "8", ["Ошибка", "error"]],
+    ["an unreadable body", "kickUser", { kind: "unreadable", ok: true, status: 200, error: new Error("json") }, "8", ["Ошибка соединения", "error"]],
+    ["no answer", "kickUser", NETWORK, "8", ["Ошибка соединения", "error"]],
+  ] as Array<[string, "kickUser" | "muteParticipant", Reply, string, [string, string]]>)("%s", async (_title, action, answer, identity, toast) => {
     const { moderation, deps, roomList } = setup(answer);
     roomList.addRoom(entry("own", { roomName: "vede-room-7" }), true);
     roomList.updateRoomParticipants("own", people);
@@ -97,7 +97,7 @@ describe("closing rooms", () => {
 
   it("a failed game-room delete says Ошибка закрытия комнаты", async () => {
     const { moderation, deps, roomList } = setup();
-    deps.deleteGameRoom.mockRejectedValue(new TypeError("Failed to fetch"));
+    deps.deleteGameRoom.mockResolvedValue(NETWORK);
     const game = entry("game", { roomName: "game-x", isGameRoom: true, gameRoomId: 42 });
     roomList.addRoom(game, true);
     await moderation.closeGameRoom(game, 7);
@@ -110,7 +110,7 @@ describe("closing rooms", () => {
     const priv = entry("priv", { roomName: "vede-custom-abc123", isPrivateRoom: true });
     roomList.addRoom(priv, true);
     roomList.updateRoomParticipants("priv", [...people, { identity: "9", name: "Вика", isSpeaking: false, isMuted: true, isVeriv: false }, {}]);
-    deps.kick.mockRejectedValueOnce(new Error("ignored"));
+    deps.kick.mockResolvedValueOnce(NETWORK);
     await moderation.closePrivateRoom(priv);
     expect(deps.kick.mock.calls).toEqual([["8", "vede-custom-abc123"], ["9", "vede-custom-abc123"]]);
     expect(roomList.state.activeRoomId).toBe("first");

@@ -1,7 +1,8 @@
 // What an owner can do to a room and the people in it.
-import type { RoomList, ToastType } from "./roomList";
+import { errorText, type Reply } from "../foundation/api/http";
+import type { ShowToast } from "../foundation/toast";
+import type { RoomList } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
-import type { HttpAnswer } from "./voiceToken";
 
 /** The fields of a looking-for-group post this module reads. */
 export interface OwnPostCandidate {
@@ -14,22 +15,17 @@ export interface ModerationDeps {
   roomList: RoomList;
   token(): string | null;
   /** POST "/livekit/kick" with {identity, room}. */
-  kick(identity: string, room: string): Promise<HttpAnswer>;
+  kick(identity: string, room: string): Promise<Reply>;
   /** POST "/livekit/mute" with {identity, room}. */
-  mute(identity: string, room: string): Promise<HttpAnswer>;
+  mute(identity: string, room: string): Promise<Reply>;
   /** DELETE "/gamerooms/{id}". */
-  deleteGameRoom(gameRoomId: string | number): Promise<unknown>;
+  deleteGameRoom(gameRoomId: string | number): Promise<Reply>;
   /** DELETE "/lfg/{id}". */
-  deleteLfgPost(postId: string | number): Promise<unknown>;
+  deleteLfgPost(postId: string | number): Promise<Reply>;
   posts(): OwnPostCandidate[];
   removePost(postId: string | number): void;
-  showToast(message: string, type?: ToastType): void;
+  showToast: ShowToast;
   logError?: (...args: unknown[]) => void;
-}
-
-function errorOf(body: unknown): string {
-  const error = typeof body === "object" && body !== null ? (body as { error?: unknown }).error : undefined;
-  return typeof error === "string" && error ? error : "Ошибка";
 }
 
 export class Moderation {
@@ -49,39 +45,37 @@ export class Moderation {
 
   private async act(
     identity: string,
-    request: (identity: string, room: string) => Promise<HttpAnswer>,
+    request: (identity: string, room: string) => Promise<Reply>,
     success: (name: string) => string,
   ): Promise<void> {
     const { roomList, showToast } = this.deps;
     const room = roomList.state.rooms.find((entry) => entry.id === roomList.state.activeRoomId);
     if (!this.deps.token() || !room) return;
     const name = roomList.state.participants.find((person) => person.identity === identity)?.name || identity;
-    let answer: HttpAnswer;
-    try {
-      answer = await request(identity, room.roomName);
-    } catch {
-      showToast("Ошибка соединения", "error");
-      return;
-    }
-    if (answer.body === undefined) showToast("Ошибка соединения", "error");
-    else if (answer.ok) showToast(success(name), "success");
-    else showToast(errorOf(answer.body), "error");
+    const reply = await request(identity, room.roomName);
+    if (reply.kind !== "answer") showToast("Ошибка соединения", "error");
+    else if (reply.ok) showToast(success(name), "success");
+    else showToast(errorText(reply) || "Ошибка", "error");
   }
 
   async closeGameRoom(entry: RoomRecord, ownGuestId: string | number | null): Promise<void> {
     if (!this.deps.token() || !entry.isOwner || !entry.isGameRoom) return;
     const { roomList, showToast } = this.deps;
-    try {
-      if (entry.gameRoomId != null) await this.deps.deleteGameRoom(entry.gameRoomId);
-    } catch {
-      showToast("Ошибка закрытия комнаты", "error");
-      return;
+    if (entry.gameRoomId != null) {
+      const reply = await this.deps.deleteGameRoom(entry.gameRoomId);
+      // Only a request that got no answer at all counts as a failed close.
+      if (reply.kind === "network" || reply.kind === "timeout") {
+        showToast("Ошибка закрытия комнаты", "error");
+        return;
+      }
     }
     const post = this.deps
       .posts()
       .find((candidate) => String(candidate.guest_id) === String(ownGuestId) && candidate.room_name === entry.roomName);
     if (post) {
-      this.deps.deleteLfgPost(post.id).catch((error) => this.logError("[Vede LFG] Close post error:", error));
+      void this.deps.deleteLfgPost(post.id).then((reply) => {
+        if (reply.kind === "network" || reply.kind === "timeout") this.logError("[Vede LFG] Close post error:", reply.error);
+      });
       this.deps.removePost(post.id);
     }
     roomList.removeRoom(entry.id, "none", false);
@@ -96,7 +90,7 @@ export class Moderation {
         roomList.state.activeRoomId === entry.id ? roomList.state.participants : entry.participants;
       for (const person of people) {
         if (person.isVeriv || !person.identity) continue;
-        await this.deps.kick(person.identity, entry.roomName).catch(() => undefined);
+        await this.deps.kick(person.identity, entry.roomName);
       }
       roomList.removeRoom(entry.id, "first", true);
       showToast("Комната закрыта", "success");

@@ -1,7 +1,7 @@
 // Per-room chat histories, the shared input line and the stored sound toggle.
 import { newMessageId, type ReceivedChatMessage } from "../voice/chatData";
 import type { RoomId } from "./roomRecord";
-import { createStore, type Store } from "./store";
+import { createStore, type Store } from "../foundation/store";
 
 export const CHAT_HISTORY_LIMIT = 100;
 export const CHAT_INPUT_LIMIT = 500;
@@ -73,7 +73,7 @@ export class RoomChat {
 
   setInput(text: string): void {
     const input = text.slice(0, CHAT_INPUT_LIMIT);
-    this.store.update((state) => (state.input === input ? state : { ...state, input }));
+    this.store.set((state) => (state.input === input ? state : { ...state, input }));
   }
 
   setScrollArea(element: HTMLElement | null): void {
@@ -88,7 +88,7 @@ export class RoomChat {
   }
 
   private append(roomId: RoomId, message: ChatMessageRecord): void {
-    this.store.update((state) => ({
+    this.store.set((state) => ({
       ...state,
       roomChats: { ...state.roomChats, [roomId]: appendCapped(state.roomChats[roomId], message) },
     }));
@@ -125,7 +125,7 @@ export class RoomChat {
 
   /** System messages are appended as they are; the cap applies with the next ordinary message. */
   appendSystemMessage(roomId: RoomId, message: ChatMessageRecord): void {
-    this.store.update((state) => ({
+    this.store.set((state) => ({
       ...state,
       roomChats: { ...state.roomChats, [roomId]: [...(state.roomChats[roomId] ?? []), message] },
     }));
@@ -134,12 +134,12 @@ export class RoomChat {
   toggleChatSoundMuted(): void {
     const chatSoundMuted = !this.state.chatSoundMuted;
     this.deps.storage.setItem(CHAT_SOUND_KEY, String(chatSoundMuted));
-    this.store.update((state) => ({ ...state, chatSoundMuted }));
+    this.store.set((state) => ({ ...state, chatSoundMuted }));
   }
 
   dropRoom(roomId: RoomId): void {
     if (!(roomId in this.state.roomChats)) return;
-    this.store.update((state) => {
+    this.store.set((state) => {
       const roomChats = { ...state.roomChats };
       delete roomChats[roomId];
       return { ...state, roomChats };
@@ -147,6 +147,6 @@ export class RoomChat {
   }
 
   clear(): void {
-    this.store.update((state) => ({ ...state, roomChats: {} }));
+    this.store.set((state) => ({ ...state, roomChats: {} }));
   }
 }

@@ -1,21 +1,17 @@
 import { describe, expect, it, test, vi } from "vitest";
 import { drawRoomCode, sanitizeRoomCode, type RoomRecord } from "./roomRecord";
 import { RoomList, activeRoom, type RoomListDeps } from "./roomList";
-import type { HttpAnswer } from "./voiceToken";
+import type { VoiceTokenResult } from "../foundation/api/livekit";
 
-type TokenReply = HttpAnswer | "network";
-
-function setup(overrides: Partial<RoomListDeps> = {}, replies: Record<string, TokenReply> = {}) {
+function setup(overrides: Partial<RoomListDeps> = {}, replies: Record<string, VoiceTokenResult> = {}) {
   let clock = 1000;
   const requested: string[] = [];
   const deps = {
     token: () => "session",
     guest: () => ({ id: 7, nickname: "Аня" }),
-    requestToken: vi.fn(async (room: string) => {
+    requestVoiceToken: vi.fn(async (room: string): Promise<VoiceTokenResult> => {
       requested.push(room);
-      const reply = replies[room] ?? { status: 200, ok: true, body: { token: `tok-${room}` } };
-      if (reply === "network") throw new TypeError("Failed to fetch");
-      return reply;
+      return replies[room] ?? { success: true, token: `tok-${room}` };
     }),
     clearBans: vi.fn(async () => undefined),
     emitVoiceRoomJoined: vi.fn(),
@@ -25,7 +21,6 @@ function setup(overrides: Partial<RoomListDeps> = {}, replies: Record<string, To
     onRoomDropped: vi.fn(),
     now: () => clock++,
     randomBytes: (count: number) => new Uint8Array(count).map((_, i) => i),
-    sleep: async () => undefined,
     logError: vi.fn(),
   };
   const list = new RoomList({ ...deps, ...overrides });
@@ -68,7 +63,7 @@ describe("joining", () => {
     const { list, deps, toasts } = setup();
     fill(list, 5);
     await join(list);
-    expect(deps.requestToken).not.toHaveBeenCalled();
+    expect(deps.requestVoiceToken).not.toHaveBeenCalled();
     expect(toasts()).toEqual(["error:Максимум 5 комнат"]);
     expect(list.state.rooms).toHaveLength(5);
   });
@@ -91,7 +86,7 @@ describe("joining", () => {
     list.addRoom(entry("first", "vede-room-1"), true);
     list.addRoom(entry("listed", roomName), false);
     await join(list);
-    expect(deps.requestToken).not.toHaveBeenCalled();
+    expect(deps.requestVoiceToken).not.toHaveBeenCalled();
     expect(list.state.activeRoomId).toBe("listed");
     expect(toasts()).toEqual([toast]);
   });
@@ -121,7 +116,7 @@ describe("joining", () => {
   ])("a code of %s is refused", async (_title, code) => {
     const { list, deps, toasts } = setup();
     await list.joinByCode(code);
-    expect(deps.requestToken).not.toHaveBeenCalled();
+    expect(deps.requestVoiceToken).not.toHaveBeenCalled();
     expect(toasts()).toEqual(["error:Код должен быть 6 символов"]);
   });
 
@@ -134,10 +129,10 @@ describe("joining", () => {
   });
 
   test.each([
-    ["a ban shows the server's text", { status: 403, ok: false, body: { error: "Вход запрещён владельцем" } }, "error:Вход запрещён владельцем"],
-    ["do-not-disturb shows the generic text", { status: 403, ok: false, body: { error: "Статус «Не беспокоить»" } }, "error:Не удалось подключиться"],
-    ["a network failure shows the generic text", "network" as const, "error:Не удалось подключиться"],
-  ])("member room refused: %s", async (_title, reply, toast) => {
+    ["a ban shows the server's text", { success: false, error: "banned", message: "Вход запрещён владельцем" }, "error:Вход запрещён владельцем"],
+    ["do-not-disturb shows the generic text", { success: false, error: "dnd", message: "Статус «Не беспокоить»" }, "error:Не удалось подключиться"],
+    ["a network failure shows the generic text", { success: false, error: "network" }, "error:Не удалось подключиться"],
+  ] as Array<[string, VoiceTokenResult, string]>)("member room refused: %s", async (_title, reply, toast) => {
     const { list, toasts } = setup({}, { "vede-room-99": reply });
     await list.joinVedeMemberRoom(99, "Вова");
     expect(list.state.rooms).toHaveLength(0);
@@ -149,7 +144,7 @@ describe("joining", () => {
     ["private room creation", (l: RoomList) => l.createCustomRoom(), "error:Ошибка создания комнаты"],
     ["code", (l: RoomList) => l.joinByCode("abc123"), "error:Не удалось подключиться"],
   ])("a refused %s adds nothing", async (_title, join, toast) => {
-    const { list, toasts } = setup({ requestToken: async () => ({ status: 404, ok: false, body: {} }) });
+    const { list, toasts } = setup({ requestVoiceToken: async () => ({ success: false, error: "not_found" }) });
     await join(list);
     expect(list.state.rooms).toHaveLength(0);
     expect(toasts().pop()).toBe(toast);
@@ -162,7 +157,7 @@ describe("joining", () => {
     await list.joinByCode("abc123");
     await list.joinVedeMemberRoom(1, "x");
     expect(deps.setView.mock.calls).toEqual([["login"], ["login"], ["login"], ["login"]]);
-    expect(deps.requestToken).not.toHaveBeenCalled();
+    expect(deps.requestVoiceToken).not.toHaveBeenCalled();
   });
 
   it("two concurrent joins of one room list it once", async () => {
@@ -232,19 +227,20 @@ describe("leaving", () => {
     ["another entry says so", "vede-custom-zzzzzz", ["error:Не удалось подключиться к комнате"]],
     ["the own room stays quiet", "vede-room-7", []],
   ])("a refused token on click: %s", async (_title, roomName, expected) => {
-    const { list, toasts } = setup({}, { [roomName]: { status: 404, ok: false, body: {} } });
+    const { list, toasts } = setup({}, { [roomName]: { success: false, error: "not_found" } });
     list.addRoom(entry("p", roomName, { token: null, isOwner: true, isPrivateRoom: true }), false);
     await list.openRoom("p");
     expect(list.state.activeRoomId).toBeNull();
     expect(toasts()).toEqual(expected);
   });
 
-  it("a token request that throws counts as a refusal", async () => {
-    const { list, toasts, deps } = setup({ requestToken: () => { throw new Error("boom"); } });
+  it("an exception on click is logged and says Ошибка подключения", async () => {
+    const { list, toasts, deps } = setup({ requestVoiceToken: async () => Promise.reject(new Error("boom")) });
     list.addRoom(entry("p", "vede-custom-zzzzzz", { token: null }), false);
     await list.openRoom("p");
-    expect(toasts()).toEqual(["error:Не удалось подключиться к комнате"]);
-    expect(deps.logError).not.toHaveBeenCalled();
+    expect(list.state.activeRoomId).toBeNull();
+    expect(toasts()).toEqual(["error:Ошибка подключения"]);
+    expect(deps.logError).toHaveBeenCalledWith("Error", expect.any(Error));
   });
 });
 

@@ -12,10 +12,9 @@ import {
   type RoomId,
   type RoomRecord,
 } from "./roomRecord";
-import { createStore, type Store } from "./store";
-import { getVoiceToken, type HttpAnswer, type VoiceTokenResult } from "./voiceToken";
-
-export type ToastType = "info" | "success" | "error";
+import type { VoiceTokenResult } from "../foundation/api/livekit";
+import { createStore, type Store } from "../foundation/store";
+import type { ShowToast } from "../foundation/toast";
 
 export interface RoomListState {
   rooms: RoomRecord[];
@@ -32,19 +31,18 @@ export interface Guest {
 export interface RoomListDeps {
   token(): string | null;
   guest(): Guest | null;
-  /** POST "/livekit/token" with {room}. */
-  requestToken(room: string): Promise<HttpAnswer>;
+  /** POST "/livekit/token" with {room}: three attempts, refusals told apart. */
+  requestVoiceToken(room: string): Promise<VoiceTokenResult>;
   /** POST "/livekit/clear-bans" with {room}. */
   clearBans(room: string): Promise<unknown>;
   emitVoiceRoomJoined(roomName: string, participantCount: number): void;
   emitVoiceRoomLeft(roomName: string, participantCount: number): void;
-  showToast(message: string, type?: ToastType, duration?: number): void;
+  showToast: ShowToast;
   setView(view: "login"): void;
   /** A room entry and its chat history went away. */
   onRoomDropped?(roomId: RoomId): void;
   now?: () => number;
   randomBytes?: (count: number) => Uint8Array;
-  sleep?: (ms: number) => Promise<void>;
   logError?: (...args: unknown[]) => void;
 }
 
@@ -65,13 +63,11 @@ export class RoomList {
   readonly store: Store<RoomListState> = createStore(EMPTY_ROOM_LIST);
   private readonly now: () => number;
   private readonly randomBytes: (count: number) => Uint8Array;
-  private readonly sleep: (ms: number) => Promise<void>;
   private readonly logError: (...args: unknown[]) => void;
 
   constructor(private readonly deps: RoomListDeps) {
     this.now = deps.now ?? Date.now;
     this.randomBytes = deps.randomBytes ?? ((count) => crypto.getRandomValues(new Uint8Array(count)));
-    this.sleep = deps.sleep ?? ((ms) => new Promise((resolve) => setTimeout(resolve, ms)));
     this.logError = deps.logError ?? console.error;
   }
 
@@ -88,8 +84,8 @@ export class RoomList {
     return room.roomName === this.ownRoomName();
   }
 
-  getVoiceToken(roomName: string, attempts?: number): Promise<VoiceTokenResult> {
-    return getVoiceToken({ requestToken: this.deps.requestToken, sleep: this.sleep }, roomName, attempts);
+  getVoiceToken(roomName: string): Promise<VoiceTokenResult> {
+    return this.deps.requestVoiceToken(roomName);
   }
 
   /** A fresh entry id "{prefix}{ms}", bumped past ids already listed. */
@@ -106,7 +102,7 @@ export class RoomList {
   addRoom(entry: RoomRecord, activate: boolean): RoomRecord {
     const listed = this.state.rooms.find((room) => room.roomName === entry.roomName);
     const room = listed ?? entry;
-    this.store.update((state) => ({
+    this.store.set((state) => ({
       ...state,
       rooms: listed ? state.rooms : [...state.rooms, entry],
     }));
@@ -115,14 +111,14 @@ export class RoomList {
   }
 
   setActiveRoomId(id: RoomId | null): void {
-    this.store.update((state) => {
+    this.store.set((state) => {
       const room = state.rooms.find((candidate) => candidate.id === id);
       return { ...state, activeRoomId: room ? room.id : null, participants: room ? room.participants : [] };
     });
   }
 
   setRoomToken(id: RoomId, token: string | null): void {
-    this.store.update((state) => ({
+    this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) => (room.id === id ? { ...room, token } : room)),
     }));
@@ -131,7 +127,7 @@ export class RoomList {
   /** Removes an entry; when it was active, the first remaining one or none takes its place. */
   removeRoom(id: RoomId, next: NextActive, dropChat: boolean): void {
     if (!this.state.rooms.some((room) => room.id === id)) return;
-    this.store.update((state) => {
+    this.store.set((state) => {
       const rooms = state.rooms.filter((room) => room.id !== id);
       if (state.activeRoomId !== id) return { ...state, rooms };
       const successor = next === "first" ? rooms[0] : undefined;
@@ -278,7 +274,9 @@ export class RoomList {
     this.deps.showToast(`Подключение к ${memberName}...`, "info");
     const result = await this.getVoiceToken(roomName);
     if (!result.success) {
-      this.deps.showToast(result.message || "Не удалось подключиться", "error");
+      // Only a ban or another refusal carries words worth showing; do-not-disturb gets the generic text.
+      const carried = result.error === "banned" || result.error === "forbidden" ? result.message : undefined;
+      this.deps.showToast(carried || "Не удалось подключиться", "error");
       return;
     }
     this.addRoom(
@@ -329,7 +327,7 @@ export class RoomList {
     const present = room.participants.length || 1;
     this.deps.emitVoiceRoomLeft(room.roomName, Math.max(present - 1, 0));
     if (own) {
-      this.store.update((state) => ({ ...state, myRoomParticipantCount: 0 }));
+      this.store.set((state) => ({ ...state, myRoomParticipantCount: 0 }));
       this.deps.clearBans(room.roomName).catch((error) => this.logError("[Vede] Clear bans error:", error));
     }
     const wasActive = this.state.activeRoomId === room.id;
@@ -352,7 +350,7 @@ export class RoomList {
   }
 
   updateRoomParticipants(id: RoomId, participants: ParticipantEntry[]): void {
-    this.store.update((state) => ({
+    this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) => (room.id === id ? { ...room, participants } : room)),
       participants: state.activeRoomId === id ? participants : state.participants,
@@ -376,7 +374,7 @@ export class RoomList {
   voiceDisconnecting(roomName: string, remaining: number): void {
     this.deps.emitVoiceRoomLeft(roomName, remaining);
     if (roomName === this.ownRoomName()) {
-      this.store.update((state) => ({ ...state, myRoomParticipantCount: remaining }));
+      this.store.set((state) => ({ ...state, myRoomParticipantCount: remaining }));
     }
   }
 
@@ -384,7 +382,7 @@ export class RoomList {
 
   handleRoomParticipantsUpdate(update: { roomName: string; participantCount: number }): void {
     const own = update.roomName === this.ownRoomName();
-    this.store.update((state) => ({
+    this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
         room.roomName === update.roomName ? { ...room, participants: placeholders(update.participantCount) } : room,
@@ -395,7 +393,7 @@ export class RoomList {
 
   handleRoomUserDisconnected(event: { username?: string; roomName: string }): void {
     const own = event.roomName === this.ownRoomName();
-    this.store.update((state) => ({
+    this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
         room.roomName === event.roomName ? { ...room, participants: room.participants.slice(0, -1) } : room,
@@ -407,7 +405,7 @@ export class RoomList {
   /** Sign-out: everything goes. */
   clear(): void {
     const ids = this.state.rooms.map((room) => room.id);
-    this.store.update(() => EMPTY_ROOM_LIST);
+    this.store.set(() => EMPTY_ROOM_LIST);
     for (const id of ids) this.deps.onRoomDropped?.(id);
   }
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
 import type { RoomRecord } from "./roomRecord";
 import { RoomStatusWatch, formatCountdown, statusRequestFor, type StatusRequest } from "./roomStatusPoller";
-import type { HttpAnswer } from "./voiceToken";
+import type { Reply } from "../foundation/api/http";
 
 const room = (extra: Partial<RoomRecord>): RoomRecord => ({
   id: "g1",
@@ -16,14 +16,12 @@ const room = (extra: Partial<RoomRecord>): RoomRecord => ({
 const GAME = room({ isGameRoom: true, gameRoomId: 42 });
 const PRIVATE = room({ id: "p1", roomName: "vede-custom-abc123", isPrivateRoom: true, gameName: null });
 
-function setup(answers: Array<HttpAnswer | Error>) {
+function setup(answers: Reply[]) {
   const requests: StatusRequest[] = [];
   const deps = {
     getStatus: vi.fn(async (request: StatusRequest) => {
       requests.push(request);
-      const next = answers.length > 1 ? answers.shift()! : answers[0];
-      if (next instanceof Error) throw next;
-      return next;
+      return answers.length > 1 ? answers.shift()! : answers[0];
     }),
     isConfigured: () => true,
     appendSystemMessage: vi.fn(),
@@ -36,7 +34,7 @@ function setup(answers: Array<HttpAnswer | Error>) {
   deps.removeRoom.mockImplementation(() => watch.setActiveRoom(null));
   return { watch, deps, requests };
 }
-const ok = (body: object): HttpAnswer => ({ status: 200, ok: true, body });
+const ok = (data: Record<string, unknown>): Reply => ({ kind: "answer", ok: true, status: 200, data });
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -129,11 +127,11 @@ describe("room status poller", () => {
     const { watch, deps } = setup([ok({ participant_count: 1, time_remaining_ms: 400000 })]);
     watch.setActiveRoom(GAME);
     await vi.advanceTimersByTimeAsync(0);
-    deps.getStatus.mockRejectedValue(new TypeError("Failed to fetch"));
+    deps.getStatus.mockResolvedValue({ kind: "network", error: new TypeError("Failed to fetch") });
     await vi.advanceTimersByTimeAsync(5000);
     expect(watch.state.roomTimer).toBe(395000);
     expect(deps.logError).toHaveBeenCalledWith("[RoomTimer] Status check error:", expect.any(TypeError));
-    deps.getStatus.mockResolvedValue({ status: 404, ok: false, body: {} });
+    deps.getStatus.mockResolvedValue({ kind: "answer", ok: false, status: 404, data: {} });
     await vi.advanceTimersByTimeAsync(5000);
     expect(watch.state.roomTimer).toBeNull();
   });

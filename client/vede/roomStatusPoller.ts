@@ -1,10 +1,10 @@
 // Watches the active game room or private room on the club server: the closing
 // countdown, the five-minute warning, and dropping the room once it is closed.
-import type { ToastType } from "./roomList";
+import type { Reply } from "../foundation/api/http";
+import type { ShowToast } from "../foundation/toast";
 import { PRIVATE_ROOM_PREFIX, type RoomId, type RoomRecord } from "./roomRecord";
 import type { ChatMessageRecord } from "./roomChat";
-import { createStore, type Store } from "./store";
-import type { HttpAnswer } from "./voiceToken";
+import { createStore, type Store } from "../foundation/store";
 
 export const STATUS_POLL_MS = 5000;
 export const COUNTDOWN_TICK_MS = 1000;
@@ -18,7 +18,7 @@ export type StatusRequest =
   | { kind: "privateRoom"; roomName: string };
 
 /** GET "/gamerooms/{id}/status", "/gamerooms/by-room/{name}/status" or "/private-room/status/{name}". */
-export type StatusFetcher = (request: StatusRequest) => Promise<HttpAnswer>;
+export type StatusFetcher = (request: StatusRequest) => Promise<Reply>;
 
 export function statusRequestFor(room: RoomRecord | null): StatusRequest | null {
   if (!room) return null;
@@ -51,7 +51,7 @@ export interface RoomStatusDeps {
   appendSystemMessage(roomId: RoomId, message: ChatMessageRecord): void;
   /** Drops the entry; no other room becomes active. */
   removeRoom(roomId: RoomId): void;
-  showToast(message: string, type?: ToastType): void;
+  showToast: ShowToast;
   now?: () => number;
   setInterval?: (fn: () => void, ms: number) => unknown;
   clearInterval?: (handle: unknown) => void;
@@ -85,12 +85,12 @@ export class RoomStatusWatch {
   }
 
   private setRoomTimer(roomTimer: number | null): void {
-    this.store.update((state) => (state.roomTimer === roomTimer ? state : { ...state, roomTimer }));
+    if (this.state.roomTimer !== roomTimer) this.store.set({ roomTimer });
   }
 
   private setWarning(warningShown: boolean): void {
     if (this.state.warningShown === warningShown) return;
-    this.store.update((state) => ({ ...state, warningShown }));
+    this.store.set((state) => ({ ...state, warningShown }));
     this.restartIfChanged();
   }
 
@@ -113,7 +113,7 @@ export class RoomStatusWatch {
     this.key = key;
     const request = statusRequestFor(this.room);
     if (!this.room || !request) {
-      this.store.update((state) =>
+      this.store.set((state) =>
         state.roomTimer === null && !state.warningShown ? state : { roomTimer: null, warningShown: false },
       );
       return;
@@ -142,14 +142,15 @@ export class RoomStatusWatch {
       }
       if (!this.deps.isConfigured()) return;
       try {
-        const answer = await this.deps.getStatus(request);
+        const reply = await this.deps.getStatus(request);
         if (stopped || closed) return;
-        if (!answer.ok) {
+        if (reply.kind === "network" || reply.kind === "timeout") throw reply.error;
+        if (!reply.ok) {
           this.setRoomTimer(null);
           return;
         }
-        if (typeof answer.body !== "object" || answer.body === null) throw new Error("unreadable status answer");
-        const status = answer.body as RoomStatus;
+        if (reply.kind === "unreadable") throw reply.error;
+        const status = reply.data as RoomStatus;
         if (request.kind === "privateRoom" && status.exists === false) {
           close("Комната удалена");
           return;
