@@ -218,10 +218,13 @@ describe("housekeeping", () => {
   test.each([
     ["a text input", "input", false],
     ["a text area", "textarea", false],
+    ["a checkbox", "input:checkbox", true],
     ["anything else", "div", true],
   ])("context menu on %s: suppressed = %s", (_, tag, suppressed) => {
     const { app } = setup();
-    const element = document.createElement(tag);
+    const [name, type] = tag.split(":");
+    const element = document.createElement(name);
+    if (type) element.setAttribute("type", type);
     document.body.appendChild(element);
     const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
     element.dispatchEvent(event);

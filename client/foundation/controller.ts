@@ -90,8 +90,10 @@ const initialShared = (): SharedState => ({
   inactivityWarningShown: false,
 });
 
+const TEXT_INPUT_TYPES = new Set(["text", "search", "password", "email", "number", "url", "tel"]);
+
 const isTextField = (target: EventTarget | null) =>
-  target instanceof Element && (target.tagName === "INPUT" || target.tagName === "TEXTAREA");
+  target instanceof HTMLTextAreaElement || (target instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(target.type));
 
 export function createApp(options: AppOptions = {}): App {
   const store = options.store ?? window.localStorage;

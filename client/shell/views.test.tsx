@@ -47,7 +47,16 @@ describe("top-level views", () => {
     await flush();
     expect(root.querySelector(".auth-setup-subtitle")?.textContent).toBe("Подключитесь к серверу клуба");
     expect(texts(root, "button")).toEqual(["🔍 Найти сервер автоматически", "Подключиться"]);
-    expect(root.querySelector<HTMLButtonElement>("button[type=submit]")!.disabled).toBe(true);
+    const submit = root.querySelector<HTMLButtonElement>("button[type=submit]")!;
+    expect(submit.disabled).toBe(true);
+    const field = root.querySelector<HTMLInputElement>("input[placeholder='192.168.1.100']")!;
+    await act(() => {
+      field.value = "   ";
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(submit.disabled).toBe(true);
+    await act(() => void field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })));
+    expect(root.querySelector(".auth-error")?.textContent).toBe("Введите IP адрес сервера");
     app.dispose();
   });
 

@@ -94,6 +94,13 @@ function AddressField({ model, inDialog = false }: { model: LoginModel; inDialog
       disabled={state.busy && !inDialog}
       value={state.address}
       onInput={(event) => model.setAddress(event.currentTarget.value)}
+      onKeyDown={(event) => {
+        // The submit button is disabled while the text is blank, which would swallow Enter; Enter still
+        // submits so that spaces alone get their error text.
+        if (event.key !== "Enter") return;
+        event.preventDefault();
+        if (!state.busy) void model.connect();
+      }}
     />
   );
 }
