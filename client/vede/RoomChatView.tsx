@@ -1,0 +1,60 @@
+// Room chat under the voice room view.
+import { useStore } from "../shell/useStore";
+import { Chat, Send, Speaker, SpeakerOff } from "../voice/icons";
+import { CHAT_INPUT_LIMIT, type RoomChat } from "./roomChat";
+
+export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string }) {
+  const state = useStore(chat.store);
+  const messages = state.roomChats[roomId] ?? [];
+  const send = (event: Event) => {
+    event.preventDefault();
+    void chat.sendChatMessage();
+  };
+  return (
+    <div class="room-chat">
+      <div class="room-chat-header">
+        <Chat size={14} />
+        <span>Чат комнаты</span>
+        <button
+          class="room-chat-sound"
+          title={state.chatSoundMuted ? "Включить звук чата" : "Выключить звук чата"}
+          onClick={() => chat.toggleChatSoundMuted()}
+        >
+          {state.chatSoundMuted ? <SpeakerOff size={14} /> : <Speaker size={14} />}
+        </button>
+      </div>
+      <div class="room-chat-messages" ref={(element) => chat.setScrollArea(element)}>
+        {messages.length === 0 ? (
+          <div class="room-chat-empty">Сообщений пока нет</div>
+        ) : (
+          messages.map((message) => (
+            <div
+              key={message.id}
+              class={
+                "room-chat-message" +
+                (message.isOwn ? " own" : "") +
+                (message.isSystem ? " system" : "") +
+                (message.isWarning ? " warning" : "")
+              }
+            >
+              <div class="room-chat-sender">{message.sender}</div>
+              <div class="room-chat-text">{message.text}</div>
+            </div>
+          ))
+        )}
+      </div>
+      <form class="room-chat-input" onSubmit={send}>
+        <input
+          type="text"
+          placeholder="Написать сообщение..."
+          maxLength={CHAT_INPUT_LIMIT}
+          value={state.input}
+          onInput={(event) => chat.setInput((event.target as HTMLInputElement).value)}
+        />
+        <button type="submit" disabled={!state.input.trim()}>
+          <Send size={14} />
+        </button>
+      </form>
+    </div>
+  );
+}

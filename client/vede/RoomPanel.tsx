@@ -1,0 +1,68 @@
+// The room card at the top of the room panel: title, countdown, connection badge,
+// and the voice room view with its chat, or the invitation to connect.
+import { useStore } from "../shell/useStore";
+import { Clock, Mic, MicOff } from "../voice/icons";
+import { VoiceRoomView } from "../voice/VoiceRoomView";
+import { activeRoom } from "./roomList";
+import { RoomChatView } from "./RoomChatView";
+import { countdownView, panelTitle } from "./panelText";
+import type { RoomsFeature } from "./roomsFeature";
+
+export function RoomPanel({ feature }: { feature: RoomsFeature }) {
+  const rooms = useStore(feature.roomList.store);
+  const shared = useStore(feature.ctx.shared);
+  const session = useStore(feature.ctx.session.state);
+  const { connection, roomId } = useStore(feature.voice.store);
+  const room = activeRoom(rooms);
+  const countdown = countdownView(room, shared.roomTimerMs);
+  const live = room && room.token && connection && roomId === room.id;
+
+  return (
+    <div class="room-container">
+      <div class="room-header">
+        <div class="room-title">
+          <Mic size={18} />
+          <span>{panelTitle(room)}</span>
+        </div>
+        <div class="room-header-right">
+          {countdown && (
+            <div class={countdown.warning ? "room-timer warning" : "room-timer"}>
+              <Clock size={14} />
+              <span>{countdown.text}</span>
+            </div>
+          )}
+          <div class={room ? "room-badge connected" : "room-badge"}>{room ? "Подключено" : "Не подключено"}</div>
+        </div>
+      </div>
+      {live ? (
+        <>
+          <VoiceRoomView
+            key={room.id}
+            connection={connection}
+            isOwner={room.isOwner}
+            onKick={(identity) => void feature.moderation.kickUser(identity)}
+            onMuteParticipant={(identity) => void feature.moderation.muteParticipant(identity)}
+          />
+          <RoomChatView chat={feature.chat} roomId={room.id} />
+        </>
+      ) : (
+        <div class="room-empty">
+          <div class="room-empty-icon">
+            <MicOff size={40} />
+          </div>
+          <div class="room-empty-title">Твоя голосовая комната</div>
+          <div class="room-empty-hint">Подключись, чтобы общаться голосом с друзьями</div>
+          <div class="room-empty-hint">Нужны тиммейты? Создай пост в «Ищут команду» ↓</div>
+          <button
+            class="room-connect-btn"
+            disabled={!session.user}
+            onClick={() => void feature.roomList.joinMyRoom()}
+          >
+            <Mic size={16} />
+            Подключиться
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,178 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import type { Socket } from "socket.io-client";
+import { DisconnectReason, RoomEvent } from "livekit-client";
+import { createApp } from "../foundation/controller";
+import { createHost } from "../foundation/host";
+import { memoryStore } from "../foundation/storage";
+import { fakeFetch } from "../foundation/testing";
+import { App } from "../shell/App";
+import { FakeAudioContext, FakeRoom, fakeMedia } from "../voice/testing/fakes";
+import { createRoomsFeature, type RoomsFeature } from "./roomsFeature";
+
+const KEYS = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vede_token: "tok" };
+
+function mount() {
+  const rooms: FakeRoom[] = [];
+  const { fetch, sent } = fakeFetch((url) => {
+    if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } } };
+    if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
+    if (url.endsWith("/livekit/kick") || url.endsWith("/livekit/mute")) return { body: { success: true } };
+    return { status: 404, body: {} };
+  });
+  const storage = memoryStore();
+  const app = createApp({
+    store: memoryStore(KEYS),
+    host: createHost(() => undefined),
+    fetch,
+    connect: () => ({ on() {}, emit() {}, disconnect() {}, connected: false }) as unknown as Socket,
+    sendBeacon: () => true,
+    prefixes: [],
+    localAddress: "127.0.0.5",
+    makeAudioContext: () => new FakeAudioContext({}) as unknown as AudioContext,
+    features: [
+      createRoomsFeature({
+        storage,
+        voice: {
+          createRoom: () => {
+            const room = new FakeRoom();
+            room.localParticipant.identity = "7";
+            room.localParticipant.name = "Аня";
+            rooms.push(room);
+            return room;
+          },
+          media: fakeMedia(),
+          playTone: () => undefined,
+        },
+      }),
+    ],
+  });
+  const root = document.createElement("div");
+  document.body.appendChild(root);
+  act(() => render(<App app={app} />, root));
+  const feature = app.features[0] as RoomsFeature;
+  return { app, root, rooms, sent, feature };
+}
+
+const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+const text = (root: Element, selector: string) => root.querySelector(selector)?.textContent ?? null;
+const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
+const click = (element: Element | null) => act(() => void (element as HTMLElement).click());
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "log").mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+  document.body.innerHTML = "";
+});
+
+async function inOwnRoomWithBob() {
+  const ctx = mount();
+  await flush();
+  expect(text(ctx.root, ".room-empty-title")).toBe("Твоя голосовая комната");
+  expect(text(ctx.root, ".room-badge")).toBe("Не подключено");
+  await click(ctx.root.querySelector(".room-connect-btn"));
+  await flush();
+  const room = ctx.rooms[0];
+  const bob = room.addRemote("8", "Боб [ПК 3]");
+  await act(() => room.emit(RoomEvent.ParticipantConnected, bob));
+  return { ...ctx, room };
+}
+
+describe("rooms in the main layout", () => {
+  it("joins the own room from the empty state and shows both tiles, owner buttons only on the other", async () => {
+    const { root, sent, app } = await inOwnRoomWithBob();
+    const tokenRequest = sent.find((s) => s.url.endsWith("/livekit/token"))!;
+    expect(tokenRequest.body).toEqual({ room: "vede-room-7" });
+    expect(text(root, ".room-title")).toBe("Моя комната");
+    expect(text(root, ".room-badge")).toBe("Подключено");
+    expect(text(root, ".sidebar-section-title")).toBe("Комнаты (1/5)");
+    expect(root.querySelector(".room-item.own-room.active")).not.toBeNull();
+    expect(texts(root, ".participant-name")).toEqual(["Аня (ты)", "Боб [ПК 3]"]);
+    expect(texts(root, ".participant-avatar")).toEqual(["А", "Б"]);
+    expect(root.querySelectorAll(".participant-kick")).toHaveLength(1);
+    expect(root.querySelectorAll(".participant")[1].querySelector(".participant-mute")).not.toBeNull();
+    expect(app.shared.get().hasActiveRoom).toBe(true);
+    expect(texts(root, ".voice-controls button")).toEqual([" Микрофон вкл.", " Звук вкл.", " Выйти из комнаты"]);
+    app.dispose();
+  });
+
+  it("kicks from the tile and names the participant", async () => {
+    const { root, sent, app } = await inOwnRoomWithBob();
+    await click(root.querySelector(".participant-kick"));
+    await flush();
+    expect(sent[sent.length - 1]).toMatchObject({ method: "POST", body: { identity: "8", room: "vede-room-7" } });
+    expect(sent[sent.length - 1]!.url).toMatch(/\/api\/livekit\/kick$/);
+    expect(text(root, ".toast")).toBe("Боб [ПК 3] удалён из комнаты");
+    app.dispose();
+  });
+
+  it("chat goes out as a data message and comes back in as a record", async () => {
+    const { root, room, app } = await inOwnRoomWithBob();
+    expect(text(root, ".room-chat-empty")).toBe("Сообщений пока нет");
+    const field = root.querySelector<HTMLInputElement>(".room-chat-input input")!;
+    await act(() => {
+      field.value = "  привет ";
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await act(() => void root.querySelector(".room-chat-input")!.dispatchEvent(new Event("submit", { cancelable: true })));
+    await flush();
+    expect(room.localParticipant.sentData).toHaveLength(1);
+    await act(() =>
+      room.emit(RoomEvent.DataReceived, new TextEncoder().encode('{"type":"chat","id":"x1","text":"здорово","timestamp":1}'), room.remoteParticipants.get("8")),
+    );
+    expect(texts(root, ".room-chat-text")).toEqual(["привет", "здорово"]);
+    expect(root.querySelector(".room-chat-message.own .room-chat-sender")?.textContent).toBe("Аня");
+    app.dispose();
+  });
+
+  it("being removed by the server drops the room with its toast and shows the empty state", async () => {
+    const { root, room, app } = await inOwnRoomWithBob();
+    await act(() => room.emit(RoomEvent.Disconnected, DisconnectReason.PARTICIPANT_REMOVED));
+    expect(text(root, ".toast")).toBe("Вас удалили из комнаты");
+    expect(text(root, ".room-empty-title")).toBe("Твоя голосовая комната");
+    expect(text(root, ".sidebar-section-title")).toBe("Комнаты (0/5)");
+    expect(document.querySelectorAll("audio")).toHaveLength(0);
+    app.dispose();
+  });
+
+  it("leaving through the voice view's button parks nothing for the own room and ends the connection", async () => {
+    const { root, room, app } = await inOwnRoomWithBob();
+    const listeners = room.listenerCount();
+    expect(listeners).toBeGreaterThan(0);
+    await click(root.querySelector(".voice-btn.disconnect"));
+    await flush();
+    expect(text(root, ".toast")).toBe("Вы вышли из комнаты");
+    expect(room.listenerCount()).toBe(0);
+    expect(app.shared.get().voiceRoom).toBeNull();
+    expect(text(root, ".room-item.own-room .room-item-name")).toBe("Моя комната (подключиться)");
+    app.dispose();
+  });
+
+  it("the join-by-code field keeps letters and digits only and submits six of them", async () => {
+    const { root, sent, app, feature } = mount();
+    await flush();
+    await act(() => feature.ui.set({ joinDialogOpen: true }));
+    const field = root.querySelector<HTMLInputElement>(".room-code-input")!;
+    const type = (value: string) =>
+      act(() => {
+        field.value = value;
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+    await type("ab-c1");
+    expect(field.value).toBe("ABC1");
+    const submit = root.querySelector<HTMLButtonElement>(".modal-actions button[type=submit]")!;
+    expect(submit.disabled).toBe(true);
+    await type("ABC12Z9");
+    expect(field.value).toBe("ABC12Z");
+    await click(submit);
+    await flush();
+    expect(sent.find((s) => s.url.endsWith("/livekit/token"))?.body).toEqual({ room: "vede-custom-abc12z" });
+    expect(root.querySelector(".join-code-modal")).toBeNull();
+    app.dispose();
+  });
+});

@@ -1,0 +1,210 @@
+// The rooms feature: the room list, the voice connection of the active room,
+// moderation, the room status poller and the room chat, wired to the controller.
+import type { Feature, FeatureContext, FeatureFactory } from "../foundation/features";
+import type { KeyValueStore } from "../foundation/storage";
+import { createStore, type Store } from "../foundation/store";
+import { playTone } from "../voice/tones";
+import { VoiceRoomConnection, type VoiceRoomDeps, type VoiceRoomSettings } from "../voice/voiceRoomConnection";
+import { VoiceSession } from "../voice/voiceSession";
+import { Moderation, type OwnPostCandidate } from "./moderation";
+import { RoomChat } from "./roomChat";
+import { RoomList, activeRoom } from "./roomList";
+import type { RoomId } from "./roomRecord";
+import { RoomStatusWatch, type StatusRequest } from "./roomStatusPoller";
+import { roomsViews } from "./views";
+
+/** What the board feature offers for closing an owned game room (its own post comes off the board). */
+export interface BoardPosts {
+  posts(): OwnPostCandidate[];
+  removePost(postId: string | number): void;
+}
+
+/** What the settings feature offers to the voice room: devices, noise suppression and volumes. */
+export interface AudioSettingsSource {
+  audioSettings: Store<VoiceRoomSettings>;
+}
+
+/** Right-clicked thing of the room context menu; the member list opens it with a member target. */
+export type RoomContextTarget =
+  | { kind: "room"; roomId: RoomId }
+  | { kind: "member"; memberId: string | number; memberName: string };
+
+export interface RoomsUiState {
+  sectionExpanded: boolean;
+  joinDialogOpen: boolean;
+  code: string;
+}
+
+export interface RoomsFeature extends Feature {
+  slot: "rooms";
+  roomList: RoomList;
+  chat: RoomChat;
+  moderation: Moderation;
+  statusWatch: RoomStatusWatch;
+  voice: VoiceSession;
+  ui: Store<RoomsUiState>;
+  ctx: FeatureContext;
+}
+
+export const DEFAULT_AUDIO_SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
+
+export interface RoomsFeatureOptions {
+  storage?: KeyValueStore;
+  /** Replaces parts of the voice connection's collaborators (tests). */
+  voice?: Partial<VoiceRoomDeps>;
+}
+
+export const createRoomsFeature =
+  (options: RoomsFeatureOptions = {}): FeatureFactory =>
+  (ctx) => {
+    const sessionState = () => ctx.session.state.get();
+    const token = () => sessionState().token;
+    const storage = options.storage ?? window.localStorage;
+    const board = () => ctx.feature("board") as (Feature & Partial<BoardPosts>) | undefined;
+    const audioSettings = () =>
+      (ctx.feature("settings") as (Feature & Partial<AudioSettingsSource>) | undefined)?.audioSettings;
+
+    let chat: RoomChat | null = null;
+    const roomList = new RoomList({
+      token,
+      guest: () => sessionState().guest,
+      requestVoiceToken: (room) => ctx.api.livekit.token(token() ?? "", room),
+      clearBans: (room) => ctx.api.livekit.clearBans(token() ?? "", room),
+      emitVoiceRoomJoined: (room, count) => ctx.realtime.emitVoiceRoomJoined(room, count),
+      emitVoiceRoomLeft: (room, count) => ctx.realtime.emitVoiceRoomLeft(room, count),
+      showToast: ctx.showToast,
+      setView: (view) => ctx.session.setView(view),
+      onRoomDropped: (id) => chat?.dropRoom(id),
+    });
+
+    const voice = new VoiceSession((target) => {
+      const roomId = target.roomId;
+      const connection = new VoiceRoomConnection(
+        target.roomName,
+        target.token,
+        {
+          onLeave: () => roomList.leaveVoiceRoom(roomId),
+          onParticipantsChange: (list) => roomList.voiceParticipantsChanged(roomId, list),
+          onParticipantCountChange: (count) => roomList.voiceParticipantCountChanged(roomId, count),
+          onDisconnecting: (name, remaining) => roomList.voiceDisconnecting(name, remaining),
+          onKicked: () => roomList.handleKicked(),
+          onMuteChange: (muted) => ctx.shared.set({ micMuted: muted }),
+          onChatMessage: (message) => chat?.handleChatMessage(message),
+          onParticipantJoin: () => ctx.sounds.play("join"),
+          onParticipantLeave: () => ctx.sounds.play("leave"),
+        },
+        audioSettings()?.get() ?? DEFAULT_AUDIO_SETTINGS,
+        {
+          livekitUrl: ctx.endpoint.getLivekitUrl() ?? "",
+          playTone: (frequency) => playTone(frequency),
+          showMuteOverlay: (muted) => {
+            if (ctx.host.inHost()) void ctx.host.invoke("show_mute_overlay", { muted }).catch(() => undefined);
+          },
+          ...options.voice,
+        },
+      );
+      return connection;
+    });
+
+    chat = new RoomChat({
+      activeRoomId: () => roomList.state.activeRoomId,
+      voiceConnection: () => voice.connection,
+      username: () => sessionState().user?.username ?? "",
+      playMessageSound: () => ctx.sounds.play("message"),
+      storage,
+    });
+    const roomChat = chat;
+
+    const moderation = new Moderation({
+      roomList,
+      token,
+      kick: (identity, room) => ctx.api.livekit.kick(token() ?? "", identity, room),
+      mute: (identity, room) => ctx.api.livekit.mute(token() ?? "", identity, room),
+      deleteGameRoom: (id) => ctx.api.gamerooms.close(token() ?? "", id),
+      deleteLfgPost: (id) => ctx.api.lfg.close(token() ?? "", id),
+      posts: () => board()?.posts?.() ?? [],
+      removePost: (id) => board()?.removePost?.(id),
+      showToast: ctx.showToast,
+    });
+
+    const fetchStatus = (request: StatusRequest) => {
+      switch (request.kind) {
+        case "gameRoom":
+          return ctx.api.gamerooms.status(request.gameRoomId);
+        case "byRoom":
+          return ctx.api.gamerooms.statusByRoom(request.roomName);
+        case "privateRoom":
+          return ctx.api.gamerooms.privateRoomStatus(request.roomName);
+      }
+    };
+    const statusWatch = new RoomStatusWatch({
+      getStatus: fetchStatus,
+      isConfigured: () => ctx.serverConfig.get().isConfigured,
+      appendSystemMessage: (roomId, message) => roomChat.appendSystemMessage(roomId, message),
+      removeRoom: (roomId) => roomList.removeRoom(roomId, "none", false),
+      showToast: ctx.showToast,
+    });
+
+    // The active room drives the voice connection, the poller and the header's indicator.
+    let shownRoomId: RoomId | null = null;
+    const onRoomsChange = () => {
+      const state = roomList.state;
+      const room = activeRoom(state);
+      voice.sync(room?.token ? { roomId: room.id, roomName: room.roomName, token: room.token } : null);
+      statusWatch.setActiveRoom(room);
+      if (ctx.shared.get().hasActiveRoom !== (room !== null)) ctx.shared.set({ hasActiveRoom: room !== null });
+      if (state.activeRoomId !== shownRoomId) {
+        shownRoomId = state.activeRoomId;
+        roomChat.scrollToBottomSoon();
+      }
+    };
+    const cleanups = [
+      roomList.store.subscribe(onRoomsChange),
+      statusWatch.store.subscribe((timer) =>
+        ctx.shared.set({ roomTimerMs: timer.roomTimer, inactivityWarningShown: timer.warningShown }),
+      ),
+      voice.store.subscribe(({ connection }) => {
+        ctx.shared.set(connection ? { voiceRoom: connection } : { voiceRoom: null, micMuted: false });
+      }),
+    ];
+    const settings = audioSettings();
+    if (settings) cleanups.push(settings.subscribe((next) => voice.connection?.updateSettings(next)));
+
+    const feature: RoomsFeature = {
+      slot: "rooms",
+      roomList,
+      chat: roomChat,
+      moderation,
+      statusWatch,
+      voice,
+      ctx,
+      ui: createStore<RoomsUiState>({ sectionExpanded: true, joinDialogOpen: false, code: "" }),
+      realtime: {
+        onRoomParticipantsUpdate: (data) => {
+          if (typeof data?.roomName === "string" && Number.isInteger(data.participantCount)) {
+            roomList.handleRoomParticipantsUpdate({ roomName: data.roomName, participantCount: data.participantCount });
+          }
+        },
+        onRoomUserDisconnected: (data) => {
+          if (typeof data?.roomName === "string") roomList.handleRoomUserDisconnected({ roomName: data.roomName });
+        },
+        onRoomMuted: (data) => {
+          const by = (data as { by?: string } | undefined)?.by;
+          ctx.showToast(`${by || "Владелец комнаты"} заглушил ваш микрофон`, "info");
+          const connection = voice.connection;
+          if (connection && !connection.isMuted()) connection.toggleMute();
+        },
+      },
+      onSignOut: () => {
+        roomList.clear();
+        roomChat.clear();
+      },
+      dispose: () => {
+        cleanups.forEach((cleanup) => cleanup());
+        voice.sync(null);
+        statusWatch.stop();
+      },
+    };
+    feature.views = roomsViews(feature);
+    return feature;
+  };

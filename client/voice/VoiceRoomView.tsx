@@ -1,0 +1,140 @@
+// The voice room view: participant tiles and the control bar of one connection.
+import { useEffect, useState } from "preact/hooks";
+import type { ComponentChildren } from "preact";
+import { avatarLetter, participantStatusText, type ParticipantRecord } from "./participants";
+import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "./icons";
+import type { VoiceRoomConnection, VoiceRoomState } from "./voiceRoomConnection";
+import "./voice.css";
+
+export const MUTE_HINT = "Заглушить участника (он сможет включить микрофон обратно)";
+export const KICK_HINT = "Выгнать из комнаты (участник не сможет вернуться до перезапуска комнаты)";
+
+export interface VoiceRoomViewProps {
+  connection: VoiceRoomConnection;
+  isOwner: boolean;
+  onKick(identity: string): void;
+  onMuteParticipant(identity: string): void;
+  /** Screen-share warning and button, when screen sharing is plugged in. */
+  screenShareControls?: ComponentChildren;
+}
+
+function useConnectionState(connection: VoiceRoomConnection): VoiceRoomState {
+  const [state, setState] = useState(connection.getState());
+  useEffect(() => {
+    setState(connection.getState());
+    return connection.subscribe(setState);
+  }, [connection]);
+  return state;
+}
+
+function Tile({
+  participant,
+  isOwner,
+  onKick,
+  onMuteParticipant,
+}: { participant: ParticipantRecord } & Pick<VoiceRoomViewProps, "isOwner" | "onKick" | "onMuteParticipant">) {
+  return (
+    <div class={participant.isSpeaking ? "participant speaking" : "participant"}>
+      <div class="participant-avatar">{avatarLetter(participant.name)}</div>
+      <div class="participant-info">
+        <div class="participant-name">
+          {participant.name}
+          {participant.isVeriv && " (ты)"}
+        </div>
+        <div class="participant-status">{participantStatusText(participant)}</div>
+      </div>
+      <div class={participant.isMuted ? "participant-mic muted" : "participant-mic"}>
+        {participant.isMuted ? <MicOff size={14} /> : <Mic size={14} />}
+      </div>
+      {isOwner && !participant.isVeriv && (
+        <div class="participant-actions">
+          <button class="participant-mute" title={MUTE_HINT} onClick={() => onMuteParticipant(participant.identity)}>
+            <MicOff size={14} />
+          </button>
+          <button class="participant-kick" title={KICK_HINT} onClick={() => onKick(participant.identity)}>
+            <Kick size={14} />
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+const Connecting = ({ text }: { text: string }) => (
+  <div class="empty-room">
+    <span class="spin">
+      <Loader size={24} />
+    </span>
+    <span>{text}</span>
+  </div>
+);
+
+export function VoiceRoomView({ connection, isOwner, onKick, onMuteParticipant, screenShareControls }: VoiceRoomViewProps) {
+  const state = useConnectionState(connection);
+  const leave = () => void connection.leave();
+
+  if (state.status === "failed" && state.error) {
+    return (
+      <div class="voice-room">
+        <div class="participants empty-room">
+          <span class="empty-room-icon">
+            <Warning size={32} />
+          </span>
+          <span>{state.error}</span>
+        </div>
+        <div class="voice-controls">
+          <button class="voice-btn disconnect" onClick={leave}>
+            Назад
+          </button>
+        </div>
+      </div>
+    );
+  }
+
+  const waiting = state.status === "connecting" || state.status === "retrying";
+  return (
+    <div class="voice-room">
+      <div class="participants">
+        {state.audioBlocked && (
+          <div class="audio-unlock-banner">
+            <span>🔇 Браузер заблокировал звук</span>
+            <button onClick={() => connection.unblockAudio()}>🔊 Включить звук</button>
+          </div>
+        )}
+        {waiting ? (
+          <Connecting text={state.status === "retrying" && state.error ? state.error : "Подключение..."} />
+        ) : state.participants.length === 0 ? (
+          <Connecting text="Подключение..." />
+        ) : (
+          state.participants.map((participant) => (
+            <Tile
+              key={participant.identity}
+              participant={participant}
+              isOwner={isOwner}
+              onKick={onKick}
+              onMuteParticipant={onMuteParticipant}
+            />
+          ))
+        )}
+      </div>
+      <div class="voice-controls">
+        <button class={state.isMuted ? "voice-btn mute active" : "voice-btn mute"} onClick={() => connection.toggleMute()}>
+          {state.isMuted ? <MicOff /> : <Mic />}
+          {state.isMuted ? " Микрофон выкл." : " Микрофон вкл."}
+        </button>
+        <button
+          class={state.isDeafened ? "voice-btn deafen active" : "voice-btn deafen"}
+          onClick={() => connection.toggleDeafen()}
+        >
+          {state.isDeafened ? <SpeakerOff /> : <Speaker />}
+          {state.isDeafened ? " Звук выкл." : " Звук вкл."}
+        </button>
+        {screenShareControls}
+        <button class="voice-btn disconnect" onClick={leave}>
+          <Cross />
+          {" Выйти из комнаты"}
+        </button>
+      </div>
+    </div>
+  );
+}
