@@ -1,0 +1,67 @@
+# Shared build helpers of the host.
+
+# Warnings for every target of ours; -Werror when VERIV_WERROR is on (CI).
+function(veriv_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+    if(VERIV_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# A plain C++ core library (no Qt, no platform headers) with sources relative to the caller.
+function(veriv_core_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host)
+    veriv_warnings(${name})
+endfunction()
+
+# One GoogleTest executable registered with CTest.
+#   add_veriv_test(NAME <name> SOURCES <files...> LIBRARIES <libs...> [LABELS <labels...>] [TIMEOUT <s>])
+function(add_veriv_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 60)
+    endif()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+    veriv_warnings(${T_NAME})
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "unit;${T_LABELS}")
+endfunction()
+include(GoogleTest)
+
+# Windows-only sources: syntax-checked with mingw-w64 by the windows-compile-check target, never linked here.
+#   veriv_add_windows_sources(<files...>)   (paths relative to the calling CMakeLists.txt)
+find_program(VERIV_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+function(veriv_add_windows_sources)
+    if(NOT VERIV_MINGW_CXX)
+        return()
+    endif()
+    foreach(source ${ARGN})
+        get_filename_component(path ${source} ABSOLUTE)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+        string(REPLACE "/" "_" stamp_name ${relative})
+        set(stamp ${PROJECT_BINARY_DIR}/windows-compile-check/${stamp_name}.stamp)
+        add_custom_command(
+            OUTPUT ${stamp}
+            COMMAND ${VERIV_MINGW_CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only
+                    -DUNICODE -D_UNICODE -I${PROJECT_SOURCE_DIR}/host ${path}
+            COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+            DEPENDS ${path}
+            IMPLICIT_DEPENDS CXX ${path}
+            COMMENT "mingw-w64 syntax check ${relative}"
+            VERBATIM)
+        string(MD5 target_hash ${relative})
+        add_custom_target(wincheck_${target_hash} DEPENDS ${stamp})
+        add_dependencies(windows-compile-check wincheck_${target_hash})
+    endforeach()
+endfunction()
+
+# A host module linked into the executable, with a registration function run at start-up:
+#   veriv_add_host_module(LIBRARY <target> HEADER <include path> FUNCTION <qualified function name>)
+# The function has the signature void(veriv::app::HostModuleContext&).
+function(veriv_add_host_module)
+    cmake_parse_arguments(M "" "LIBRARY;HEADER;FUNCTION" "" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_LIBRARIES ${M_LIBRARY})
+    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_HEADERS ${M_HEADER})
+    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_FUNCTIONS ${M_FUNCTION})
+endfunction()

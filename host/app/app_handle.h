@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <functional>
+#include <mutex>
+
+namespace veriv::app {
+
+// APP_HANDLE: the slot through which any thread reaches the running application. Work posted through it
+// runs on the UI thread in the order it was posted; once cleared (the application ends) posts are dropped.
+class AppHandle {
+public:
+    void store(QObject* application) {
+        std::lock_guard lock(mutex_);
+        application_ = application;
+    }
+    void clear() { store(nullptr); }
+
+    void post(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        if (application_ != nullptr) {
+            QMetaObject::invokeMethod(application_, std::move(work), Qt::QueuedConnection);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    QObject* application_ = nullptr;
+};
+
+}  // namespace veriv::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/command_registry.h"
+
+class QObject;
+class QWebEnginePage;
+class QWidget;
+class QString;
+class QUrl;
+
+namespace veriv::app {
+
+// What a host module gets at start-up (see host/README.md). Registration runs on the UI thread before the
+// main window is built; a module keeps the context pointer for later use (it lives as long as the process).
+class HostModuleContext {
+public:
+    virtual ~HostModuleContext() = default;
+
+    // Own commands and facilities. Add commands here during registration only.
+    virtual commands::CommandRegistry& commands() = 0;
+
+    // Emits an event to the listeners of every window. Safe from any thread; delivered on the UI thread in
+    // the order of emission. Dropped once the application has ended.
+    virtual void emit_to_all(const std::string& event, const nlohmann::json& payload) = 0;
+
+    // Sends one message to a callback (a channel argument) of a window's document. Safe from any thread;
+    // messages reach the callback in the order sent.
+    virtual void send_to_callback(const std::string& window_label, std::uint64_t callback_id,
+                                  const nlohmann::json& message) = 0;
+
+    // A page on the application's web profile with the bridge installed for `window_label`; facility
+    // commands from it are refused unless the permission set grants them to that label. UI thread only.
+    virtual QWebEnginePage* create_page(const std::string& window_label, QObject* parent) = 0;
+
+    // The URL of an embedded document, e.g. document_url("overlay.html").
+    virtual QUrl document_url(std::string_view path) const = 0;
+
+    // Makes a window known to the window facility under its label. UI thread only.
+    virtual void add_window(const std::string& label, QWidget* window) = 0;
+
+    // Runs `step` during setup, after the application handle is stored and before the settings file is
+    // read (where the overlay window is created). Steps run in registration order.
+    virtual void add_setup_step(std::function<void()> step) = 0;
+};
+
+// Calls the registration function of every module linked into the executable (generated at build time).
+void register_host_modules(HostModuleContext& context);
+
+}  // namespace veriv::app

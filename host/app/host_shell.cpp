@@ -1,0 +1,292 @@
+#include "app/host_shell.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/app_page.h"
+#include "app/bridge.h"
+#include "app/document_scheme_handler.h"
+#include "app/documents.h"
+#include "app/host_window.h"
+#include "app/scheme.h"
+#include "app/single_instance.h"
+#include "app/tray.h"
+#include "commands/facilities/basic_facilities.h"
+#include "commands/facilities/event_facility.h"
+#include "commands/facilities/fs_facility.h"
+#include "commands/facilities/qt_facilities.h"
+#include "commands/own_commands.h"
+#include "config/app_identity.h"
+#include "config/permissions.h"
+#include "config/window_config.h"
+#include "machine_id/linux_queries.h"
+#include "settings/settings_file.h"
+#include "settings/settings_path.h"
+
+namespace veriv::app {
+
+namespace {
+
+const QColor kDarkBackground(0x1e, 0x1f, 0x22);
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
+std::optional<std::string> settings_file_path() {
+    return settings::linux_settings_file_path(
+        {environment("XDG_CONFIG_HOME"), environment("HOME"), QCoreApplication::applicationFilePath().toStdString()},
+        config::kApplicationId);
+}
+
+// $XDG_DATA_HOME (absolute) else ~/.local/share, joined with the application identifier.
+std::filesystem::path app_data_folder() {
+    const auto data_home = environment("XDG_DATA_HOME");
+    const std::filesystem::path base = data_home && data_home->starts_with('/')
+                                           ? std::filesystem::path(*data_home)
+                                           : std::filesystem::path(QDir::homePath().toStdString()) / ".local/share";
+    return base / std::string(config::kApplicationId);
+}
+
+std::optional<std::string> open_with_system(const std::string& url) {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode))) {
+        return "Failed to open " + url + " with the system's handler";
+    }
+    return std::nullopt;
+}
+
+QString read_bridge_script(const std::string& window_label) {
+    QFile channel_library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!channel_library.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("the QWebChannel page library is missing");
+    }
+    const auto* document = find_document(generated::bridge_documents(), "/bridge.js");
+    const auto bridge = document == nullptr ? std::nullopt : decompress(document->compressed);
+    if (!bridge) {
+        throw std::runtime_error("the embedded bridge script is missing");
+    }
+    // bridge.js is one function expression; call it with the channel class and the label, all inside a
+    // function scope so the page's globals stay untouched.
+    QString expression = QString::fromStdString(*bridge).trimmed();
+    if (expression.endsWith(';')) {
+        expression.chop(1);
+    }
+    return QStringLiteral("(function () {\n") + QString::fromUtf8(channel_library.readAll()) + QStringLiteral("\n") +
+           expression + QStringLiteral("(QWebChannel, ") + QString::fromStdString(nlohmann::json(window_label).dump()) +
+           QStringLiteral(");\n})();\n");
+}
+
+}  // namespace
+
+HostShell::HostShell() : permissions_(config::permission_set()) {}
+
+HostShell::~HostShell() { app_handle_.clear(); }
+
+int HostShell::run(const QStringList& arguments) {
+    try {
+        // 1. Facilities, in start order; the single-instance check hands over to a running copy.
+        register_facilities();
+        instance_ = new SingleInstance(this);
+        QString problem;
+        if (instance_->claim(QDir::currentPath(), arguments, problem) == SingleInstance::Outcome::HandedOver) {
+            return 0;
+        }
+        if (!problem.isEmpty()) {
+            std::fprintf(stdout, "[Instance] Running without the single-instance socket: %s\n",
+                         problem.toLocal8Bit().constData());
+            std::fflush(stdout);
+        }
+        connect(instance_, &SingleInstance::handed_over, this, [this] { show_main(true); });
+
+        // 2. Own commands and the modules' commands and setup steps.
+        commands::register_own_commands(registry_, {&minimize_to_tray_, settings_file_path, machine_id::QueryRunner(
+                                                        [](const auto& args) { return machine_id::linux_query(args); }),
+                                                    open_with_system});
+        register_host_modules(*this);
+
+        // 3. The application: documents, the main window, then setup.
+        build_main_window();
+        setup();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "[Startup] Start-up failed: %s\n", error.what());
+        return 101;
+    }
+    // 4. The event loop.
+    const int status = QApplication::exec();
+    app_handle_.clear();
+    if (tray_ != nullptr) {
+        tray_->hide();
+    }
+    return status;
+}
+
+void HostShell::register_facilities() {
+    namespace f = commands::facilities;
+    f::register_opener_facility(registry_, open_with_system);
+    f::register_process_facility(
+        registry_, [](int code) { QCoreApplication::exit(code); },
+        [this] {
+            // The new copy must not hand over to this one.
+            delete instance_;
+            instance_ = nullptr;
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            quit();
+        });
+    f::register_fs_facility(registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}});
+    f::register_os_facility(registry_);
+    f::register_event_facility(registry_, events_, [this](const auto& deliveries) { deliver(deliveries); });
+    f::register_window_facility(registry_, {[this](const std::string& label) { return window(label); },
+                                            [this] {
+                                                std::vector<std::string> labels;
+                                                for (const auto& [label, widget] : windows_) {
+                                                    if (widget != nullptr) {
+                                                        labels.push_back(label);
+                                                    }
+                                                }
+                                                return labels;
+                                            }});
+    f::register_app_facility(registry_, qVersion());
+}
+
+void HostShell::build_main_window() {
+    if (find_document(generated::client_documents(), "/index.html") == nullptr) {
+        throw std::runtime_error("the embedded documents hold no index.html");
+    }
+    profile_ = new QWebEngineProfile(QStringLiteral("veriv"), this);
+    profile_->setPersistentStoragePath(QString::fromStdString((app_data_folder() / "webview").string()));
+    profile_->installUrlSchemeHandler(kScheme.toLatin1(), new DocumentSchemeHandler(generated::client_documents(), this));
+
+    const auto& config = config::kMainWindow;
+    auto* page = create_page(std::string(config.label), nullptr);
+    main_window_ = new HostWindow(std::string(config.label), page, [this] { return main_close_action(); });
+    main_window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    main_window_->setWindowTitle(QString::fromUtf8(config.title.data(), static_cast<qsizetype>(config.title.size())));
+    main_window_->resize(config.width, config.height);
+    main_window_->setMinimumSize(config.min_width, config.min_height);
+    main_window_->setAcceptDrops(config.drag_drop);
+    if (const auto* screen = QGuiApplication::primaryScreen(); screen != nullptr && config.centered) {
+        auto frame = main_window_->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        main_window_->move(frame.topLeft());
+    }
+    add_window(std::string(config.label), main_window_);
+    page->load(document_url(config.document));
+    if (config.visible) {
+        main_window_->show();
+    }
+    if (config.focused) {
+        main_window_->show_and_focus(false);
+    }
+}
+
+void HostShell::setup() {
+    app_handle_.store(this);
+    for (const auto& step : setup_steps_) {
+        step();
+    }
+    if (const auto path = settings_file_path()) {
+        minimize_to_tray_.store(settings::load_minimize_to_tray(*path));
+    }
+    tray_ = new Tray([this] { show_main(false); }, [this] { quit(); }, this);
+    tray_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        std::fprintf(stdout,
+                     "[Tray] No notification area: running without a tray icon; closing the main window ends the "
+                     "program\n");
+        std::fflush(stdout);
+    }
+}
+
+void HostShell::show_main(bool restore) {
+    if (main_window_ != nullptr) {
+        main_window_->show_and_focus(restore);
+    }
+}
+
+void HostShell::quit() {
+    if (tray_ != nullptr) {
+        tray_->hide();
+    }
+    QCoreApplication::exit(0);
+}
+
+CloseAction HostShell::main_close_action() {
+    return close_action(minimize_to_tray_.load(), tray_ != nullptr && tray_->available(), true);
+}
+
+QWidget* HostShell::window(const std::string& label) const {
+    const auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.data();
+}
+
+void HostShell::deliver(const std::vector<commands::EventHub::Delivery>& deliveries) {
+    for (const auto& delivery : deliveries) {
+        const auto it = bridges_.find(delivery.window_label);
+        if (it != bridges_.end() && it->second != nullptr) {
+            it->second->deliver(delivery.callback_id, delivery.message);
+        }
+    }
+}
+
+void HostShell::emit_to_all(const std::string& event, const nlohmann::json& payload) {
+    app_handle_.post([this, event, payload] { deliver(events_.deliveries(event, payload)); });
+}
+
+void HostShell::send_to_callback(const std::string& window_label, std::uint64_t callback_id,
+                                 const nlohmann::json& message) {
+    app_handle_.post([this, window_label, callback_id, message] {
+        deliver({{window_label, callback_id, message}});
+    });
+}
+
+QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject* parent) {
+    auto* page = new AppPage(profile_, parent);
+    page->setBackgroundColor(kDarkBackground);
+    // The club server is plain HTTP/WS on the LAN while the documents are a secure context.
+    page->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, true);
+    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+
+    auto* bridge = new Bridge(window_label, page, dispatcher_, [this](const std::string& label) {
+        // A new document: the old one's callbacks are gone.
+        events_.forget_window(label);
+        for (const auto& hook : on_new_document_) {
+            hook(label);
+        }
+    });
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("host"), bridge);
+    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("veriv-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(read_bridge_script(window_label));
+    page->scripts().insert(script);
+
+    bridges_[window_label] = bridge;
+    return page;
+}
+
+QUrl HostShell::document_url(std::string_view path) const { return app_document_url(path); }
+
+void HostShell::add_window(const std::string& label, QWidget* window) { windows_[label] = window; }
+
+void HostShell::add_setup_step(std::function<void()> step) { setup_steps_.push_back(std::move(step)); }
+
+}  // namespace veriv::app

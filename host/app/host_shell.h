@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/app_handle.h"
+#include "app/close_rule.h"
+#include "app/host_module.h"
+#include "commands/dispatcher.h"
+#include "commands/event_hub.h"
+
+class QWebEngineProfile;
+
+namespace veriv::app {
+
+class Bridge;
+class HostWindow;
+class SingleInstance;
+class Tray;
+
+// The running host: facilities, dispatcher, windows, tray, close rule and single instance.
+class HostShell : public QObject, public HostModuleContext {
+    Q_OBJECT
+
+public:
+    HostShell();
+    ~HostShell() override;
+
+    // Runs the start sequence and the event loop; answers the exit status.
+    int run(const QStringList& arguments);
+
+    // HostModuleContext
+    commands::CommandRegistry& commands() override { return registry_; }
+    void emit_to_all(const std::string& event, const nlohmann::json& payload) override;
+    void send_to_callback(const std::string& window_label, std::uint64_t callback_id,
+                          const nlohmann::json& message) override;
+    QWebEnginePage* create_page(const std::string& window_label, QObject* parent) override;
+    QUrl document_url(std::string_view path) const override;
+    void add_window(const std::string& label, QWidget* window) override;
+    void add_setup_step(std::function<void()> step) override;
+
+private:
+    void register_facilities();
+    void deliver(const std::vector<commands::EventHub::Delivery>& deliveries);
+    void build_main_window();
+    void setup();
+    void show_main(bool restore);
+    void quit();
+    CloseAction main_close_action();
+    QWidget* window(const std::string& label) const;
+
+    std::atomic<bool> minimize_to_tray_{true};
+    commands::CommandRegistry registry_;
+    commands::PermissionSet permissions_;
+    commands::Dispatcher dispatcher_{registry_, permissions_};
+    commands::EventHub events_;
+    AppHandle app_handle_;
+    std::vector<std::function<void()>> setup_steps_;
+    std::vector<std::function<void(const std::string&)>> on_new_document_;
+
+    QWebEngineProfile* profile_ = nullptr;
+    SingleInstance* instance_ = nullptr;
+    Tray* tray_ = nullptr;
+    HostWindow* main_window_ = nullptr;
+    std::map<std::string, QPointer<Bridge>> bridges_;
+    std::map<std::string, QPointer<QWidget>> windows_;
+};
+
+}  // namespace veriv::app

@@ -1,0 +1,45 @@
+#include "app/host_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace veriv::app {
+
+HostWindow::HostWindow(std::string label, QWebEnginePage* page, std::function<CloseAction()> close_rule)
+    : label_(std::move(label)), view_(new QWebEngineView(this)), close_rule_(std::move(close_rule)) {
+    page->setParent(view_);
+    view_->setPage(page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+}
+
+void HostWindow::show_and_focus(bool restore) {
+    show();
+    if (restore && isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    raise();
+    activateWindow();
+    view_->setFocus();
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    switch (close_rule_()) {
+        case CloseAction::Hide:
+            event->ignore();
+            hide();
+            return;
+        case CloseAction::Close:
+            event->accept();
+            return;
+        case CloseAction::CloseAndQuit:
+            event->accept();
+            QCoreApplication::exit(0);
+            return;
+    }
+}
+
+}  // namespace veriv::app

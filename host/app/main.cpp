@@ -1,0 +1,59 @@
+// Velmora Vede Veriv: the host's entry point.
+#include <QApplication>
+#include <QIcon>
+#include <QPalette>
+#include <QStyleFactory>
+#include <cstdlib>
+
+#include "app/chromium_flags.h"
+#include "app/host_shell.h"
+#include "app/scheme.h"
+#include "config/app_identity.h"
+
+namespace {
+
+QPalette dark_palette() {
+    QPalette palette;
+    const QColor window(0x2b, 0x2d, 0x31);
+    const QColor base(0x1e, 0x1f, 0x22);
+    const QColor text(0xdb, 0xde, 0xe1);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x58, 0x65, 0xf2));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The web engine reads its flags when it starts, which is before the first page exists.
+    const auto flags = veriv::app::chromium_flags(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+    veriv::app::register_app_scheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QApplication application(argc, argv);
+    const auto id = veriv::config::kApplicationId;
+    application.setApplicationName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+    application.setApplicationVersion(QString::fromUtf8(veriv::config::kVersion.data()));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 256}) {
+        icon.addFile(QStringLiteral(":/veriv/icon-%1.png").arg(size), QSize(size, size));
+    }
+    application.setWindowIcon(icon);
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setPalette(dark_palette());
+    // The window stays alive while hidden in the tray; only an explicit exit ends the loop.
+    application.setQuitOnLastWindowClosed(false);
+
+    veriv::app::HostShell shell;
+    return shell.run(application.arguments());
+}

@@ -1,0 +1,50 @@
+#include "commands/own_commands.h"
+
+#include "commands/facilities/opener_scope.h"
+#include "settings/settings_file.h"
+
+namespace veriv::commands {
+
+void register_own_commands(CommandRegistry& registry, OwnCommandServices services) {
+    registry.add_command("get_hardware_id", sync_command({}, [run = services.run_query](const Arguments&, const CallContext&) {
+                             auto id = machine_id::machine_identifier(run);
+                             if (auto* failure = std::get_if<machine_id::Failure>(&id)) {
+                                 return CommandResult::failure(failure->message);
+                             }
+                             return CommandResult::success(std::get<std::string>(id));
+                         }));
+    registry.add_command("get_minimize_to_tray",
+                         sync_command({}, [flag = services.minimize_to_tray](const Arguments&, const CallContext&) {
+                             return CommandResult::success(flag->load());
+                         }));
+    registry.add_command(
+        "set_minimize_to_tray",
+        sync_command({{"enabled", ArgumentType::Boolean}},
+                     [flag = services.minimize_to_tray, path_of = services.settings_file_path](
+                         const Arguments& args, const CallContext&) {
+                         const bool enabled = args.boolean("enabled");
+                         // The close rule follows the new value at once, whatever happens to the file.
+                         flag->exchange(enabled);
+                         const auto path = path_of();
+                         std::optional<std::string> error;
+                         if (path) {
+                             error = settings::save_minimize_to_tray(*path, enabled);
+                         }
+                         return CommandResult::success(settings::set_minimize_to_tray_answer(path, error));
+                     }));
+    registry.add_command("open_url",
+                         sync_command({{"url", ArgumentType::Text}}, [open = services.open_url](const Arguments& args,
+                                                                                                const CallContext&) {
+                             const auto url = args.text("url");
+                             // Only addresses the opener scope allows are handed out, whatever the caller.
+                             if (!facilities::opener_allows(url)) {
+                                 return CommandResult::failure("Not allowed to open url " + url);
+                             }
+                             if (const auto error = open(url)) {
+                                 return CommandResult::failure(*error);
+                             }
+                             return CommandResult::success();
+                         }));
+}
+
+}  // namespace veriv::commands
