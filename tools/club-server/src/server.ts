@@ -4,7 +4,7 @@ import { routes } from "./api.ts";
 import { Club } from "./club.ts";
 import { defaultOptions, type ClubServerOptions } from "./config.ts";
 import { jsonApi } from "./http.ts";
-import { liveKitMedia, type Media } from "./media.ts";
+import { liveKitMedia } from "./media.ts";
 import { attachRealtime } from "./realtime.ts";
 
 export type { ClubServerOptions } from "./config.ts";
@@ -17,9 +17,9 @@ export interface RunningClubServer {
 }
 
 /** Starts the club server in this process; unset options take the development defaults. */
-export async function startClubServer(options: Partial<ClubServerOptions> & { media?: Media } = {}): Promise<RunningClubServer> {
+export async function startClubServer(options: Partial<ClubServerOptions> = {}): Promise<RunningClubServer> {
   const settings = { ...defaultOptions, ...options };
-  const media = options.media ?? liveKitMedia(settings.mediaUrl, settings.apiKey, settings.apiSecret);
+  const media = liveKitMedia(settings.mediaUrl, settings.apiKey, settings.apiSecret);
   const club = new Club({ ...settings, media });
   const server = createServer(jsonApi(routes(club)));
   const io = attachRealtime(server, club);
