@@ -145,6 +145,7 @@ export function createApp(options: AppOptions = {}): App {
     store,
     endpoint,
     serverConfig: discovery.config,
+    provisioned: discovery.ready,
     showToast,
     timers,
     sendBeacon,

@@ -175,6 +175,38 @@ describe("start sequence", () => {
   });
 });
 
+test("the first run waits for the provisioning file and then uses the server it names", async () => {
+  let provision!: () => void;
+  const provisioned = new Promise<void>((resolve) => (provision = resolve));
+  const { fetch, sent } = fakeFetch((url) =>
+    url === "http://127.0.0.6:3003/api/auth/hardware" ? { body: signedIn } : { status: 404, body: {} },
+  );
+  const store = memoryStore();
+  const endpoint = createEndpoint(store);
+  const http = createHttp(fetch);
+  const { bridge } = fakeBridge({ get_hardware_id: () => "hw1" });
+  const host = createHost(() => bridge);
+  const discovery = createDiscovery({ endpoint, store, host, http, prefixes: [] });
+  const session = createSession({
+    api: createApi({ http, endpoint, timers: realTimers }),
+    host,
+    store,
+    endpoint,
+    serverConfig: discovery.config,
+    provisioned,
+    showToast: vi.fn(),
+    unloadTarget: null,
+  });
+  await vi.advanceTimersByTimeAsync(1000);
+  expect(session.state.get().authInitialized).toBe(false);
+  endpoint.setServer("http://127.0.0.6:3003", "ws://127.0.0.6:7880");
+  discovery.config.set({ serverUrl: "http://127.0.0.6:3003", isConfigured: true });
+  provision();
+  await vi.advanceTimersByTimeAsync(0);
+  expect(session.state.get()).toMatchObject({ authInitialized: true, view: "main" });
+  expect(sent.map((s) => s.url)).toEqual(["http://127.0.0.6:3003/api/auth/hardware", "http://127.0.0.6:3003/api/users/ping"]);
+});
+
 describe("nickname sign-in", () => {
   test.each<[string, string | undefined, FakeAnswer, object, string[]]>([
     ["with a machine identifier: save after login", "hw1", { body: signedIn }, { success: true }, ["POST /auth/login", "POST /users/ping", "POST /auth/hardware/save"]],

@@ -56,6 +56,11 @@ export interface SessionOptions {
   showToast: ShowToast;
   timers?: Timers;
   sendBeacon?: SendBeacon;
+  /**
+   * Settles when the provisioning file has been read. The first start sequence waits for it, so that a
+   * provisioned PC starts on its provisioned server instead of showing the server setup first.
+   */
+  provisioned?: Promise<void>;
   /** Where the unload notices are registered; none in tests that do not need them. */
   unloadTarget?: Pick<Window, "addEventListener" | "removeEventListener"> | null;
 }
@@ -137,10 +142,14 @@ export function createSession(options: SessionOptions): Session {
   let running: Promise<void> | null = null;
   let lastRun: Promise<void> = Promise.resolve();
 
+  let provisioned = options.provisioned;
+
   function startSequence(): Promise<void> {
     if (running) return running;
     running = (async () => {
       try {
+        if (provisioned) await provisioned;
+        provisioned = undefined;
         const hardwareId = await readHardwareId();
         state.set({ hardwareId });
         const token = store.getItem(TOKEN_KEY) || null;

@@ -1,0 +1,188 @@
+// Two players talk through the development club and media servers on loopback: private room by code,
+// audio from one page heard on the other, speaking, chat both ways, owner mute and kick, and a media
+// server that is down.
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { chromium, type Browser, type Page } from "playwright-core";
+import { CHROMIUM_FLAGS, newContext } from "./browser";
+import { startStaticServer } from "./servers";
+import { startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
+
+// Own loopback addresses, apart from the other browser suites.
+const CLUB = "127.0.2.10";
+const NO_MEDIA = "127.0.2.20";
+const STATIC = "127.0.2.200";
+
+const WEBRTC_FLAGS = [
+  "--allow-loopback-in-peer-connection",
+  "--use-fake-ui-for-media-stream",
+  "--use-fake-device-for-media-stream",
+  "--autoplay-policy=no-user-gesture-required",
+  "--disable-features=WebRtcHideLocalIpsWithMdns",
+];
+
+let browser: Browser;
+let site: { url: string; stop(): Promise<void> };
+const servers: ToolServer[] = [];
+
+beforeAll(async () => {
+  site = await startStaticServer(STATIC);
+  servers.push(await startMediaServer(CLUB));
+  servers.push(await startVoiceClubServer(CLUB, "Клуб Голос"));
+  servers.push(await startVoiceClubServer(NO_MEDIA, "Клуб Без Звука"));
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_FLAGS, ...WEBRTC_FLAGS], headless: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all(servers.map((server) => server.stop()));
+  await site?.stop();
+});
+
+async function signedIn(address: string, nickname: string): Promise<Page> {
+  const context = await newContext(browser, { discovery: { localAddress: address, prefixes: [] } });
+  const page = await context.newPage();
+  page.on("pageerror", (error) => console.error(`[${nickname}] page error:`, error));
+  await page.goto(site.url);
+  await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();
+  await page.getByPlaceholder("Никнейм").fill(nickname);
+  await page.getByRole("button", { name: "Войти" }).click();
+  await page.locator(".header-username", { hasText: nickname }).waitFor();
+  return page;
+}
+
+const toasts = (page: Page) => page.evaluate(() => (window as any).__toasts as string[]);
+const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
+
+/** Peak deviation from silence (0…128) of an element's audio over a while, through an AnalyserNode. */
+function audioPeak(page: Page, elementId: string, ms: number): Promise<number> {
+  return page.evaluate(
+    async ({ elementId, ms }) => {
+      const element = document.getElementById(elementId) as HTMLAudioElement | null;
+      const stream = element?.srcObject as MediaStream | null;
+      if (!stream) return -1;
+      const context = new AudioContext();
+      const analyser = context.createAnalyser();
+      context.createMediaStreamSource(stream).connect(analyser);
+      const samples = new Uint8Array(analyser.fftSize);
+      let peak = 0;
+      const end = performance.now() + ms;
+      while (performance.now() < end) {
+        analyser.getByteTimeDomainData(samples);
+        for (const sample of samples) peak = Math.max(peak, Math.abs(sample - 128));
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      await context.close();
+      return peak;
+    },
+    { elementId, ms },
+  );
+}
+
+describe("voice rooms between two browser pages", () => {
+  let anna: Page;
+  let boris: Page;
+  let code = "";
+
+  test("A creates a private room and opens it; B joins by code; both see two tiles", async () => {
+    [anna, boris] = await Promise.all([signedIn(CLUB, "Аня"), signedIn(CLUB, "Боря")]);
+    await anna.locator(".room-add-btn").click();
+    await anna.getByRole("button", { name: "Создать приватную комнату" }).click();
+    const created = anna.locator(".room-item", { hasText: "Код:" });
+    await created.waitFor();
+    code = (await created.locator(".room-item-count").textContent())!.match(/Код: ([A-Z0-9]{6})/)![1];
+    expect(await toasts(anna)).toContain(`Комната создана! Код: ${code}`);
+    expect(await anna.locator(".room-empty-title").textContent()).toBe("Твоя голосовая комната");
+    await created.click();
+    await expect.poll(() => tileNames(anna)).toEqual(["Аня (ты)"]);
+    expect(await anna.locator(".room-title").textContent()).toBe(`Комната ${code}`);
+
+    await boris.locator(".room-add-btn").click();
+    await boris.getByRole("button", { name: "Войти по коду" }).click();
+    await boris.locator(".room-code-input").fill(code.toLowerCase());
+    await boris.getByRole("button", { name: "Войти", exact: true }).click();
+    await expect.poll(() => tileNames(boris)).toEqual(["Боря (ты)", "Аня"]);
+    await expect.poll(() => tileNames(anna)).toEqual(["Аня (ты)", "Боря"]);
+    expect(await toasts(boris)).toContain(`Подключился к комнате ${code}`);
+    await expect.poll(() => anna.locator(".room-item.active .room-item-count").textContent()).toBe(`2 участников • Код: ${code}`);
+  });
+
+  test("B hears A, and A's tile shows that A speaks", async () => {
+    const annaId = await anna.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
+    const elementId = await boris.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
+    expect(elementId).toMatch(/^audio-/);
+    expect(annaId).toMatch(/^audio-/);
+    await expect.poll(() => audioPeak(boris, elementId, 1500), { timeout: 15000 }).toBeGreaterThan(10);
+    await expect
+      .poll(() => boris.locator(".participant.speaking .participant-name").allTextContents(), { timeout: 15000 })
+      .toContain("Аня");
+  });
+
+  test("chat goes both ways", async () => {
+    await anna.getByPlaceholder("Написать сообщение...").fill("привет, Боря");
+    await anna.getByPlaceholder("Написать сообщение...").press("Enter");
+    await expect.poll(() => boris.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря"]);
+    await boris.getByPlaceholder("Написать сообщение...").fill("привет!");
+    await boris.locator(".room-chat-input button").click();
+    await expect.poll(() => anna.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря", "привет!"]);
+    expect(await anna.locator(".room-chat-message.own .room-chat-text").allTextContents()).toEqual(["привет, Боря"]);
+    expect(await boris.locator(".room-chat-message .room-chat-sender").allTextContents()).toEqual(["Аня", "Боря"]);
+  });
+
+  test("A mutes B: A is told, B gets the notice and is muted", async () => {
+    const tile = anna.locator(".participant", { hasText: "Боря" });
+    await tile.hover();
+    await tile.locator(".participant-mute").click();
+    await expect.poll(() => toasts(anna)).toContain("Боря заглушен");
+    await expect.poll(() => toasts(boris)).toContain("Аня заглушил ваш микрофон");
+    await expect.poll(() => boris.locator(".voice-btn.mute").textContent()).toBe(" Микрофон выкл.");
+    await expect.poll(() => anna.locator(".participant", { hasText: "Боря" }).locator(".participant-status").textContent()).toBe("Микрофон выкл.");
+  });
+
+  test("A kicks B: B loses the room and cannot come back by code", async () => {
+    const tile = anna.locator(".participant", { hasText: "Боря" });
+    await tile.hover();
+    await tile.locator(".participant-kick").click();
+    await expect.poll(() => toasts(anna)).toContain("Боря удалён из комнаты");
+    await expect.poll(() => toasts(boris), { timeout: 15000 }).toContain("Вас удалили из комнаты");
+    await expect.poll(() => boris.locator(".sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
+    expect(await boris.locator("audio").count()).toBe(0);
+    await expect.poll(() => tileNames(anna)).toEqual(["Аня (ты)"]);
+
+    await boris.locator(".room-add-btn").click();
+    await boris.getByRole("button", { name: "Войти по коду" }).click();
+    await boris.locator(".room-code-input").fill(code);
+    await boris.getByRole("button", { name: "Войти", exact: true }).click();
+    await expect.poll(() => toasts(boris)).toContain("Не удалось подключиться");
+    expect(await boris.locator(".sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
+  });
+
+  test("A leaves the private room: it stays listed without a token and reconnects on a click", async () => {
+    await anna.locator(".voice-btn.disconnect").click();
+    await expect.poll(() => toasts(anna)).toContain("Отключено от комнаты. Нажмите чтобы переподключиться.");
+    expect(await anna.locator(".room-empty-title").textContent()).toBe("Твоя голосовая комната");
+    expect(await anna.locator("audio").count()).toBe(0);
+    await anna.locator(".room-item", { hasText: "Код:" }).click();
+    await expect.poll(() => tileNames(anna)).toEqual(["Аня (ты)"]);
+    expect(await anna.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря", "привет!"]);
+    await anna.context().close();
+    await boris.context().close();
+  });
+});
+
+describe("a media server that is down", () => {
+  test("two retry texts, then the failure text with Назад, which leaves the room", async () => {
+    const page = await signedIn(NO_MEDIA, "Вика");
+    await page.locator(".room-connect-btn").click();
+    const status = page.locator(".empty-room");
+    await expect.poll(() => status.textContent(), { timeout: 10000 }).toBe("Попытка 1/3...");
+    await expect.poll(() => status.textContent(), { timeout: 10000 }).toBe("Попытка 2/3...");
+    await expect
+      .poll(() => status.textContent(), { timeout: 15000 })
+      .toMatch(/^Не удалось подключиться: .+\. Проверьте интернет-соединение\.$/);
+    expect(await page.locator(".voice-controls button").allTextContents()).toEqual(["Назад"]);
+    await page.getByRole("button", { name: "Назад" }).click();
+    await expect.poll(() => page.locator(".room-empty-title").textContent()).toBe("Твоя голосовая комната");
+    expect(await toasts(page)).toContain("Вы вышли из комнаты");
+    await page.context().close();
+  });
+});
