@@ -40,6 +40,8 @@ export class Room {
     this.participants.get(participant.identity)?.replaced();
     this.participants.set(participant.identity, participant);
     this.sendUpdate(participant);
+    const speaking = this.speakers.active();
+    if (speaking.length > 0) participant.send(speakersMessage(speaking));
   }
 
   /** Takes a participant out, tells the others and stops sending them its audio. */
@@ -94,14 +96,18 @@ export class Room {
 
   private announceSpeakers(changes: SpeakerChange[]): void {
     if (changes.length === 0) return;
-    const message = new SignalResponse({
-      message: {
-        case: "speakersChanged",
-        value: new SpeakersChanged({ speakers: changes.map((change) => new SpeakerInfo(change)) }),
-      },
-    });
+    const message = speakersMessage(changes);
     for (const participant of this.participants.values()) participant.send(message);
   }
+}
+
+function speakersMessage(changes: SpeakerChange[]): SignalResponse {
+  return new SignalResponse({
+    message: {
+      case: "speakersChanged",
+      value: new SpeakersChanged({ speakers: changes.map((change) => new SpeakerInfo(change)) }),
+    },
+  });
 }
 
 /** All rooms of the server, created on first join and dropped when empty. */

@@ -49,7 +49,9 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
     } else if (req.method === "POST" && url.pathname.startsWith(TWIRP_PREFIX)) {
       readBody(req, MAX_TWIRP_BODY)
         .then((body) => {
-          const reply = handleTwirp({ rooms, secretOf, nowSeconds }, url.pathname.slice(TWIRP_PREFIX.length), req.headers.authorization, body);
+          const method = url.pathname.slice(TWIRP_PREFIX.length);
+          const reply = handleTwirp({ rooms, secretOf, nowSeconds }, method, req.headers.authorization, body);
+          options.log(`RoomService ${method}: ${reply.status}`);
           res.writeHead(reply.status, { "Content-Type": "application/json" });
           res.end(JSON.stringify(reply.body));
         })
@@ -93,6 +95,7 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
     close: async () => {
       rooms.closeAll();
       for (const client of sockets.clients) client.terminate();
+      http.closeAllConnections();
       await new Promise<void>((resolve) => http.close(() => resolve()));
     },
   };

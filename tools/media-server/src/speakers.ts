@@ -41,6 +41,11 @@ export class SpeakerDetector {
     return [{ sid, level: 0, active: false }];
   }
 
+  /** Everyone speaking now, for a participant who has just joined. */
+  active(): SpeakerChange[] {
+    return [...this.activeLevels].map(([sid, level]) => ({ sid, level, active: true }));
+  }
+
   /** Judges the last window and returns the participants whose state changed. */
   evaluate(nowMs: number): SpeakerChange[] {
     const changes: SpeakerChange[] = [];

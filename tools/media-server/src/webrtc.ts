@@ -25,6 +25,7 @@ function isLoopback(address: string): boolean {
 export function peerConfig(iceAddress: string, role: "publisher" | "subscriber"): RTCPeerConnectionConfig {
   return {
     iceServers: [],
+    bundlePolicy: "max-bundle",
     iceUseIpv6: false,
     iceAdditionalHostAddresses: [iceAddress],
     iceInterfaceAddresses: { udp4: iceAddress },

@@ -1,0 +1,114 @@
+// End to end: the real livekit-client in headless Chromium against the server on loopback.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { RoomServiceClient } from "livekit-server-sdk";
+import type { Page } from "playwright-core";
+import { startMediaServer, type MediaServer } from "../src/server.ts";
+import { launchBrowser, type TestBrowser } from "./support/browser.ts";
+import { API_KEY, API_SECRET, joinToken } from "./support/tokens.ts";
+import { waitFor } from "./support/wait.ts";
+
+const ROOM = "vede-room-e2e";
+
+describe("livekit-client 2.25 in Chromium", { timeout: 120000 }, () => {
+  let server: MediaServer;
+  let browser: TestBrowser;
+  let service: RoomServiceClient;
+  const pages: Record<string, Page> = {};
+  const trackSids: Record<string, string> = {};
+
+  const events = (who: string) => pages[who].evaluate(() => window.harness.events.slice());
+  const waitForEvent = (who: string, event: string) => waitFor(`${who} to see ${event}`, () => events(who), (list) => list.includes(event));
+  const join = async (who: string) => {
+    pages[who] = await browser.newPage();
+    const token = await joinToken(ROOM, who);
+    await pages[who].evaluate(([url, jwt]) => window.harness.connect(url, jwt), [server.url, token] as const);
+  };
+
+  before(async () => {
+    server = await startMediaServer({ port: 0, apiKey: API_KEY, apiSecret: API_SECRET, log: process.env.E2E_CONSOLE ? console.log : undefined });
+    service = new RoomServiceClient(server.url.replace("ws://", "http://"), API_KEY, API_SECRET);
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it("joins, publishes and meets a participant who comes later", { timeout: 30000 }, async () => {
+    await join("alice");
+    trackSids.alice = await pages.alice.evaluate(() => window.harness.publishTone());
+    await join("bob");
+    trackSids.bob = await pages.bob.evaluate(() => window.harness.publishTone());
+    await waitForEvent("alice", "ParticipantConnected:bob");
+    assert.deepEqual(await pages.bob.evaluate(() => window.harness.remoteIdentities()), ["alice"]);
+  });
+
+  it("delivers each one's audio to the other, with growing inbound bytes", { timeout: 30000 }, async () => {
+    await waitForEvent("bob", "TrackSubscribed:alice:audio");
+    await waitForEvent("alice", "TrackSubscribed:bob:audio");
+    for (const who of ["alice", "bob"]) {
+      const first = await waitFor(`${who} inbound audio`, () => pages[who].evaluate(() => window.harness.inboundAudioBytes()), (bytes) => bytes > 0);
+      await waitFor(`${who} inbound audio to grow`, () => pages[who].evaluate(() => window.harness.inboundAudioBytes()), (bytes) => bytes > first + 2000);
+    }
+  });
+
+  it("carries data both ways in the sender's name", { timeout: 30000 }, async () => {
+    await pages.alice.evaluate(() => window.harness.sendData("hello from alice"));
+    await pages.bob.evaluate(() => window.harness.sendData("hello from bob"));
+    const seenBy = (who: string) => pages[who].evaluate(() => window.harness.received.slice());
+    assert.deepEqual(await waitFor("bob to get data", () => seenBy("bob"), (r) => r.length > 0), [{ from: "alice", text: "hello from alice" }]);
+    assert.deepEqual(await waitFor("alice to get data", () => seenBy("alice"), (r) => r.length > 0), [{ from: "bob", text: "hello from bob" }]);
+  });
+
+  it("shows a tone as the active speaker and clears it on silence", { timeout: 30000 }, async () => {
+    await pages.bob.evaluate(() => window.harness.setTone(false));
+    const speakers = (who: string) => pages[who].evaluate(() => window.harness.activeSpeakers());
+    await waitFor("alice as active speaker", () => speakers("bob"), (list) => list.join() === "alice");
+    await pages.alice.evaluate(() => window.harness.setTone(false));
+    await waitFor("no active speaker", () => speakers("bob"), (list) => list.length === 0);
+  });
+
+  it("passes a client's own mute and unmute to the others", { timeout: 30000 }, async () => {
+    await pages.alice.evaluate(() => window.harness.setMuted(true));
+    await waitForEvent("bob", "TrackMuted:alice");
+    await pages.alice.evaluate(() => window.harness.setMuted(false));
+    await waitForEvent("bob", "TrackUnmuted:alice");
+  });
+
+  it("mutes a participant on the server's initiative through RoomService", { timeout: 30000 }, async () => {
+    const track = await service.mutePublishedTrack(ROOM, "bob", trackSids.bob, true);
+    assert.equal(track.sid, trackSids.bob);
+    assert.equal(track.muted, true);
+    await waitForEvent("bob", "TrackMuted:bob");
+    await waitForEvent("alice", "TrackMuted:bob");
+  });
+
+  it("gives a third participant every published track", { timeout: 30000 }, async () => {
+    await join("carol");
+    await waitForEvent("carol", "TrackSubscribed:alice:audio");
+    await waitForEvent("carol", "TrackSubscribed:bob:audio");
+  });
+
+  it("removes a kicked participant: PARTICIPANT_REMOVED there, ParticipantDisconnected here", { timeout: 30000 }, async () => {
+    await service.removeParticipant(ROOM, "bob");
+    await waitForEvent("bob", "Disconnected:PARTICIPANT_REMOVED");
+    await waitForEvent("alice", "ParticipantDisconnected:bob");
+    await waitForEvent("carol", "ParticipantDisconnected:bob");
+  });
+
+  it("ends a session the client leaves with CLIENT_INITIATED", { timeout: 30000 }, async () => {
+    await pages.carol.evaluate(() => window.harness.disconnect());
+    await waitForEvent("carol", "Disconnected:CLIENT_INITIATED");
+    await waitForEvent("alice", "ParticipantDisconnected:carol");
+    assert.deepEqual(await pages.alice.evaluate(() => window.harness.remoteIdentities()), []);
+  });
+
+  it("refuses a forged token", { timeout: 30000 }, async () => {
+    const page = await browser.newPage();
+    const forged = await joinToken(ROOM, "mallory", {}, "not-the-server-secret-0123456789-abcdef");
+    const error = await page.evaluate(([url, jwt]) => window.harness.connect(url, jwt).then(() => "connected", (e: Error) => e.message), [server.url, forged] as const);
+    assert.match(error, /signature/);
+  });
+});

@@ -1,0 +1,7 @@
+import type { Harness } from "./page.ts";
+
+declare global {
+  interface Window {
+    harness: Harness;
+  }
+}
