@@ -50,6 +50,8 @@ async function signedIn(address: string, nickname: string): Promise<Page> {
   return page;
 }
 
+/** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
+const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const toasts = (page: Page) => page.evaluate(() => (window as any).__toasts as string[]);
 const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 
@@ -93,17 +95,17 @@ describe("voice rooms between two browser pages", () => {
     expect(await toasts(anna)).toContain(`Комната создана! Код: ${code}`);
     expect(await anna.locator(".room-empty-title").textContent()).toBe("Твоя голосовая комната");
     await created.click();
-    await expect.poll(() => tileNames(anna)).toEqual(["Аня (ты)"]);
+    await eventually(() => tileNames(anna)).toEqual(["Аня (ты)"]);
     expect(await anna.locator(".room-title").textContent()).toBe(`Комната ${code}`);
 
     await boris.locator(".room-add-btn").click();
     await boris.getByRole("button", { name: "Войти по коду" }).click();
     await boris.locator(".room-code-input").fill(code.toLowerCase());
     await boris.getByRole("button", { name: "Войти", exact: true }).click();
-    await expect.poll(() => tileNames(boris)).toEqual(["Боря (ты)", "Аня"]);
-    await expect.poll(() => tileNames(anna)).toEqual(["Аня (ты)", "Боря"]);
+    await eventually(() => tileNames(boris)).toEqual(["Боря (ты)", "Аня"]);
+    await eventually(() => tileNames(anna)).toEqual(["Аня (ты)", "Боря"]);
     expect(await toasts(boris)).toContain(`Подключился к комнате ${code}`);
-    await expect.poll(() => anna.locator(".room-item.active .room-item-count").textContent()).toBe(`2 участников • Код: ${code}`);
+    await eventually(() => anna.locator(".room-item.active .room-item-count").textContent()).toBe(`2 участников • Код: ${code}`);
   });
 
   test("B hears A, and A's tile shows that A speaks", async () => {
@@ -111,7 +113,7 @@ describe("voice rooms between two browser pages", () => {
     const elementId = await boris.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
     expect(elementId).toMatch(/^audio-/);
     expect(annaId).toMatch(/^audio-/);
-    await expect.poll(() => audioPeak(boris, elementId, 1500), { timeout: 15000 }).toBeGreaterThan(10);
+    await eventually(() => audioPeak(boris, elementId, 1500)).toBeGreaterThan(10);
     await expect
       .poll(() => boris.locator(".participant.speaking .participant-name").allTextContents(), { timeout: 15000 })
       .toContain("Аня");
@@ -120,10 +122,10 @@ describe("voice rooms between two browser pages", () => {
   test("chat goes both ways", async () => {
     await anna.getByPlaceholder("Написать сообщение...").fill("привет, Боря");
     await anna.getByPlaceholder("Написать сообщение...").press("Enter");
-    await expect.poll(() => boris.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря"]);
+    await eventually(() => boris.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря"]);
     await boris.getByPlaceholder("Написать сообщение...").fill("привет!");
     await boris.locator(".room-chat-input button").click();
-    await expect.poll(() => anna.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря", "привет!"]);
+    await eventually(() => anna.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря", "привет!"]);
     expect(await anna.locator(".room-chat-message.own .room-chat-text").allTextContents()).toEqual(["привет, Боря"]);
     expect(await boris.locator(".room-chat-message .room-chat-sender").allTextContents()).toEqual(["Аня", "Боря"]);
   });
@@ -132,37 +134,37 @@ describe("voice rooms between two browser pages", () => {
     const tile = anna.locator(".participant", { hasText: "Боря" });
     await tile.hover();
     await tile.locator(".participant-mute").click();
-    await expect.poll(() => toasts(anna)).toContain("Боря заглушен");
-    await expect.poll(() => toasts(boris)).toContain("Аня заглушил ваш микрофон");
-    await expect.poll(() => boris.locator(".voice-btn.mute").textContent()).toBe(" Микрофон выкл.");
-    await expect.poll(() => anna.locator(".participant", { hasText: "Боря" }).locator(".participant-status").textContent()).toBe("Микрофон выкл.");
+    await eventually(() => toasts(anna)).toContain("Боря заглушен");
+    await eventually(() => toasts(boris)).toContain("Аня заглушил ваш микрофон");
+    await eventually(() => boris.locator(".voice-btn.mute").textContent()).toBe(" Микрофон выкл.");
+    await eventually(() => anna.locator(".participant", { hasText: "Боря" }).locator(".participant-status").textContent()).toBe("Микрофон выкл.");
   });
 
   test("A kicks B: B loses the room and cannot come back by code", async () => {
     const tile = anna.locator(".participant", { hasText: "Боря" });
     await tile.hover();
     await tile.locator(".participant-kick").click();
-    await expect.poll(() => toasts(anna)).toContain("Боря удалён из комнаты");
-    await expect.poll(() => toasts(boris), { timeout: 15000 }).toContain("Вас удалили из комнаты");
-    await expect.poll(() => boris.locator(".sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
+    await eventually(() => toasts(anna)).toContain("Боря удалён из комнаты");
+    await eventually(() => toasts(boris)).toContain("Вас удалили из комнаты");
+    await eventually(() => boris.locator(".sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
     expect(await boris.locator("audio").count()).toBe(0);
-    await expect.poll(() => tileNames(anna)).toEqual(["Аня (ты)"]);
+    await eventually(() => tileNames(anna)).toEqual(["Аня (ты)"]);
 
     await boris.locator(".room-add-btn").click();
     await boris.getByRole("button", { name: "Войти по коду" }).click();
     await boris.locator(".room-code-input").fill(code);
     await boris.getByRole("button", { name: "Войти", exact: true }).click();
-    await expect.poll(() => toasts(boris)).toContain("Не удалось подключиться");
+    await eventually(() => toasts(boris)).toContain("Не удалось подключиться");
     expect(await boris.locator(".sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
   });
 
   test("A leaves the private room: it stays listed without a token and reconnects on a click", async () => {
     await anna.locator(".voice-btn.disconnect").click();
-    await expect.poll(() => toasts(anna)).toContain("Отключено от комнаты. Нажмите чтобы переподключиться.");
+    await eventually(() => toasts(anna)).toContain("Отключено от комнаты. Нажмите чтобы переподключиться.");
     expect(await anna.locator(".room-empty-title").textContent()).toBe("Твоя голосовая комната");
     expect(await anna.locator("audio").count()).toBe(0);
     await anna.locator(".room-item", { hasText: "Код:" }).click();
-    await expect.poll(() => tileNames(anna)).toEqual(["Аня (ты)"]);
+    await eventually(() => tileNames(anna)).toEqual(["Аня (ты)"]);
     expect(await anna.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря", "привет!"]);
     await anna.context().close();
     await boris.context().close();
@@ -174,14 +176,14 @@ describe("a media server that is down", () => {
     const page = await signedIn(NO_MEDIA, "Вика");
     await page.locator(".room-connect-btn").click();
     const status = page.locator(".empty-room");
-    await expect.poll(() => status.textContent(), { timeout: 10000 }).toBe("Попытка 1/3...");
-    await expect.poll(() => status.textContent(), { timeout: 10000 }).toBe("Попытка 2/3...");
+    await eventually(() => status.textContent()).toBe("Попытка 1/3...");
+    await eventually(() => status.textContent()).toBe("Попытка 2/3...");
     await expect
       .poll(() => status.textContent(), { timeout: 15000 })
       .toMatch(/^Не удалось подключиться: .+\. Проверьте интернет-соединение\.$/);
     expect(await page.locator(".voice-controls button").allTextContents()).toEqual(["Назад"]);
     await page.getByRole("button", { name: "Назад" }).click();
-    await expect.poll(() => page.locator(".room-empty-title").textContent()).toBe("Твоя голосовая комната");
+    await eventually(() => page.locator(".room-empty-title").textContent()).toBe("Твоя голосовая комната");
     expect(await toasts(page)).toContain("Вы вышли из комнаты");
     await page.context().close();
   });
