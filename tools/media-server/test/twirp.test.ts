@@ -1,0 +1,88 @@
+// RoomService calls through the real RoomServiceClient of livekit-server-sdk.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { AddTrackRequest, TrackSource, TrackType } from "@livekit/protocol";
+import { RoomServiceClient, TwirpError } from "livekit-server-sdk";
+import { SignalClient } from "./support/signal-client.ts";
+import { useServer } from "./support/server.ts";
+import { API_KEY, API_SECRET, adminToken, joinToken } from "./support/tokens.ts";
+
+const ROOM = "vede-room-twirp";
+
+describe("RoomService", () => {
+  const context = useServer();
+  let publisher: SignalClient;
+  let trackSid: string;
+  const service = () => new RoomServiceClient(context.httpUrl, API_KEY, API_SECRET);
+
+  before(async () => {
+    publisher = await SignalClient.connect(context.server.url, await joinToken(ROOM, "owner"));
+    await publisher.next("join");
+    publisher.send({ case: "addTrack", value: new AddTrackRequest({ cid: "mic-1", name: "microphone", type: TrackType.AUDIO, source: TrackSource.MICROPHONE }) });
+    trackSid = (await publisher.next("trackPublished")).track!.sid;
+  });
+  after(() => publisher.close());
+
+  it("mutes a published track: the publisher is told, the track comes back muted", async () => {
+    const track = await service().mutePublishedTrack(ROOM, "owner", trackSid, true);
+    assert.equal(track.sid, trackSid);
+    assert.equal(track.muted, true);
+    await publisher.next("mute", (m) => m.sid === trackSid && m.muted);
+  });
+
+  it("unmutes it again (the request leaves out `muted`)", async () => {
+    const track = await service().mutePublishedTrack(ROOM, "owner", trackSid, false);
+    assert.equal(track.muted, false);
+    await publisher.next("mute", (m) => m.sid === trackSid && !m.muted);
+  });
+
+  const REFUSALS: { title: string; call: () => Promise<unknown>; status: number; code: string }[] = [
+    { title: "an unknown identity", call: () => service().mutePublishedTrack(ROOM, "nobody", "TR_x", true), status: 404, code: "not_found" },
+    { title: "an unknown track", call: () => service().mutePublishedTrack(ROOM, "owner", "TR_unknown", true), status: 404, code: "not_found" },
+    { title: "removing an unknown identity", call: () => service().removeParticipant(ROOM, "nobody"), status: 404, code: "not_found" },
+    { title: "an unknown room", call: () => service().removeParticipant("vede-room-none", "owner"), status: 404, code: "not_found" },
+    { title: "a wrong API secret", call: () => new RoomServiceClient(context.httpUrl, API_KEY, "wrong-secret-0123456789-0123456789").removeParticipant(ROOM, "owner"), status: 401, code: "unauthenticated" },
+    { title: "a token without room administration", call: () => callWith(context.httpUrl, adminToken(ROOM, false)), status: 403, code: "permission_denied" },
+    { title: "an administration token for another room", call: () => callWith(context.httpUrl, adminToken("vede-room-other")), status: 403, code: "permission_denied" },
+    { title: "no token", call: () => callWith(context.httpUrl, Promise.resolve("")), status: 401, code: "unauthenticated" },
+  ];
+  for (const { title, call, status, code } of REFUSALS) {
+    it(`refuses ${title} with ${status} ${code}`, async () => {
+      await assert.rejects(call(), (error: unknown) => {
+        assert.ok(error instanceof TwirpError, String(error));
+        assert.equal(error.status, status);
+        assert.equal(error.code, code);
+        return true;
+      });
+    });
+  }
+
+  it("answers an unknown method and a malformed body as Twirp errors", async () => {
+    const token = await adminToken(ROOM);
+    const post = (method: string, body: string) =>
+      fetch(`${context.httpUrl}/twirp/livekit.RoomService/${method}`, { method: "POST", headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" }, body });
+    const unknown = await post("toString", "{}");
+    assert.equal(unknown.status, 404);
+    assert.deepEqual(await unknown.json(), { code: "bad_route", msg: "no such method: toString" });
+    const malformed = await post("RemoveParticipant", "{");
+    assert.equal(malformed.status, 400);
+    assert.equal(malformed.headers.get("content-type"), "application/json");
+    assert.equal((await malformed.json()).code, "malformed");
+  });
+
+  it("removes a participant", async () => {
+    await service().removeParticipant(ROOM, "owner");
+    await publisher.next("leave");
+  });
+});
+
+/** RemoveParticipant with a hand-made bearer token, through the SDK's error handling. */
+async function callWith(httpUrl: string, token: Promise<string>): Promise<void> {
+  const response = await fetch(`${httpUrl}/twirp/livekit.RoomService/RemoveParticipant`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", ...((await token) ? { Authorization: `Bearer ${await token}` } : {}) },
+    body: JSON.stringify({ room: ROOM, identity: "owner" }),
+  });
+  const body = (await response.json()) as { code: string; msg: string };
+  if (!response.ok) throw new TwirpError(response.statusText, body.msg, response.status, body.code);
+}
