@@ -5,7 +5,8 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import WebSocket from "ws";
 
-export const HOST_EXECUTABLE = resolve(__dirname, "../../build/velmora-vede-veriv");
+/** The built program; VERIV_HOST_EXECUTABLE points the smoke test at another build. */
+export const HOST_EXECUTABLE = process.env.VERIV_HOST_EXECUTABLE ?? resolve(__dirname, "../../build/velmora-vede-veriv");
 export const APP_ID = "com.velmora.veriv.desktop-local";
 
 const stop = (child: ChildProcess) =>
