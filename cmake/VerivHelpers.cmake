@@ -2,7 +2,9 @@
 
 # Warnings for every target of ours; -Werror when VERIV_WERROR is on (CI).
 function(veriv_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+    # -Wrestrict is off: GCC 12 reports it falsely for "literal" + std::string at -O2 (GCC bug 105329).
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+        -Wno-restrict)
     if(VERIV_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

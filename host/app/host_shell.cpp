@@ -24,6 +24,7 @@
 #include "app/scheme.h"
 #include "app/single_instance.h"
 #include "app/tray.h"
+#include "commands/facilities/autostart.h"
 #include "commands/facilities/basic_facilities.h"
 #include "commands/facilities/event_facility.h"
 #include "commands/facilities/fs_facility.h"
@@ -137,6 +138,16 @@ int HostShell::run(const QStringList& arguments) {
 void HostShell::register_facilities() {
     namespace f = commands::facilities;
     f::register_opener_facility(registry_, open_with_system);
+    shortcut_grabber_ = std::make_unique<f::X11ShortcutGrabber>([this](const f::Accelerator& accelerator, bool pressed) {
+        // From the grabber's thread to the UI thread, in order.
+        app_handle_.post([this, accelerator, pressed] { shortcuts_->on_key(accelerator, pressed); });
+    });
+    shortcuts_ = std::make_unique<f::GlobalShortcuts>(
+        *shortcut_grabber_, [this](const std::string& label, std::uint64_t callback, const nlohmann::json& message) {
+            deliver({{label, callback, message}});
+        });
+    shortcuts_->register_facility(registry_);
+    on_new_document_.push_back([this](const std::string& label) { shortcuts_->forget_window(label); });
     f::register_process_facility(
         registry_, [](int code) { QCoreApplication::exit(code); },
         [this] {
@@ -146,6 +157,12 @@ void HostShell::register_facilities() {
             QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
             quit();
         });
+    std::optional<f::AutostartEntry> autostart;
+    if (const auto folder = f::autostart_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))) {
+        autostart = f::AutostartEntry{*folder / (std::string(config::kApplicationId) + ".desktop"),
+                                      QCoreApplication::applicationFilePath().toStdString()};
+    }
+    f::register_autostart_facility(registry_, autostart);
     f::register_fs_facility(registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}});
     f::register_os_facility(registry_);
     f::register_event_facility(registry_, events_, [this](const auto& deliveries) { deliver(deliveries); });

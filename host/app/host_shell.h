@@ -12,6 +12,8 @@
 #include "app/host_module.h"
 #include "commands/dispatcher.h"
 #include "commands/event_hub.h"
+#include "commands/facilities/global_shortcuts.h"
+#include "commands/facilities/x11_shortcut_grabber.h"
 
 class QWebEngineProfile;
 
@@ -59,6 +61,9 @@ private:
     commands::Dispatcher dispatcher_{registry_, permissions_};
     commands::EventHub events_;
     AppHandle app_handle_;
+    // The grabber outlives the shortcuts, which release their grabs when they go.
+    std::unique_ptr<commands::facilities::X11ShortcutGrabber> shortcut_grabber_;
+    std::unique_ptr<commands::facilities::GlobalShortcuts> shortcuts_;
     std::vector<std::function<void()>> setup_steps_;
     std::vector<std::function<void(const std::string&)>> on_new_document_;
 

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "commands/dispatcher.h"
+#include "commands/facilities/global_shortcuts.h"
+#include "config/permissions.h"
+
+namespace veriv::commands::facilities {
+namespace {
+
+struct AcceleratorCase {
+    const char* text;
+    unsigned modifiers;
+    const char* key;
+};
+
+TEST(ParseAccelerator, AcceptsModifierWordsAndKeyNames) {
+    using A = Accelerator;
+    const std::vector<AcceleratorCase> cases{
+        {"CommandOrControl+Shift+M", A::Control | A::Shift, "M"},
+        {"ctrl+alt+KeyK", A::Control | A::Alt, "K"},
+        {"Super+Digit1", A::Super, "1"},
+        {"F13", 0, "F13"},
+        {"shift+f9", A::Shift, "F9"},
+        {"Alt+Space", A::Alt, "Space"},
+        {"Control+ArrowUp", A::Control, "Up"},
+        {"Option+Esc", A::Alt, "Escape"},
+        {"numpad5", 0, "Numpad5"},
+        {"Ctrl+/", A::Control, "Slash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = parse_accelerator(c.text);
+        ASSERT_TRUE(std::holds_alternative<Accelerator>(parsed)) << std::get<std::string>(parsed);
+        EXPECT_EQ(std::get<Accelerator>(parsed), (Accelerator{c.modifiers, c.key}));
+    }
+}
+
+TEST(ParseAccelerator, RefusesWhatIsNotOneKeyWithModifiers) {
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"Ctrl+Shift", "invalid shortcut \"Ctrl+Shift\": no key"},
+        {"A+B", "invalid shortcut \"A+B\": more than one key"},
+        {"Ctrl+", "invalid shortcut \"Ctrl+\": empty part"},
+        {"", "invalid shortcut \"\": empty part"},
+        {"Hyper+Q", "invalid shortcut \"Hyper+Q\": unknown key \"Hyper\""},
+        {"Ctrl+F25", "invalid shortcut \"Ctrl+F25\": unknown key \"F25\""},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text);
+        const auto parsed = parse_accelerator(text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+        EXPECT_EQ(std::get<std::string>(parsed), error);
+    }
+}
+
+class FakeGrabber : public ShortcutGrabber {
+public:
+    std::optional<std::string> grab(const Accelerator& a) override {
+        if (a.key == refused_key) {
+            return "taken by another program";
+        }
+        grabbed.insert(a);
+        return std::nullopt;
+    }
+    void ungrab(const Accelerator& a) override { grabbed.erase(a); }
+
+    std::set<Accelerator> grabbed;
+    std::string refused_key = "F12";
+};
+
+class GlobalShortcutsTest : public ::testing::Test {
+protected:
+    GlobalShortcutsTest()
+        : permissions_(config::permission_set()),
+          dispatcher_(registry_, permissions_),
+          shortcuts_(grabber_, [this](const std::string& label, std::uint64_t callback, const Json& message) {
+              sent_.push_back({{"label", label}, {"callback", callback}, {"message", message}});
+          }) {
+        shortcuts_.register_facility(registry_);
+    }
+
+    CommandResult call(const std::string& operation, Json args) {
+        CommandResult out = CommandResult::failure("no answer");
+        dispatcher_.dispatch("plugin:global-shortcut|" + operation, args, {"main"},
+                             [&](CommandResult r) { out = std::move(r); });
+        return out;
+    }
+
+    FakeGrabber grabber_;
+    CommandRegistry registry_;
+    PermissionSet permissions_;
+    Dispatcher dispatcher_;
+    GlobalShortcuts shortcuts_;
+    std::vector<Json> sent_;
+};
+
+TEST_F(GlobalShortcutsTest, SendsPressAndReleaseOnceEachToTheHandler) {
+    ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+Shift+M"}}, {"handler", 5}}).ok);
+    EXPECT_EQ(call("is_registered", {{"shortcut", "shift+control+m"}}).value, true);
+    const Accelerator combo{Accelerator::Control | Accelerator::Shift, "M"};
+    shortcuts_.on_key(combo, true);
+    shortcuts_.on_key(combo, true);  // auto-repeat
+    shortcuts_.on_key(combo, false);
+    shortcuts_.on_key(combo, false);
+    shortcuts_.on_key({Accelerator::Control, "M"}, true);  // not registered
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[0], (Json{{"label", "main"}, {"callback", 5},
+                              {"message", {{"shortcut", "Ctrl+Shift+M"}, {"id", 1}, {"state", "Pressed"}}}}));
+    EXPECT_EQ(sent_[1]["message"]["state"], "Released");
+}
+
+TEST_F(GlobalShortcutsTest, RegistrationIsAllOrNothing) {
+    const auto refused = call("register", {{"shortcuts", {"Alt+F1", "Alt+F12"}}, {"handler", 1}});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.value, "failed to register shortcut \"Alt+F12\": taken by another program");
+    EXPECT_TRUE(grabber_.grabbed.empty());
+    EXPECT_EQ(call("is_registered", {{"shortcut", "Alt+F1"}}).value, false);
+
+    ASSERT_TRUE(call("register", {{"shortcuts", {"Alt+F1"}}, {"handler", 1}}).ok);
+    EXPECT_EQ(call("register", {{"shortcuts", {"alt+f1"}}, {"handler", 2}}).value,
+              "shortcut \"alt+f1\" is already registered");
+    EXPECT_FALSE(call("register", {{"shortcuts", {"Alt+Nope"}}, {"handler", 2}}).ok);
+}
+
+TEST_F(GlobalShortcutsTest, UnregisterAndANewDocumentReleaseTheGrabs) {
+    ASSERT_TRUE(call("register", {{"shortcuts", {"Alt+F1", "Alt+F2"}}, {"handler", 1}}).ok);
+    EXPECT_EQ(grabber_.grabbed.size(), 2u);
+    ASSERT_TRUE(call("unregister", {{"shortcuts", {"Alt+F1"}}}).ok);
+    EXPECT_EQ(grabber_.grabbed.size(), 1u);
+    EXPECT_EQ(call("is_registered", {{"shortcut", "Alt+F1"}}).value, false);
+    shortcuts_.forget_window("main");
+    EXPECT_TRUE(grabber_.grabbed.empty());
+    shortcuts_.on_key({Accelerator::Alt, "F2"}, true);
+    EXPECT_TRUE(sent_.empty());
+}
+
+}  // namespace
+}  // namespace veriv::commands::facilities
