@@ -1,6 +1,16 @@
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { hostname } from "node:os";
-import { hostAvailable, startHost, startXvfb, windowTitles, writeProvisioning, type HostRun } from "./host";
+import {
+  closeWindow,
+  enableCloseToTray,
+  hostAvailable,
+  startHost,
+  startTrayer,
+  startXvfb,
+  windowTitles,
+  writeProvisioning,
+  type HostRun,
+} from "./host";
 import { startClubServer, type ClubServer } from "./servers";
 
 const CLUB = "127.0.1.110";
@@ -11,19 +21,25 @@ const CLUB_NAME = "Клуб Хост";
 describe.skipIf(!hostAvailable())("the client inside the real host (Xvfb)", () => {
   let xvfb: { display: string; stop(): Promise<void> };
   let server: ClubServer;
+  let tray: { stop(): Promise<void> };
   let host: HostRun;
 
   beforeAll(async () => {
     [xvfb, server] = await Promise.all([startXvfb(), startClubServer(CLUB, 3003, CLUB_NAME)]);
+    tray = await startTrayer(xvfb.display);
     host = await startHost({
       display: xvfb.display,
       debugAddress: DEBUG,
-      prepare: (dirs) => writeProvisioning(dirs.data, { serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME }),
+      prepare: (dirs) => {
+        writeProvisioning(dirs.data, { serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
+        enableCloseToTray(dirs.config);
+      },
     });
   });
 
   afterAll(async () => {
     await host?.stop();
+    await tray?.stop();
     await Promise.all([server?.stop(), xvfb?.stop()]);
   });
 
@@ -52,5 +68,19 @@ describe.skipIf(!hostAvailable())("the client inside the real host (Xvfb)", () =
     await page.reload();
     await page.waitFor(`document.querySelector(".toast")?.textContent === "Добро пожаловать, Хост"`);
     expect(await page.evaluate(`document.querySelector(".header-username")?.textContent`)).toBe("Хост");
+  });
+
+  test("hidden in the tray, the client's timers keep their full cadence", async () => {
+    const page = host.page;
+    closeWindow(xvfb.display, "^Velmora \\| ");
+    await page.waitFor(`document.visibilityState === "hidden"`);
+    // A hidden page is throttled to one timer run per second unless the host turns that off.
+    const ticks = await page.evaluate<number>(`new Promise((done) => {
+      let ticks = 0;
+      const timer = setInterval(() => ticks++, 100);
+      setTimeout(() => { clearInterval(timer); done(ticks); }, 5000);
+    })`);
+    expect(await page.evaluate(`document.visibilityState`)).toBe("hidden");
+    expect(ticks).toBeGreaterThanOrEqual(40);
   });
 });

@@ -9,6 +9,8 @@ import WebSocket from "ws";
 export const HOST_EXECUTABLE = process.env.VERIV_HOST_EXECUTABLE ?? resolve(__dirname, "../../build/velmora-vede-veriv");
 export const APP_ID = "com.velmora.veriv.desktop-local";
 
+const delay = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
 const stop = (child: ChildProcess) =>
   new Promise<void>((done) => {
     if (child.exitCode !== null || child.signalCode !== null) return done();
@@ -80,11 +82,37 @@ export async function startHost(options: {
   }
 }
 
+/** Turns the close-to-tray setting on for the next start. */
+export function enableCloseToTray(configHome: string) {
+  mkdirSync(join(configHome, APP_ID), { recursive: true });
+  writeFileSync(join(configHome, APP_ID, "settings.conf"), "true");
+}
+
 /** Writes the provisioning file into the program's application data folder. */
 export function writeProvisioning(dataHome: string, content: object) {
   const folder = join(dataHome, APP_ID, "Velmora Vede");
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, "config.json"), JSON.stringify(content));
+}
+
+/** A notification area on the display, so that closing the window hides it to the tray. */
+export async function startTrayer(display: string): Promise<{ stop(): Promise<void> }> {
+  const child = spawn("trayer", ["--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100", "--height", "24"], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: "ignore",
+  });
+  await delay(500);
+  if (child.exitCode !== null) throw new Error("trayer exited with " + child.exitCode);
+  return { stop: () => stop(child) };
+}
+
+/** Asks the window whose title matches to close, as a window manager's close button does. */
+export function closeWindow(display: string, pattern: string) {
+  const env = { ...process.env, DISPLAY: display };
+  const ids = spawnSync("xdotool", ["search", "--name", pattern], { env, encoding: "utf8" }).stdout.split("\n").filter(Boolean);
+  if (ids.length !== 1) throw new Error(`expected one window named ${pattern}, found ${ids.length}`);
+  const closed = spawnSync("python3", [join(__dirname, "close_window.py"), ids[0]], { env, encoding: "utf8" });
+  if (closed.status !== 0) throw new Error("close_window.py failed: " + closed.stderr);
 }
 
 /** Names of the top-level windows on a display whose title matches. */
@@ -95,8 +123,6 @@ export function windowTitles(display: string, pattern: string): string[] {
   });
   return found.stdout.split("\n").filter(Boolean);
 }
-
-const delay = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 /** The few remote debugging calls the smoke test needs (Playwright cannot attach to Qt's engine). */
 export class CdpPage {

@@ -2,23 +2,14 @@
 // audio from one page heard on the other, speaking, chat both ways, owner mute and kick, and a media
 // server that is down.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { CHROMIUM_FLAGS, newContext } from "./browser";
+import type { Browser, Page } from "playwright-core";
 import { startStaticServer } from "./servers";
-import { startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
+import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.10";
 const NO_MEDIA = "127.0.2.20";
 const STATIC = "127.0.2.200";
-
-const WEBRTC_FLAGS = [
-  "--allow-loopback-in-peer-connection",
-  "--use-fake-ui-for-media-stream",
-  "--use-fake-device-for-media-stream",
-  "--autoplay-policy=no-user-gesture-required",
-  "--disable-features=WebRtcHideLocalIpsWithMdns",
-];
 
 let browser: Browser;
 let site: { url: string; stop(): Promise<void> };
@@ -29,7 +20,7 @@ beforeAll(async () => {
   servers.push(await startMediaServer(CLUB));
   servers.push(await startVoiceClubServer(CLUB, "Клуб Голос"));
   servers.push(await startVoiceClubServer(NO_MEDIA, "Клуб Без Звука"));
-  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_FLAGS, ...WEBRTC_FLAGS], headless: true });
+  browser = await launchVoiceBrowser();
 });
 
 afterAll(async () => {
@@ -38,17 +29,7 @@ afterAll(async () => {
   await site?.stop();
 });
 
-async function signedIn(address: string, nickname: string): Promise<Page> {
-  const context = await newContext(browser, { discovery: { localAddress: address, prefixes: [] } });
-  const page = await context.newPage();
-  page.on("pageerror", (error) => console.error(`[${nickname}] page error:`, error));
-  await page.goto(site.url);
-  await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();
-  await page.getByPlaceholder("Никнейм").fill(nickname);
-  await page.getByRole("button", { name: "Войти" }).click();
-  await page.locator(".header-username", { hasText: nickname }).waitFor();
-  return page;
-}
+const signIn = (address: string, nickname: string) => signedIn(browser, site.url, address, nickname);
 
 /** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
@@ -86,7 +67,7 @@ describe("voice rooms between two browser pages", () => {
   let code = "";
 
   test("A creates a private room and opens it; B joins by code; both see two tiles", async () => {
-    [anna, boris] = await Promise.all([signedIn(CLUB, "Аня"), signedIn(CLUB, "Боря")]);
+    [anna, boris] = await Promise.all([signIn(CLUB, "Аня"), signIn(CLUB, "Боря")]);
     await anna.locator(".room-add-btn").click();
     await anna.getByRole("button", { name: "Создать приватную комнату" }).click();
     const created = anna.locator(".room-item", { hasText: "Код:" });
@@ -173,7 +154,7 @@ describe("voice rooms between two browser pages", () => {
 
 describe("a media server that is down", () => {
   test("two retry texts, then the failure text with Назад, which leaves the room", async () => {
-    const page = await signedIn(NO_MEDIA, "Вика");
+    const page = await signIn(NO_MEDIA, "Вика");
     await page.locator(".room-connect-btn").click();
     const status = page.locator(".empty-room");
     await eventually(() => status.textContent()).toBe("Попытка 1/3...");

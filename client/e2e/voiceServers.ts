@@ -1,6 +1,9 @@
-// The development club and media servers for the voice browser tests, as child processes on loopback.
+// The development club and media servers for the voice browser tests and benchmarks (child processes on
+// loopback), Chromium with WebRTC on loopback, and a signed-in page.
 import { spawn } from "node:child_process";
 import { resolve } from "node:path";
+import { chromium, type Browser, type Page } from "playwright-core";
+import { CHROMIUM_FLAGS, newContext } from "./browser";
 
 export interface ToolServer {
   stop(): Promise<void>;
@@ -49,3 +52,28 @@ export const startVoiceClubServer = (host: string, clubName: string, extra: stri
     ["--host", host, "--port", "3003", "--club-name", clubName, "--media-url", `ws://${host}:7880`, ...extra],
     "listening on",
   );
+
+export const WEBRTC_FLAGS = [
+  "--allow-loopback-in-peer-connection",
+  "--use-fake-ui-for-media-stream",
+  "--use-fake-device-for-media-stream",
+  "--autoplay-policy=no-user-gesture-required",
+  "--disable-features=WebRtcHideLocalIpsWithMdns",
+];
+
+/** Chromium with a fake microphone and WebRTC on loopback; extra flags for the benchmarks. */
+export const launchVoiceBrowser = (extra: string[] = []): Promise<Browser> =>
+  chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_FLAGS, ...WEBRTC_FLAGS, ...extra], headless: true });
+
+/** A fresh profile that finds the club server at `address` and signs in as `nickname`. */
+export async function signedIn(browser: Browser, siteUrl: string, address: string, nickname: string): Promise<Page> {
+  const context = await newContext(browser, { discovery: { localAddress: address, prefixes: [] } });
+  const page = await context.newPage();
+  page.on("pageerror", (error) => console.error(`[${nickname}] page error:`, error));
+  await page.goto(siteUrl);
+  await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();
+  await page.getByPlaceholder("Никнейм").fill(nickname);
+  await page.getByRole("button", { name: "Войти" }).click();
+  await page.locator(".header-username", { hasText: nickname }).waitFor();
+  return page;
+}
