@@ -2,7 +2,7 @@
 // its microphone and its data packets come in here.
 import { RTCPeerConnection, RTP_EXTENSION_URI, type MediaStreamTrack, type RTCDataChannel, type RTCIceCandidateInit, type RtpPacket } from "werift";
 import type { DataKind } from "./subscriber.ts";
-import { acceptsCandidate, filterSdpCandidates, peerConfig, withDtx } from "./webrtc.ts";
+import { acceptsCandidate, filterSdpCandidates, isOwnCandidate, peerConfig, withDtx } from "./webrtc.ts";
 
 export interface PublisherEvents {
   candidate: (init: RTCIceCandidateInit) => void;
@@ -42,7 +42,7 @@ export class Publisher {
   ) {
     this.pc = new RTCPeerConnection(peerConfig(iceAddress, "publisher"));
     this.pc.onIceCandidate.subscribe((candidate) => {
-      if (candidate) this.events.candidate(candidate.toJSON());
+      if (candidate && isOwnCandidate(iceAddress, candidate.candidate)) this.events.candidate(candidate.toJSON());
     });
     this.pc.connectionStateChange.subscribe((state) => {
       if (state === "connected") this.events.connected();
@@ -63,7 +63,7 @@ export class Publisher {
    * the client asked for discontinuous transmission.
    */
   async answer(sdp: string, dtxFor: (cid: string) => boolean): Promise<string> {
-    await this.pc.setRemoteDescription({ type: "offer", sdp: filterSdpCandidates(this.iceAddress, sdp) });
+    await this.pc.setRemoteDescription({ type: "offer", sdp: filterSdpCandidates(sdp, (c) => acceptsCandidate(this.iceAddress, c)) });
     for (const transceiver of this.pc.getTransceivers()) {
       const cid = transceiver.receiver.remoteTrackId;
       if (transceiver.kind !== "audio" || !cid) continue;
@@ -74,7 +74,7 @@ export class Publisher {
     const answer = await this.pc.createAnswer();
     await this.pc.setLocalDescription(answer);
     for (const candidate of this.pendingCandidates.splice(0)) await this.pc.addIceCandidate(candidate);
-    return this.pc.localDescription!.sdp;
+    return filterSdpCandidates(this.pc.localDescription!.sdp, (c) => isOwnCandidate(this.iceAddress, c));
   }
 
   async addCandidate(init: RTCIceCandidateInit): Promise<void> {

@@ -1,7 +1,7 @@
 // The server-to-client ("subscriber") peer connection of one participant:
 // the room's audio goes down here, and so do data packets.
 import { MediaStream, RTCPeerConnection, type RTCDataChannel, type RTCIceCandidateInit, type RTCRtpTransceiver } from "werift";
-import { acceptsCandidate, filterSdpCandidates, peerConfig } from "./webrtc.ts";
+import { acceptsCandidate, filterSdpCandidates, isOwnCandidate, peerConfig } from "./webrtc.ts";
 
 /** Time to wait for an answer before offering again (the SDK drops offers it gets too early). */
 export const OFFER_RETRY_MS = 2000;
@@ -46,7 +46,7 @@ export class Subscriber {
       lossy: this.pc.createDataChannel("_lossy", { ordered: false, maxRetransmits: 0 }),
     };
     this.pc.onIceCandidate.subscribe((candidate) => {
-      if (candidate) this.events.candidate(candidate.toJSON());
+      if (candidate && isOwnCandidate(iceAddress, candidate.candidate)) this.events.candidate(candidate.toJSON());
     });
     this.pc.connectionStateChange.subscribe((state) => {
       if (state === "connected") this.events.connected();
@@ -98,7 +98,7 @@ export class Subscriber {
     }
     this.clearRetry();
     this.awaitingAnswer = false;
-    await this.pc.setRemoteDescription({ type: "answer", sdp: filterSdpCandidates(this.iceAddress, sdp) });
+    await this.pc.setRemoteDescription({ type: "answer", sdp: filterSdpCandidates(sdp, (c) => acceptsCandidate(this.iceAddress, c)) });
     for (const candidate of this.pendingCandidates.splice(0)) await this.pc.addIceCandidate(candidate);
     if (this.negotiateAgain) {
       this.negotiateAgain = false;
@@ -143,7 +143,7 @@ export class Subscriber {
     }
     this.offerId += 1;
     this.retries = 0;
-    this.lastOffer = { sdp: this.pc.localDescription!.sdp, midToTrackId };
+    this.lastOffer = { sdp: filterSdpCandidates(this.pc.localDescription!.sdp, (c) => isOwnCandidate(this.iceAddress, c)), midToTrackId };
     this.sendLastOffer();
   }
 

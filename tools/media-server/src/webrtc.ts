@@ -56,11 +56,19 @@ export function acceptsCandidate(iceAddress: string, candidate: string): boolean
   return address !== undefined && acceptsRemoteAddress(iceAddress, address);
 }
 
-/** Drops the candidate lines of a remote description that this server must not try. */
-export function filterSdpCandidates(iceAddress: string, sdp: string): string {
+/**
+ * werift gathers on every interface when the bind address is loopback; only
+ * candidates on the bind address are announced.
+ */
+export function isOwnCandidate(iceAddress: string, candidate: string): boolean {
+  return candidateAddress(candidate) === iceAddress;
+}
+
+/** Keeps the candidate lines of a description that `keep` accepts. */
+export function filterSdpCandidates(sdp: string, keep: (candidate: string) => boolean): string {
   return sdp
     .split("\r\n")
-    .filter((line) => !line.startsWith("a=candidate:") || acceptsCandidate(iceAddress, line))
+    .filter((line) => !line.startsWith("a=candidate:") || keep(line))
     .join("\r\n");
 }
 
