@@ -47,6 +47,7 @@ function(veriv_add_windows_sources)
             OUTPUT ${stamp}
             COMMAND ${VERIV_MINGW_CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only
                     -DUNICODE -D_UNICODE -I${PROJECT_SOURCE_DIR}/host ${path}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows-compile-check
             COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
             DEPENDS ${path}
             IMPLICIT_DEPENDS CXX ${path}
