@@ -1,0 +1,270 @@
+// Runs the real program under a private Xvfb and talks to its documents over the web engine's remote
+// debugging port (loopback only). See README.md for the use from a test file.
+import { spawn, execFile } from "node:child_process";
+import { mkdtemp, mkdir, chmod, rm, writeFile } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import CDP from "chrome-remote-interface";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const root = resolve(here, "../../..");
+export const program = join(root, "build/velmora-vede-veriv");
+export const closeWindowTool = join(root, "build/test-tools/close-window");
+export const appId = "com.velmora.veriv.desktop-local";
+
+// Flags for the web engine in tests: nothing leaves the machine, media devices are fakes.
+export const testChromiumFlags = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+  "--allow-loopback-in-peer-connection",
+  "--use-fake-ui-for-media-stream",
+  "--use-fake-device-for-media-stream",
+];
+
+const run = promisify(execFile);
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(what, check, { timeout = 20000, interval = 100 } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ""}`);
+    }
+    await sleep(interval);
+  }
+}
+
+export async function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+function exited(child) {
+  return new Promise((resolveExit) => {
+    if (child.exitCode !== null || child.signalCode !== null) {
+      resolveExit({ code: child.exitCode, signal: child.signalCode });
+      return;
+    }
+    child.once("exit", (code, signal) => resolveExit({ code, signal }));
+  });
+}
+
+async function stop(child, timeout = 5000) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const done = exited(child);
+  child.kill("SIGTERM");
+  const result = await Promise.race([done, sleep(timeout).then(() => null)]);
+  if (!result) {
+    child.kill("SIGKILL");
+    await done;
+  }
+}
+
+/** A private X display (Xvfb picks a free display number) with an optional tray host. */
+export class Display {
+  static async start({ tray = true } = {}) {
+    const display = new Display();
+    display.xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    });
+    const number = await new Promise((resolveNumber, reject) => {
+      let text = "";
+      display.xvfb.stdio[3].on("data", (chunk) => {
+        text += chunk;
+        if (text.includes("\n")) resolveNumber(text.trim());
+      });
+      display.xvfb.once("exit", () => reject(new Error("Xvfb ended before it started")));
+    });
+    display.name = `:${number}`;
+    if (tray) {
+      // Top edge: a menu opened from the icon drops downwards.
+      display.trayer = spawn(
+        "trayer",
+        ["--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"],
+        { env: { ...process.env, DISPLAY: display.name }, stdio: "ignore" },
+      );
+      await waitFor("the tray host", async () => (await display.xdotool("search", "--class", "trayer")).trim());
+    }
+    return display;
+  }
+
+  async xdotool(...args) {
+    const { stdout } = await run("xdotool", args, { env: { ...process.env, DISPLAY: this.name } });
+    return stdout;
+  }
+
+  async stop() {
+    await stop(this.trayer);
+    await stop(this.xvfb);
+  }
+}
+
+/** Private HOME and XDG folders for one or more launches of the program. */
+export class Profile {
+  static async create() {
+    const profile = new Profile();
+    profile.dir = await mkdtemp(join(tmpdir(), "veriv-e2e-"));
+    profile.home = join(profile.dir, "home");
+    profile.configHome = join(profile.home, ".config");
+    profile.dataHome = join(profile.home, ".local/share");
+    profile.runtimeDir = join(profile.dir, "runtime");
+    await mkdir(profile.configHome, { recursive: true });
+    await mkdir(profile.dataHome, { recursive: true });
+    await mkdir(profile.runtimeDir, { recursive: true });
+    await chmod(profile.runtimeDir, 0o700);
+    return profile;
+  }
+
+  get appData() {
+    return join(this.dataHome, appId);
+  }
+
+  get settingsFile() {
+    return join(this.configHome, appId, "settings.conf");
+  }
+
+  async writeAppData(relative, content) {
+    const file = join(this.appData, relative);
+    await mkdir(dirname(file), { recursive: true });
+    await writeFile(file, content);
+    return file;
+  }
+
+  async remove() {
+    await rm(this.dir, { recursive: true, force: true });
+  }
+}
+
+/** One run of the program. */
+export class Host {
+  /**
+   * @param {Display} display
+   * @param {Profile} profile
+   * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean }} options
+   */
+  static async launch(display, profile, { args = [], env = {}, chromiumFlags = [], debugging = true } = {}) {
+    const host = new Host();
+    host.display = display;
+    host.port = debugging ? await freePort() : null;
+    host.output = "";
+    const environment = {
+      ...process.env,
+      DISPLAY: display.name,
+      HOME: profile.home,
+      XDG_CONFIG_HOME: profile.configHome,
+      XDG_DATA_HOME: profile.dataHome,
+      XDG_RUNTIME_DIR: profile.runtimeDir,
+      QTWEBENGINE_CHROMIUM_FLAGS: [...testChromiumFlags, ...chromiumFlags].join(" "),
+      ...env,
+    };
+    delete environment.DBUS_SESSION_BUS_ADDRESS;
+    if (debugging) environment.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${host.port}`;
+    host.child = spawn(program, args, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
+    host.child.stdout.on("data", (chunk) => (host.output += chunk));
+    host.child.stderr.on("data", (chunk) => (host.output += chunk));
+    host.exit = exited(host.child);
+    host.clients = [];
+    return host;
+  }
+
+  /** The DevTools target of a document, by URL ending ("/index.html", "/overlay.html"). */
+  async target(urlEnding = "/index.html") {
+    return waitFor(`the document ${urlEnding}`, async () => {
+      const targets = await CDP.List({ host: "127.0.0.1", port: this.port });
+      return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
+    });
+  }
+
+  /** A CDP client on a document, with the Runtime domain on. */
+  async connect(urlEnding = "/index.html") {
+    const target = await this.target(urlEnding);
+    const client = await CDP({ host: "127.0.0.1", port: this.port, target: target.id });
+    this.clients.push(client);
+    await client.Runtime.enable();
+    return client;
+  }
+
+  /** The main document's client (connected once). */
+  async main() {
+    this.mainClient ??= await this.connect("/index.html");
+    return this.mainClient;
+  }
+
+  /** Evaluates an expression (awaiting a promise) in the main document and answers its JSON value. */
+  async evaluate(expression, client) {
+    const c = client ?? (await this.main());
+    const { result, exceptionDetails } = await c.Runtime.evaluate({ expression, awaitPromise: true, returnByValue: true });
+    if (exceptionDetails) {
+      throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+    }
+    return result.value;
+  }
+
+  /** Calls window.__VERIV__.invoke and answers {ok, value} (value: the result or the rejection). */
+  async invoke(command, args, client) {
+    const call = `window.__VERIV__.invoke(${JSON.stringify(command)}, ${args === undefined ? "undefined" : JSON.stringify(args)})
+      .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }))`;
+    await waitFor("the bridge", () => this.evaluate("typeof window.__VERIV__ === 'object'", client));
+    return this.evaluate(call, client);
+  }
+
+  /** The X window id of the main window (visible or not). */
+  async mainWindow() {
+    return waitFor("the main window", async () => {
+      const ids = (await this.display.xdotool("search", "--pid", String(this.child.pid), "--name", "^Velmora"))
+        .trim()
+        .split("\n")
+        .filter(Boolean);
+      return ids[0];
+    });
+  }
+
+  async isMainVisible() {
+    const window = await this.mainWindow();
+    const visible = (await this.display.xdotool("search", "--onlyvisible", "--pid", String(this.child.pid), "--name", "^Velmora"))
+      .trim()
+      .split("\n");
+    return visible.includes(window);
+  }
+
+  /** Asks the main window to close, as a window manager's close button does. */
+  async closeMain() {
+    const window = await this.mainWindow();
+    await run(closeWindowTool, [window], { env: { ...process.env, DISPLAY: this.display.name } });
+  }
+
+  /** Waits for the process to end and answers {code, signal}. */
+  async waitForExit(timeout = 20000) {
+    const result = await Promise.race([this.exit, sleep(timeout).then(() => null)]);
+    if (!result) throw new Error(`the program did not end within ${timeout} ms; output:\n${this.output}`);
+    return result;
+  }
+
+  async stop() {
+    for (const client of this.clients) {
+      await client.close().catch(() => {});
+    }
+    this.clients = [];
+    await stop(this.child);
+  }
+}
