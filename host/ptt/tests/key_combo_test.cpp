@@ -92,6 +92,10 @@ const ParseCase kParseCases[] = {
     {"malformed UTF-8 fails", "\xFF", std::nullopt},
 };
 
+void PrintTo(const ParseCase& parse_case, std::ostream* out) {
+    *out << '"' << parse_case.combination << '"';
+}
+
 class ParseKeyCombo : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseKeyCombo, GivesTheCombinationOrFails) {

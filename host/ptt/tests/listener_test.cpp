@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <variant>
@@ -127,6 +128,10 @@ const std::vector<SequenceCase> kSequences = {
      {"ptt-press"}},
     {"unknown keys never match", {Start{"`"}, down(0), up(0)}, {}},
 };
+
+void PrintTo(const SequenceCase& sequence, std::ostream* out) {
+    *out << sequence.title;
+}
 
 class ListenerSequence : public testing::TestWithParam<SequenceCase> {};
 
