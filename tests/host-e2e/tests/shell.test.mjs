@@ -1,0 +1,160 @@
+// The application shell of the real program: close rule, tray, single instance, exit statuses.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { writeFile, mkdir } from "node:fs/promises";
+import { dirname } from "node:path";
+import { Display, Host, Profile, sleep, waitFor } from "../lib/host.mjs";
+
+async function withSetting(profile, value) {
+  await mkdir(dirname(profile.settingsFile), { recursive: true });
+  await writeFile(profile.settingsFile, value);
+}
+
+// The window of the tray icon: the program's window that sits inside the tray host.
+async function trayIcon(display, host) {
+  const trayers = (await display.xdotool("search", "--class", "trayer")).trim().split("\n");
+  return waitFor("the tray icon", async () => {
+    const ids = (await display.xdotool("search", "--pid", String(host.child.pid))).trim().split("\n").filter(Boolean);
+    for (const id of ids) {
+      const geometry = await display.xdotool("getwindowgeometry", id);
+      const [, x, y] = geometry.match(/Position: (-?\d+),(-?\d+)/) ?? [];
+      const [, w] = geometry.match(/Geometry: (\d+)x/) ?? [];
+      // trayer spans the top right corner; the icon is the small window inside it.
+      if (Number(y) < 24 && Number(x) >= 1160 && Number(w) <= 24 && trayers.length > 0) return id;
+    }
+    return null;
+  });
+}
+
+async function waitUntilReady(host) {
+  await host.main();
+  await waitFor("the bridge", () => host.evaluate("typeof window.__VERIV__ === 'object'"));
+}
+
+describe("with a notification area", () => {
+  let display;
+  before(async () => {
+    display = await Display.start();
+  });
+  after(async () => {
+    await display?.stop();
+  });
+
+  test("first start: closing hides the window, a left click on the icon shows it, Выход ends with 0", async () => {
+    const profile = await Profile.create();
+    const host = await Host.launch(display, profile);
+    try {
+      await waitUntilReady(host);
+      assert.equal(await host.isMainVisible(), true);
+      await host.closeMain();
+      await waitFor("the window to hide", async () => !(await host.isMainVisible()));
+      assert.equal(host.child.exitCode, null, "the program keeps running");
+
+      const icon = await trayIcon(display, host);
+      await display.xdotool("mousemove", "--window", icon, "8", "8", "click", "1");
+      await waitFor("the window to show", () => host.isMainVisible());
+      await display.xdotool("key", "Escape"); // the menu opened by the left click
+
+      // Right click, then the menu's only item.
+      await sleep(300);
+      await display.xdotool("mousemove", "--window", icon, "8", "8", "click", "3");
+      await sleep(500);
+      await display.xdotool("mousemove_relative", "30", "12", "click", "1");
+      assert.deepEqual(await host.waitForExit(), { code: 0, signal: null });
+    } finally {
+      await host.stop();
+      await profile.remove();
+    }
+  });
+
+  test("a second launch exits 0 and brings the hidden window back", async () => {
+    const profile = await Profile.create();
+    const host = await Host.launch(display, profile);
+    try {
+      await waitUntilReady(host);
+      await host.closeMain();
+      await waitFor("the window to hide", async () => !(await host.isMainVisible()));
+
+      const second = await Host.launch(display, profile, { args: ["--minimized"], debugging: false });
+      assert.deepEqual(await second.waitForExit(10000), { code: 0, signal: null });
+      await waitFor("the window to show again", () => host.isMainVisible());
+      assert.equal(host.child.exitCode, null);
+    } finally {
+      await host.stop();
+      await profile.remove();
+    }
+  });
+
+  test("with the setting off, closing the window ends the program with 0", async () => {
+    const profile = await Profile.create();
+    await withSetting(profile, "false\n  ");
+    const host = await Host.launch(display, profile);
+    try {
+      await waitUntilReady(host);
+      assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: false });
+      await host.closeMain();
+      assert.deepEqual(await host.waitForExit(), { code: 0, signal: null });
+    } finally {
+      await host.stop();
+      await profile.remove();
+    }
+  });
+
+  test("the setting changed at run time governs the next close", async () => {
+    const profile = await Profile.create();
+    const host = await Host.launch(display, profile);
+    try {
+      await waitUntilReady(host);
+      await host.invoke("set_minimize_to_tray", { enabled: false });
+      await host.closeMain();
+      assert.deepEqual(await host.waitForExit(), { code: 0, signal: null });
+    } finally {
+      await host.stop();
+    }
+    // And it is kept for the next start.
+    const next = await Host.launch(display, profile);
+    try {
+      await waitUntilReady(next);
+      assert.deepEqual(await next.invoke("get_minimize_to_tray"), { ok: true, value: false });
+    } finally {
+      await next.stop();
+      await profile.remove();
+    }
+  });
+
+  test("a stale single-instance socket does not stop a start", async () => {
+    const profile = await Profile.create();
+    const first = await Host.launch(display, profile);
+    await waitUntilReady(first);
+    first.child.kill("SIGKILL"); // leaves its socket behind
+    await first.waitForExit();
+    const host = await Host.launch(display, profile);
+    try {
+      await waitUntilReady(host);
+      assert.equal(await host.isMainVisible(), true);
+    } finally {
+      await host.stop();
+      await profile.remove();
+    }
+  });
+});
+
+describe("without a notification area", () => {
+  test("the program starts, says so once, and closing the window ends it with 0", async () => {
+    const display = await Display.start({ tray: false });
+    const profile = await Profile.create();
+    const host = await Host.launch(display, profile);
+    try {
+      await waitUntilReady(host);
+      assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: true });
+      await host.closeMain();
+      assert.deepEqual(await host.waitForExit(), { code: 0, signal: null });
+      const lines = host.output.split("\n").filter((line) => line.startsWith("[Tray] "));
+      assert.deepEqual(lines, ["[Tray] No notification area: running without a tray icon; closing the main window ends the program"]);
+    } finally {
+      await host.stop();
+      await display.stop();
+      await profile.remove();
+    }
+  });
+});
