@@ -74,6 +74,7 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
       ws.on("message", (data, isBinary) => {
         if (isBinary) void participant.receive(toBytes(data));
       });
+      ws.on("error", (error) => options.log(`[${claims.video.room}] ${claims.identity} socket error: ${error.message}`));
       ws.on("close", () => {
         participant.end();
         options.log(`[${claims.video.room}] ${claims.identity} left`);

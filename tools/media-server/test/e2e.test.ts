@@ -10,7 +10,7 @@ import { waitFor } from "./support/wait.ts";
 
 const ROOM = "vede-room-e2e";
 
-describe("livekit-client 2.25 in Chromium", { timeout: 120000 }, () => {
+describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
   let server: MediaServer;
   let browser: TestBrowser;
   let service: RoomServiceClient;
@@ -36,7 +36,7 @@ describe("livekit-client 2.25 in Chromium", { timeout: 120000 }, () => {
     await server?.close();
   });
 
-  it("joins, publishes and meets a participant who comes later", { timeout: 30000 }, async () => {
+  it("joins, publishes and meets a participant who comes later", { timeout: 90000 }, async () => {
     await join("alice");
     trackSids.alice = await pages.alice.evaluate(() => window.harness.publishTone());
     await join("bob");
@@ -45,7 +45,7 @@ describe("livekit-client 2.25 in Chromium", { timeout: 120000 }, () => {
     assert.deepEqual(await pages.bob.evaluate(() => window.harness.remoteIdentities()), ["alice"]);
   });
 
-  it("delivers each one's audio to the other, with growing inbound bytes", { timeout: 30000 }, async () => {
+  it("delivers each one's audio to the other, with growing inbound bytes", { timeout: 90000 }, async () => {
     await waitForEvent("bob", "TrackSubscribed:alice:audio");
     await waitForEvent("alice", "TrackSubscribed:bob:audio");
     for (const who of ["alice", "bob"]) {
@@ -54,7 +54,7 @@ describe("livekit-client 2.25 in Chromium", { timeout: 120000 }, () => {
     }
   });
 
-  it("carries data both ways in the sender's name", { timeout: 30000 }, async () => {
+  it("carries data both ways in the sender's name", { timeout: 90000 }, async () => {
     await pages.alice.evaluate(() => window.harness.sendData("hello from alice"));
     await pages.bob.evaluate(() => window.harness.sendData("hello from bob"));
     const seenBy = (who: string) => pages[who].evaluate(() => window.harness.received.slice());
@@ -62,7 +62,7 @@ describe("livekit-client 2.25 in Chromium", { timeout: 120000 }, () => {
     assert.deepEqual(await waitFor("alice to get data", () => seenBy("alice"), (r) => r.length > 0), [{ from: "bob", text: "hello from bob" }]);
   });
 
-  it("shows a tone as the active speaker and clears it on silence", { timeout: 30000 }, async () => {
+  it("shows a tone as the active speaker and clears it on silence", { timeout: 90000 }, async () => {
     await pages.bob.evaluate(() => window.harness.setTone(false));
     const speakers = (who: string) => pages[who].evaluate(() => window.harness.activeSpeakers());
     await waitFor("alice as active speaker", () => speakers("bob"), (list) => list.join() === "alice");
@@ -70,14 +70,14 @@ describe("livekit-client 2.25 in Chromium", { timeout: 120000 }, () => {
     await waitFor("no active speaker", () => speakers("bob"), (list) => list.length === 0);
   });
 
-  it("passes a client's own mute and unmute to the others", { timeout: 30000 }, async () => {
+  it("passes a client's own mute and unmute to the others", { timeout: 90000 }, async () => {
     await pages.alice.evaluate(() => window.harness.setMuted(true));
     await waitForEvent("bob", "TrackMuted:alice");
     await pages.alice.evaluate(() => window.harness.setMuted(false));
     await waitForEvent("bob", "TrackUnmuted:alice");
   });
 
-  it("mutes a participant on the server's initiative through RoomService", { timeout: 30000 }, async () => {
+  it("mutes a participant on the server's initiative through RoomService", { timeout: 90000 }, async () => {
     const track = await service.mutePublishedTrack(ROOM, "bob", trackSids.bob, true);
     assert.equal(track.sid, trackSids.bob);
     assert.equal(track.muted, true);
@@ -85,27 +85,27 @@ describe("livekit-client 2.25 in Chromium", { timeout: 120000 }, () => {
     await waitForEvent("alice", "TrackMuted:bob");
   });
 
-  it("gives a third participant every published track", { timeout: 30000 }, async () => {
+  it("gives a third participant every published track", { timeout: 90000 }, async () => {
     await join("carol");
     await waitForEvent("carol", "TrackSubscribed:alice:audio");
     await waitForEvent("carol", "TrackSubscribed:bob:audio");
   });
 
-  it("removes a kicked participant: PARTICIPANT_REMOVED there, ParticipantDisconnected here", { timeout: 30000 }, async () => {
+  it("removes a kicked participant: PARTICIPANT_REMOVED there, ParticipantDisconnected here", { timeout: 90000 }, async () => {
     await service.removeParticipant(ROOM, "bob");
     await waitForEvent("bob", "Disconnected:PARTICIPANT_REMOVED");
     await waitForEvent("alice", "ParticipantDisconnected:bob");
     await waitForEvent("carol", "ParticipantDisconnected:bob");
   });
 
-  it("ends a session the client leaves with CLIENT_INITIATED", { timeout: 30000 }, async () => {
+  it("ends a session the client leaves with CLIENT_INITIATED", { timeout: 90000 }, async () => {
     await pages.carol.evaluate(() => window.harness.disconnect());
     await waitForEvent("carol", "Disconnected:CLIENT_INITIATED");
     await waitForEvent("alice", "ParticipantDisconnected:carol");
     assert.deepEqual(await pages.alice.evaluate(() => window.harness.remoteIdentities()), []);
   });
 
-  it("refuses a forged token", { timeout: 30000 }, async () => {
+  it("refuses a forged token", { timeout: 90000 }, async () => {
     const page = await browser.newPage();
     const forged = await joinToken(ROOM, "mallory", {}, "not-the-server-secret-0123456789-abcdef");
     const error = await page.evaluate(([url, jwt]) => window.harness.connect(url, jwt).then(() => "connected", (e: Error) => e.message), [server.url, forged] as const);

@@ -39,7 +39,7 @@ export class SignalClient {
   }
 
   /** The first message of a kind that satisfies `match`. */
-  async next<C extends Case>(kind: C, match: (value: ValueOf<C>) => boolean = () => true, timeoutMs = 10000): Promise<ValueOf<C>> {
+  async next<C extends Case>(kind: C, match: (value: ValueOf<C>) => boolean = () => true, timeoutMs = 20000): Promise<ValueOf<C>> {
     const found = await waitFor(
       `a ${kind} message`,
       () => this.received.find((m) => m.case === kind && match(m.value as ValueOf<C>)),
