@@ -10,8 +10,6 @@ export type Reply =
   | { kind: "network"; error: Error }
   | { kind: "timeout"; error: Error };
 
-export type Failure = Extract<Reply, { error: Error }>;
-
 export interface RequestOptions {
   /** Bearer token; sent only when given. */
   token?: string | null;
@@ -78,19 +76,10 @@ export function createHttp(fetchFn: FetchLike = (url, init) => fetch(url, init),
 export const isSuccess = (reply: Reply): boolean =>
   (reply.kind === "answer" || reply.kind === "unreadable") && reply.ok;
 
-/** A reply without a usable JSON answer (no connection, timeout, unreadable body). */
-export const isUnreadable = (reply: Reply): reply is Failure => reply.kind !== "answer";
-
 export const errorText = (reply: Reply): string | undefined => {
   if (reply.kind !== "answer") return undefined;
   const error = reply.data.error;
   return typeof error === "string" ? error : undefined;
 };
-
-/** Joins the API base and a path as the catalogue gives it; fails without a configured server. */
-export function apiUrl(apiBase: string | null, path: string): string {
-  if (apiBase === null) throw new Error(NO_SERVER);
-  return apiBase + path;
-}
 
 export const noServer = (): Reply => ({ kind: "network", error: new Error(NO_SERVER) });
