@@ -1,5 +1,5 @@
 // The real program under a virtual display, driven through the web view's remote debugging port.
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -82,46 +82,11 @@ export async function startHost(options: {
   }
 }
 
-/** Turns the close-to-tray setting on for the next start. */
-export function enableCloseToTray(configHome: string) {
-  mkdirSync(join(configHome, APP_ID), { recursive: true });
-  writeFileSync(join(configHome, APP_ID, "settings.conf"), "true");
-}
-
 /** Writes the provisioning file into the program's application data folder. */
 export function writeProvisioning(dataHome: string, content: object) {
   const folder = join(dataHome, APP_ID, "Velmora Vede");
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, "config.json"), JSON.stringify(content));
-}
-
-/** A notification area on the display, so that closing the window hides it to the tray. */
-export async function startTrayer(display: string): Promise<{ stop(): Promise<void> }> {
-  const child = spawn("trayer", ["--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100", "--height", "24"], {
-    env: { ...process.env, DISPLAY: display },
-    stdio: "ignore",
-  });
-  await delay(500);
-  if (child.exitCode !== null) throw new Error("trayer exited with " + child.exitCode);
-  return { stop: () => stop(child) };
-}
-
-/** Asks the window whose title matches to close, as a window manager's close button does. */
-export function closeWindow(display: string, pattern: string) {
-  const env = { ...process.env, DISPLAY: display };
-  const ids = spawnSync("xdotool", ["search", "--name", pattern], { env, encoding: "utf8" }).stdout.split("\n").filter(Boolean);
-  if (ids.length !== 1) throw new Error(`expected one window named ${pattern}, found ${ids.length}`);
-  const closed = spawnSync("python3", [join(__dirname, "close_window.py"), ids[0]], { env, encoding: "utf8" });
-  if (closed.status !== 0) throw new Error("close_window.py failed: " + closed.stderr);
-}
-
-/** Names of the top-level windows on a display whose title matches. */
-export function windowTitles(display: string, pattern: string): string[] {
-  const found = spawnSync("xdotool", ["search", "--name", pattern, "getwindowname", "%@"], {
-    env: { ...process.env, DISPLAY: display },
-    encoding: "utf8",
-  });
-  return found.stdout.split("\n").filter(Boolean);
 }
 
 /** The few remote debugging calls the smoke test needs (Playwright cannot attach to Qt's engine). */

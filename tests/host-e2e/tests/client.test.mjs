@@ -1,0 +1,103 @@
+// The client inside the real program: the provisioning file, the host name, the machine identifier and the
+// window title through the bridge; sign-in against the development club server; timers at full cadence
+// while the window is hidden in the tray.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { hostname } from "node:os";
+import { mkdir, writeFile } from "node:fs/promises";
+import { dirname, join } from "node:path";
+import { Display, Host, Profile, root, waitFor } from "../lib/host.mjs";
+
+// An address of its own on loopback, so other suites' servers on 127.0.0.1:3003 do not collide.
+const CLUB_HOST = "127.0.1.110";
+const CLUB_NAME = "Клуб Хост";
+
+let club;
+let display;
+let profile;
+let host;
+
+/** The development club server, as a child process; resolves once it listens. */
+function startClubServer() {
+  const child = spawn(
+    process.execPath,
+    ["--import", "tsx", "src/main.ts", "--host", CLUB_HOST, "--port", "3003", "--club-name", CLUB_NAME],
+    { cwd: join(root, "tools/club-server"), stdio: ["ignore", "pipe", "pipe"] },
+  );
+  let output = "";
+  return new Promise((resolve, reject) => {
+    child.stdout.on("data", (chunk) => {
+      output += chunk;
+      if (output.includes("listening on")) resolve(child);
+    });
+    child.stderr.on("data", (chunk) => (output += chunk));
+    child.once("exit", (code) => reject(new Error(`club server exited with ${code}:\n${output}`)));
+  });
+}
+
+const text = (selector) => `document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`;
+
+before(async () => {
+  club = await startClubServer();
+  display = await Display.start();
+  profile = await Profile.create();
+  await profile.writeAppData("Velmora Vede/config.json", JSON.stringify({ serverUrl: `http://${CLUB_HOST}:3003`, vedeName: CLUB_NAME }));
+  // Close-to-tray on: closing the window hides it.
+  await mkdir(dirname(profile.settingsFile), { recursive: true });
+  await writeFile(profile.settingsFile, "true");
+  host = await Host.launch(display, profile);
+});
+
+after(async () => {
+  await host?.stop();
+  await display?.stop();
+  await profile?.remove();
+  if (club && club.exitCode === null) {
+    const exited = new Promise((resolve) => club.once("exit", resolve));
+    club.kill("SIGTERM");
+    await exited;
+  }
+});
+
+test("the provisioning file, the host name and the window title come through the bridge", async () => {
+  await waitFor("the login form", () => host.evaluate(text(".vede-pc")));
+  assert.equal(await host.evaluate(text(".vede-name")), CLUB_NAME);
+  assert.equal(await host.evaluate(text(".vede-pc")), hostname());
+  assert.match((await host.invoke("get_hardware_id", {})).value, /^[0-9a-f]{16}$/);
+  const title = await waitFor("the club's window title", async () => {
+    const name = (await display.xdotool("getwindowname", await host.mainWindow())).trim();
+    return name.startsWith("Velmora | ") && name;
+  });
+  assert.equal(title, "Velmora | " + CLUB_NAME);
+});
+
+test("nickname sign-in from the app scheme, then machine sign-in by the host's identifier", async () => {
+  await host.evaluate(`(() => {
+    const field = document.querySelector("input[placeholder='Никнейм']");
+    field.value = "Хост";
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+    document.querySelector(".auth-form").requestSubmit();
+  })()`);
+  await waitFor("the main layout", async () => (await host.evaluate(text(".header-username"))) === "Хост");
+  await waitFor("the live counts", async () => /^[1-9]/.test((await host.evaluate(text(".online-count"))) ?? ""));
+
+  // Without the stored token the start sequence signs in by the machine identifier alone.
+  await host.evaluate(`localStorage.removeItem("vede_token"); location.reload()`);
+  await waitFor("the welcome toast", async () => (await host.evaluate(text(".toast"))) === "Добро пожаловать, Хост");
+  assert.equal(await host.evaluate(text(".header-username")), "Хост");
+});
+
+test("hidden in the tray, the client's timers keep their full cadence", async () => {
+  await host.closeMain();
+  await waitFor("the hidden document", () => host.evaluate(`document.visibilityState === "hidden"`));
+  assert.equal(await host.isMainVisible(), false);
+  // A hidden page is throttled to one timer run per second unless the program turns that off.
+  const ticks = await host.evaluate(`new Promise((done) => {
+    let ticks = 0;
+    const timer = setInterval(() => ticks++, 100);
+    setTimeout(() => { clearInterval(timer); done(ticks); }, 5000);
+  })`);
+  assert.equal(await host.evaluate(`document.visibilityState`), "hidden");
+  assert.ok(ticks >= 40, `${ticks} runs of a 100 ms timer in 5 s`);
+});
