@@ -13,9 +13,11 @@ import { createRoomsFeature, type RoomsFeature } from "./roomsFeature";
 
 const KEYS = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vede_token: "tok" };
 
-function mount() {
+function mount(route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined) {
   const rooms: FakeRoom[] = [];
   const { fetch, sent } = fakeFetch((url) => {
+    const routed = route(url);
+    if (routed) return routed;
     if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } } };
     if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
     if (url.endsWith("/livekit/kick") || url.endsWith("/livekit/mute")) return { body: { success: true } };
@@ -173,6 +175,69 @@ describe("rooms in the main layout", () => {
     await flush();
     expect(sent.find((s) => s.url.endsWith("/livekit/token"))?.body).toEqual({ room: "vede-custom-abc12z" });
     expect(root.querySelector(".join-code-modal")).toBeNull();
+    app.dispose();
+  });
+});
+
+describe("owner's room menu and the closing countdown", () => {
+  it("closing the active private room from its context menu kicks the others and removes it", async () => {
+    const { root, sent, app, feature, rooms } = mount();
+    await flush();
+    await act(() => {
+      feature.roomList.addRoom(
+        { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: "t", gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participants: [] },
+        true,
+      );
+    });
+    await flush();
+    const room = rooms[0];
+    const bob = room.addRemote("8", "Боб");
+    await act(() => room.emit(RoomEvent.ParticipantConnected, bob));
+    const entry = root.querySelector(".room-item:not(.own-room)")!;
+    expect(entry.querySelector(".room-item-count")?.textContent).toBe("2 участников • Код: ABC123");
+    await act(() => void entry.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 40, clientY: 60 })));
+    expect(texts(root, ".context-menu-item.danger")).toEqual(["Закрыть комнату"]);
+    await click(root.querySelector(".context-menu-item"));
+    await flush();
+    expect(sent.filter((s) => s.url.endsWith("/livekit/kick")).map((s) => s.body)).toEqual([{ identity: "8", room: "vede-custom-abc123" }]);
+    expect(text(root, ".toast")).toBe("Комната закрыта");
+    expect(root.querySelector(".context-menu")).toBeNull();
+    expect(text(root, ".sidebar-section-title")).toBe("Комнаты (0/5)");
+    app.dispose();
+  });
+
+  it("a game room counts down in the header, warns in the chat once and closes once", async () => {
+    let remaining = 301000;
+    const { root, app, feature } = mount((url) =>
+      url.endsWith("/gamerooms/42/status") ? { body: { participant_count: 1, time_remaining_ms: remaining, status: "open" } } : undefined,
+    );
+    await flush();
+    await act(() => {
+      feature.roomList.addRoom(
+        { id: "g1", roomName: "game-42", token: "t", gameName: "Dota 2", displayName: "Dota 2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 42, participants: [] },
+        true,
+      );
+    });
+    await flush();
+    expect(text(root, ".room-title")).toBe("Dota 2 — Игровая комната");
+    expect(text(root, ".room-timer")).toBe("Ожидание участников 5:01");
+    expect(root.querySelector(".room-timer.warning")).toBeNull();
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1000)));
+    expect(text(root, ".room-timer")).toBe("Ожидание участников 5:00");
+    expect(root.querySelector(".room-timer.warning")).not.toBeNull();
+    remaining = 296000;
+    await act(async () => void (await vi.advanceTimersByTimeAsync(4000)));
+    expect(texts(root, ".room-chat-message.warning .room-chat-text")).toEqual(["⚠️ Комната закроется через 5 минут из-за неактивности"]);
+    await act(async () => void (await vi.advanceTimersByTimeAsync(10000)));
+    expect(root.querySelectorAll(".room-chat-message.warning")).toHaveLength(1);
+    remaining = 0;
+    const shown: string[] = [];
+    const stop = app.ui.subscribe((state) => state.toast && shown.push(state.toast.message));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(10000)));
+    stop();
+    expect(shown.filter((message) => message === "Комната закрыта из-за неактивности")).toHaveLength(1);
+    expect(text(root, ".room-empty-title")).toBe("Твоя голосовая комната");
+    expect(root.querySelector(".room-timer")).toBeNull();
     app.dispose();
   });
 });
