@@ -1,10 +1,11 @@
 // Two players talk through the development club and media servers on loopback: private room by code,
 // audio from one page heard on the other, speaking, chat both ways, owner mute and kick, and a media
 // server that is down.
+import { rmSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { startStaticServer } from "./servers";
-import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
+import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer, speechLikeWavFile, type ToolServer } from "./voiceServers";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.10";
@@ -12,6 +13,7 @@ const NO_MEDIA = "127.0.2.20";
 const STATIC = "127.0.2.200";
 
 let browser: Browser;
+let speech = "";
 let site: { url: string; stop(): Promise<void> };
 const servers: ToolServer[] = [];
 
@@ -20,13 +22,15 @@ beforeAll(async () => {
   servers.push(await startMediaServer(CLUB));
   servers.push(await startVoiceClubServer(CLUB, "Клуб Голос"));
   servers.push(await startVoiceClubServer(NO_MEDIA, "Клуб Без Звука"));
-  browser = await launchVoiceBrowser();
+  speech = speechLikeWavFile();
+  browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speech}`]);
 });
 
 afterAll(async () => {
   await browser?.close();
   await Promise.all(servers.map((server) => server.stop()));
   await site?.stop();
+  if (speech) rmSync(speech, { force: true });
 });
 
 const signIn = (address: string, nickname: string) => signedIn(browser, site.url, address, nickname);

@@ -1,7 +1,9 @@
 // The development club and media servers for the voice browser tests and benchmarks (child processes on
 // loopback), Chromium with WebRTC on loopback, and a signed-in page.
 import { spawn } from "node:child_process";
-import { resolve } from "node:path";
+import { writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { CHROMIUM_FLAGS, newContext } from "./browser";
 
@@ -76,4 +78,46 @@ export async function signedIn(browser: Browser, siteUrl: string, address: strin
   await page.getByRole("button", { name: "Войти" }).click();
   await page.locator(".header-username", { hasText: nickname }).waitFor();
   return page;
+}
+
+/**
+ * A voice-like signal as a WAV file, for `--use-file-for-fake-audio-capture`: syllables of 300 ms (a
+ * harmonic tone whose pitch glides, under a smooth envelope) with 80 ms pauses. Chromium's built-in fake
+ * microphone only beeps briefly, and a steady tone is taken away by noise suppression, so neither reaches
+ * a server's speaker detection.
+ */
+export function speechLikeWavFile(seconds = 6, sampleRate = 48000): string {
+  const samples = seconds * sampleRate;
+  const wav = Buffer.alloc(44 + samples * 2);
+  wav.write("RIFF", 0);
+  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.write("WAVEfmt ", 8);
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20); // PCM
+  wav.writeUInt16LE(1, 22); // mono
+  wav.writeUInt32LE(sampleRate, 24);
+  wav.writeUInt32LE(sampleRate * 2, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write("data", 36);
+  wav.writeUInt32LE(samples * 2, 40);
+  const syllable = 0.3;
+  const period = 0.38;
+  let phase = 0;
+  for (let i = 0; i < samples; i += 1) {
+    const t = i / sampleRate;
+    const within = t % period;
+    let value = 0;
+    if (within < syllable) {
+      const pitch = 120 + (within / syllable) * 100;
+      phase += (2 * Math.PI * pitch) / sampleRate;
+      const envelope = Math.sin((Math.PI * within) / syllable);
+      for (let k = 1; k <= 10; k += 1) value += Math.sin(k * phase) / k;
+      value *= envelope * 0.35;
+    }
+    wav.writeInt16LE(Math.round(Math.max(-1, Math.min(1, value)) * 32767), 44 + i * 2);
+  }
+  const path = join(tmpdir(), `veriv-voice-speech-${process.pid}.wav`);
+  writeFileSync(path, wav);
+  return path;
 }
