@@ -20,6 +20,8 @@ struct WindowsEnvironment {
     std::optional<std::string> executable_path;
 };
 std::optional<std::string> windows_settings_file_path(const WindowsEnvironment& environment, std::string_view app_id);
+// The running process's values (win32_environment.cpp).
+WindowsEnvironment current_windows_environment();
 
 // The same rule on Linux with "/": XDG_CONFIG_HOME/<id>/settings.conf; HOME/.config/<id>/settings.conf; the
 // executable's folder/settings.conf. Empty or relative XDG_CONFIG_HOME and HOME are treated as unset.

@@ -160,9 +160,13 @@ export class Host {
   /**
    * @param {Display} display
    * @param {Profile} profile
-   * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean }} options
+   * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean, executable?: string }} options
    */
-  static async launch(display, profile, { args = [], env = {}, chromiumFlags = [], debugging = true } = {}) {
+  static async launch(
+    display,
+    profile,
+    { args = [], env = {}, chromiumFlags = [], debugging = true, executable = program } = {},
+  ) {
     const host = new Host();
     host.display = display;
     host.port = debugging ? await freePort() : null;
@@ -179,7 +183,8 @@ export class Host {
     };
     delete environment.DBUS_SESSION_BUS_ADDRESS;
     if (debugging) environment.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${host.port}`;
-    host.child = spawn(program, args, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
+    host.startedAt = Date.now();
+    host.child = spawn(executable, args, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
     host.child.stdout.on("data", (chunk) => (host.output += chunk));
     host.child.stderr.on("data", (chunk) => (host.output += chunk));
     host.exit = exited(host.child);

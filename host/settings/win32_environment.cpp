@@ -1,0 +1,62 @@
+// Reads what the Windows form of the settings path rule needs: LOCALAPPDATA, USERPROFILE (each only when set
+// and valid Unicode) and the running executable's path.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "settings/settings_path.h"
+
+namespace veriv::settings {
+
+namespace {
+
+// UTF-16 to UTF-8; nothing when the text holds an unpaired surrogate (not valid Unicode).
+std::optional<std::string> narrow(const std::wstring& text) {
+    if (text.empty()) {
+        return std::string();
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::optional<std::string> variable(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) {
+        return std::nullopt;  // unset
+    }
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+    value.resize(length);
+    return narrow(value);
+}
+
+std::optional<std::string> executable_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return narrow(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
+WindowsEnvironment current_windows_environment() {
+    return {variable(L"LOCALAPPDATA"), variable(L"USERPROFILE"), executable_path()};
+}
+
+}  // namespace veriv::settings
