@@ -1,9 +1,10 @@
 // The benchmark's floor: the smallest Qt WebEngine program that shows the same embedded client page through
 // the same scheme, with none of the host (no bridge, tray, single instance, commands or modules).
+#include <cstdlib>
+
 #include <QApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-#include <cstdlib>
 
 #include "app/chromium_flags.h"
 #include "app/document_scheme_handler.h"
@@ -18,8 +19,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     QWebEngineProfile profile(QStringLiteral("reference"));
-    profile.installUrlSchemeHandler(veriv::app::kScheme.toLatin1(),
-                                    new veriv::app::DocumentSchemeHandler(veriv::generated::client_documents(), &profile));
+    profile.installUrlSchemeHandler(
+        veriv::app::kScheme.toLatin1(),
+        new veriv::app::DocumentSchemeHandler(veriv::generated::client_documents(), &profile));
     QWebEngineView view;
     auto* page = new QWebEnginePage(&profile, &view);
     view.setPage(page);

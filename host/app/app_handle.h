@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QMetaObject>
-#include <QObject>
 #include <functional>
 #include <mutex>
+
+#include <QMetaObject>
+#include <QObject>
 
 namespace veriv::app {
 
 // APP_HANDLE: the slot through which any thread reaches the running application. Work posted through it
 // runs on the UI thread in the order it was posted; once cleared (the application ends) posts are dropped.
 class AppHandle {
-public:
+  public:
     void store(QObject* application) {
         std::lock_guard lock(mutex_);
         application_ = application;
@@ -24,7 +25,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     QObject* application_ = nullptr;
 };

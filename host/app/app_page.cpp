@@ -31,10 +31,10 @@ void open_externally(const QUrl& url) {
 
 // Receives the first navigation of a page opened with window.open or target=_blank and hands it out.
 class ExternalLinkPage : public QWebEnginePage {
-public:
+  public:
     ExternalLinkPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
         open_externally(url);
         deleteLater();
@@ -45,10 +45,11 @@ protected:
 }  // namespace
 
 AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
-    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
-        const bool grant = is_capture(feature) && is_app_document(origin);
-        setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
-    });
+    connect(
+        this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
+            const bool grant = is_capture(feature) && is_app_document(origin);
+            setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
+        });
 }
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
@@ -59,6 +60,8 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
     return true;
 }
 
-QWebEnginePage* AppPage::createWindow(WebWindowType) { return new ExternalLinkPage(profile(), this); }
+QWebEnginePage* AppPage::createWindow(WebWindowType) {
+    return new ExternalLinkPage(profile(), this);
+}
 
 }  // namespace veriv::app

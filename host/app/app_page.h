@@ -9,10 +9,10 @@ namespace veriv::app {
 class AppPage : public QWebEnginePage {
     Q_OBJECT
 
-public:
+  public:
     AppPage(QWebEngineProfile* profile, QObject* parent);
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
 };

@@ -11,7 +11,9 @@ namespace veriv::app {
 using commands::CommandResult;
 using commands::Json;
 
-bool is_app_document(const QUrl& url) { return url.scheme() == kScheme && url.host() == kSchemeHost; }
+bool is_app_document(const QUrl& url) {
+    return url.scheme() == kScheme && url.host() == kSchemeHost;
+}
 
 Bridge::Bridge(std::string window_label, QWebEnginePage* page, const commands::Dispatcher& dispatcher,
                std::function<void(const std::string&)> on_new_document)
@@ -21,14 +23,18 @@ Bridge::Bridge(std::string window_label, QWebEnginePage* page, const commands::D
       dispatcher_(dispatcher),
       on_new_document_(std::move(on_new_document)) {}
 
-void Bridge::attach() { on_new_document_(window_label_); }
+void Bridge::attach() {
+    on_new_document_(window_label_);
+}
 
 void Bridge::invoke(double call_id, const QString& command, const QString& arguments) {
     const std::string name = command.toStdString();
     // A document that is not ours (the window navigated away) never reaches a command.
     if (page_ == nullptr || !is_app_document(page_->url())) {
-        const auto origin = page_ == nullptr ? std::string("?") : page_->url().toString(QUrl::RemovePath).toStdString();
-        answer(call_id, CommandResult::failure("Command " + name + " not allowed for the document at " + origin));
+        const auto origin =
+            page_ == nullptr ? std::string("?") : page_->url().toString(QUrl::RemovePath).toStdString();
+        answer(call_id,
+               CommandResult::failure("Command " + name + " not allowed for the document at " + origin));
         return;
     }
     Json parsed = Json::parse(arguments.toStdString(), nullptr, false);

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
 
 #include "commands/dispatcher.h"
 
@@ -20,7 +21,7 @@ namespace veriv::app {
 class Bridge : public QObject {
     Q_OBJECT
 
-public:
+  public:
     Bridge(std::string window_label, QWebEnginePage* page, const commands::Dispatcher& dispatcher,
            std::function<void(const std::string&)> on_new_document);
 
@@ -34,13 +35,13 @@ public:
     // Called by the page script: one command call; the answer comes back through `answered`.
     Q_INVOKABLE void invoke(double call_id, const QString& command, const QString& arguments);
 
-signals:
+  signals:
     // {"id": call id, "ok": bool, "value": result or error}
     void answered(const QString& envelope);
     // {"callback": callback id, "message": value}
     void delivered(const QString& envelope);
 
-private:
+  private:
     void answer(double call_id, const commands::CommandResult& result);
 
     std::string window_label_;

@@ -3,9 +3,9 @@
 namespace veriv::app {
 
 enum class CloseAction {
-    Hide,           // cancel the close, keep the window alive
-    Close,          // let the window close
-    CloseAndQuit,   // the main window closed: the application ends with status 0
+    Hide,          // cancel the close, keep the window alive
+    Close,         // let the window close
+    CloseAndQuit,  // the main window closed: the application ends with status 0
 };
 
 // What a close request on a window does. Without a notification area a hidden window could never be

@@ -27,8 +27,9 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     auto* buffer = new QBuffer(job);
     buffer->setData(QByteArray(body->data(), static_cast<qsizetype>(body->size())));
     buffer->open(QIODevice::ReadOnly);
-    job->reply(QByteArray(document->content_type.data(), static_cast<qsizetype>(document->content_type.size())),
-               buffer);
+    job->reply(
+        QByteArray(document->content_type.data(), static_cast<qsizetype>(document->content_type.size())),
+        buffer);
 }
 
 }  // namespace veriv::app

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QWebEngineUrlSchemeHandler>
 #include <span>
+
+#include <QWebEngineUrlSchemeHandler>
 
 #include "app/embedded_document.h"
 
@@ -11,13 +12,13 @@ namespace veriv::app {
 class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 
-public:
+  public:
     DocumentSchemeHandler(std::span<const EmbeddedDocument> table, QObject* parent)
         : QWebEngineUrlSchemeHandler(parent), table_(table) {}
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
-private:
+  private:
     std::span<const EmbeddedDocument> table_;
 };
 

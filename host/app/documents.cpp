@@ -45,7 +45,8 @@ std::optional<std::string> decompress(std::span<const unsigned char> compressed)
         uint8_t buffer[64 * 1024];
         size_t available_out = sizeof buffer;
         uint8_t* next_out = buffer;
-        result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
+        result =
+            BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
         out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - available_out);
     }
     BrotliDecoderDestroyInstance(state);

@@ -20,7 +20,7 @@ namespace veriv::app {
 // What a host module gets at start-up (see host/README.md). Registration runs on the UI thread before the
 // main window is built; a module keeps the context pointer for later use (it lives as long as the process).
 class HostModuleContext {
-public:
+  public:
     virtual ~HostModuleContext() = default;
 
     // Own commands and facilities. Add commands here during registration only.

@@ -1,5 +1,8 @@
 #include "app/host_shell.h"
 
+#include <cstdio>
+#include <stdexcept>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -13,8 +16,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-#include <cstdio>
-#include <stdexcept>
 
 #include "app/app_page.h"
 #include "app/bridge.h"
@@ -49,17 +50,18 @@ std::optional<std::string> environment(const char* name) {
 }
 
 std::optional<std::string> settings_file_path() {
-    return settings::linux_settings_file_path(
-        {environment("XDG_CONFIG_HOME"), environment("HOME"), QCoreApplication::applicationFilePath().toStdString()},
-        config::kApplicationId);
+    return settings::linux_settings_file_path({environment("XDG_CONFIG_HOME"), environment("HOME"),
+                                               QCoreApplication::applicationFilePath().toStdString()},
+                                              config::kApplicationId);
 }
 
 // $XDG_DATA_HOME (absolute) else ~/.local/share, joined with the application identifier.
 std::filesystem::path app_data_folder() {
     const auto data_home = environment("XDG_DATA_HOME");
-    const std::filesystem::path base = data_home && data_home->starts_with('/')
-                                           ? std::filesystem::path(*data_home)
-                                           : std::filesystem::path(QDir::homePath().toStdString()) / ".local/share";
+    const std::filesystem::path base =
+        data_home && data_home->starts_with('/')
+            ? std::filesystem::path(*data_home)
+            : std::filesystem::path(QDir::homePath().toStdString()) / ".local/share";
     return base / std::string(config::kApplicationId);
 }
 
@@ -86,16 +88,18 @@ QString read_bridge_script(const std::string& window_label) {
     if (expression.endsWith(';')) {
         expression.chop(1);
     }
-    return QStringLiteral("(function () {\n") + QString::fromUtf8(channel_library.readAll()) + QStringLiteral("\n") +
-           expression + QStringLiteral("(QWebChannel, ") + QString::fromStdString(nlohmann::json(window_label).dump()) +
-           QStringLiteral(");\n})();\n");
+    return QStringLiteral("(function () {\n") + QString::fromUtf8(channel_library.readAll()) +
+           QStringLiteral("\n") + expression + QStringLiteral("(QWebChannel, ") +
+           QString::fromStdString(nlohmann::json(window_label).dump()) + QStringLiteral(");\n})();\n");
 }
 
 }  // namespace
 
 HostShell::HostShell() : permissions_(config::permission_set()) {}
 
-HostShell::~HostShell() { app_handle_.clear(); }
+HostShell::~HostShell() {
+    app_handle_.clear();
+}
 
 int HostShell::run(const QStringList& arguments) {
     try {
@@ -103,7 +107,8 @@ int HostShell::run(const QStringList& arguments) {
         register_facilities();
         instance_ = new SingleInstance(this);
         QString problem;
-        if (instance_->claim(QDir::currentPath(), arguments, problem) == SingleInstance::Outcome::HandedOver) {
+        if (instance_->claim(QDir::currentPath(), arguments, problem) ==
+            SingleInstance::Outcome::HandedOver) {
             return 0;
         }
         if (!problem.isEmpty()) {
@@ -114,9 +119,11 @@ int HostShell::run(const QStringList& arguments) {
         connect(instance_, &SingleInstance::handed_over, this, [this] { show_main(true); });
 
         // 2. Own commands and the modules' commands and setup steps.
-        commands::register_own_commands(registry_, {&minimize_to_tray_, settings_file_path, machine_id::QueryRunner(
-                                                        [](const auto& args) { return machine_id::linux_query(args); }),
-                                                    open_with_system});
+        commands::register_own_commands(
+            registry_, {&minimize_to_tray_, settings_file_path, machine_id::QueryRunner([](const auto& args) {
+                            return machine_id::linux_query(args);
+                        }),
+                        open_with_system});
         register_host_modules(*this);
 
         // 3. The application: documents, the main window, then setup.
@@ -128,22 +135,36 @@ int HostShell::run(const QStringList& arguments) {
     }
     // 4. The event loop.
     const int status = QApplication::exec();
+    shut_down();
+    return status;
+}
+
+void HostShell::shut_down() {
     app_handle_.clear();
     if (tray_ != nullptr) {
         tray_->hide();
     }
-    return status;
+    // Pages go before the profile they live on: the windows first (with their views), then any page left.
+    for (auto& [label, widget] : windows_) {
+        delete widget.data();
+    }
+    main_window_ = nullptr;
+    for (auto& page : pages_) {
+        delete page.data();
+    }
 }
 
 void HostShell::register_facilities() {
     namespace f = commands::facilities;
     f::register_opener_facility(registry_, open_with_system);
-    shortcut_grabber_ = std::make_unique<f::X11ShortcutGrabber>([this](const f::Accelerator& accelerator, bool pressed) {
-        // From the grabber's thread to the UI thread, in order.
-        app_handle_.post([this, accelerator, pressed] { shortcuts_->on_key(accelerator, pressed); });
-    });
+    shortcut_grabber_ =
+        std::make_unique<f::X11ShortcutGrabber>([this](const f::Accelerator& accelerator, bool pressed) {
+            // From the grabber's thread to the UI thread, in order.
+            app_handle_.post([this, accelerator, pressed] { shortcuts_->on_key(accelerator, pressed); });
+        });
     shortcuts_ = std::make_unique<f::GlobalShortcuts>(
-        *shortcut_grabber_, [this](const std::string& label, std::uint64_t callback, const nlohmann::json& message) {
+        *shortcut_grabber_,
+        [this](const std::string& label, std::uint64_t callback, const nlohmann::json& message) {
             deliver({{label, callback, message}});
         });
     shortcuts_->register_facility(registry_);
@@ -154,7 +175,8 @@ void HostShell::register_facilities() {
             // The new copy must not hand over to this one.
             delete instance_;
             instance_ = nullptr;
-            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                    QCoreApplication::arguments().mid(1));
             quit();
         });
     std::optional<f::AutostartEntry> autostart;
@@ -163,7 +185,8 @@ void HostShell::register_facilities() {
                                       QCoreApplication::applicationFilePath().toStdString()};
     }
     f::register_autostart_facility(registry_, autostart);
-    f::register_fs_facility(registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}});
+    f::register_fs_facility(
+        registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}});
     f::register_os_facility(registry_);
     f::register_event_facility(registry_, events_, [this](const auto& deliveries) { deliver(deliveries); });
     f::register_window_facility(registry_, {[this](const std::string& label) { return window(label); },
@@ -185,13 +208,15 @@ void HostShell::build_main_window() {
     }
     profile_ = new QWebEngineProfile(QStringLiteral("veriv"), this);
     profile_->setPersistentStoragePath(QString::fromStdString((app_data_folder() / "webview").string()));
-    profile_->installUrlSchemeHandler(kScheme.toLatin1(), new DocumentSchemeHandler(generated::client_documents(), this));
+    profile_->installUrlSchemeHandler(kScheme.toLatin1(),
+                                      new DocumentSchemeHandler(generated::client_documents(), this));
 
     const auto& config = config::kMainWindow;
     auto* page = create_page(std::string(config.label), nullptr);
     main_window_ = new HostWindow(std::string(config.label), page, [this] { return main_close_action(); });
     main_window_->setAttribute(Qt::WA_DeleteOnClose, false);
-    main_window_->setWindowTitle(QString::fromUtf8(config.title.data(), static_cast<qsizetype>(config.title.size())));
+    main_window_->setWindowTitle(
+        QString::fromUtf8(config.title.data(), static_cast<qsizetype>(config.title.size())));
     main_window_->resize(config.width, config.height);
     main_window_->setMinimumSize(config.min_width, config.min_height);
     main_window_->setAcceptDrops(config.drag_drop);
@@ -221,9 +246,10 @@ void HostShell::setup() {
     tray_ = new Tray([this] { show_main(false); }, [this] { quit(); }, this);
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        std::fprintf(stdout,
-                     "[Tray] No notification area: running without a tray icon; closing the main window ends the "
-                     "program\n");
+        std::fprintf(
+            stdout,
+            "[Tray] No notification area: running without a tray icon; closing the main window ends the "
+            "program\n");
         std::fflush(stdout);
     }
 }
@@ -297,13 +323,20 @@ QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject*
     page->scripts().insert(script);
 
     bridges_[window_label] = bridge;
+    pages_.emplace_back(page);
     return page;
 }
 
-QUrl HostShell::document_url(std::string_view path) const { return app_document_url(path); }
+QUrl HostShell::document_url(std::string_view path) const {
+    return app_document_url(path);
+}
 
-void HostShell::add_window(const std::string& label, QWidget* window) { windows_[label] = window; }
+void HostShell::add_window(const std::string& label, QWidget* window) {
+    windows_[label] = window;
+}
 
-void HostShell::add_setup_step(std::function<void()> step) { setup_steps_.push_back(std::move(step)); }
+void HostShell::add_setup_step(std::function<void()> step) {
+    setup_steps_.push_back(std::move(step));
+}
 
 }  // namespace veriv::app

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <QObject>
+#include <QPointer>
 
 #include "app/app_handle.h"
 #include "app/close_rule.h"
@@ -16,6 +17,7 @@
 #include "commands/facilities/x11_shortcut_grabber.h"
 
 class QWebEngineProfile;
+class QWebEnginePage;
 
 namespace veriv::app {
 
@@ -28,7 +30,7 @@ class Tray;
 class HostShell : public QObject, public HostModuleContext {
     Q_OBJECT
 
-public:
+  public:
     HostShell();
     ~HostShell() override;
 
@@ -45,13 +47,14 @@ public:
     void add_window(const std::string& label, QWidget* window) override;
     void add_setup_step(std::function<void()> step) override;
 
-private:
+  private:
     void register_facilities();
     void deliver(const std::vector<commands::EventHub::Delivery>& deliveries);
     void build_main_window();
     void setup();
     void show_main(bool restore);
     void quit();
+    void shut_down();
     CloseAction main_close_action();
     QWidget* window(const std::string& label) const;
 
@@ -73,6 +76,7 @@ private:
     HostWindow* main_window_ = nullptr;
     std::map<std::string, QPointer<Bridge>> bridges_;
     std::map<std::string, QPointer<QWidget>> windows_;
+    std::vector<QPointer<QWebEnginePage>> pages_;
 };
 
 }  // namespace veriv::app

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <functional>
 #include <string>
+
+#include <QWidget>
 
 #include "app/close_rule.h"
 
@@ -15,7 +16,7 @@ namespace veriv::app {
 class HostWindow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     HostWindow(std::string label, QWebEnginePage* page, std::function<CloseAction()> close_rule);
 
     const std::string& label() const { return label_; }
@@ -24,10 +25,10 @@ public:
     // Makes the window visible, restores it from the minimised state when asked, and gives it focus.
     void show_and_focus(bool restore);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     std::string label_;
     QWebEngineView* view_;
     std::function<CloseAction()> close_rule_;

@@ -1,9 +1,8 @@
 #include "app/instance_socket.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "config/app_identity.h"
 

@@ -1,9 +1,10 @@
 // Velmora Vede Veriv: the host's entry point.
+#include <cstdlib>
+
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QStyleFactory>
-#include <cstdlib>
 
 #include "app/chromium_flags.h"
 #include "app/host_shell.h"

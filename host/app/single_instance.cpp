@@ -23,7 +23,8 @@ constexpr int kMessageLimit = 64 * 1024;
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::Outcome SingleInstance::claim(const QString& cwd, const QStringList& args, QString& problem) {
-    const auto paths = instance_socket_path(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::getuid());
+    const auto paths =
+        instance_socket_path(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::getuid());
     if (const auto error = prepare_private_folder(paths.folder, ::getuid()); !error.empty()) {
         problem = QString::fromStdString(error);
         return Outcome::Primary;

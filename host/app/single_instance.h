@@ -13,7 +13,7 @@ namespace veriv::app {
 class SingleInstance : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit SingleInstance(QObject* parent);
 
     enum class Outcome { Primary, HandedOver };
@@ -21,10 +21,10 @@ public:
     // cannot be made safe, the copy starts as a normal copy without listening; `problem` then says why.
     Outcome claim(const QString& cwd, const QStringList& args, QString& problem);
 
-signals:
+  signals:
     void handed_over(const QString& cwd, const QStringList& args);
 
-private:
+  private:
     void accept_connections();
 
     QLocalServer* server_ = nullptr;

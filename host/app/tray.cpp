@@ -34,13 +34,21 @@ Tray::Tray(std::function<void()> show_main, std::function<void()> quit, QObject*
     });
 }
 
-Tray::~Tray() { delete menu_; }
+Tray::~Tray() {
+    delete menu_;
+}
 
-void Tray::show() { icon_->show(); }
+void Tray::show() {
+    icon_->show();
+}
 
-void Tray::hide() { icon_->hide(); }
+void Tray::hide() {
+    icon_->hide();
+}
 
-bool Tray::available() const { return QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible(); }
+bool Tray::available() const {
+    return QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible();
+}
 
 void Tray::on_menu_item(const QString& id) {
     if (id == QStringLiteral("quit")) {

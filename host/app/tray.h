@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QObject>
 #include <functional>
+
+#include <QObject>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -13,7 +14,7 @@ namespace veriv::app {
 class Tray : public QObject {
     Q_OBJECT
 
-public:
+  public:
     Tray(std::function<void()> show_main, std::function<void()> quit, QObject* parent);
     ~Tray() override;
 
@@ -22,7 +23,7 @@ public:
     // Whether the icon is shown in a notification area that exists right now.
     bool available() const;
 
-private:
+  private:
     void on_menu_item(const QString& id);
 
     QMenu* menu_;

@@ -29,7 +29,8 @@ bool has_type(const Json& value, ArgumentType type) {
             }
             return true;
         case ArgumentType::Callback:
-            return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+            return value.is_number_unsigned() ||
+                   (value.is_number_integer() && value.get<std::int64_t>() >= 0);
         case ArgumentType::Any:
             return true;
     }

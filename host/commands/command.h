@@ -33,7 +33,7 @@ struct ArgumentSpec {
 
 // The argument object of a call whose members have passed their checks.
 class Arguments {
-public:
+  public:
     explicit Arguments(const Json& object) : object_(object) {}
 
     bool has(const std::string& name) const { return object_.contains(name) && !object_.at(name).is_null(); }
@@ -47,7 +47,7 @@ public:
         return object_.at(name).get<std::vector<std::string>>();
     }
 
-private:
+  private:
     const Json& object_;
 };
 
@@ -70,8 +70,10 @@ struct Command {
 
 // A command whose body answers before it returns.
 inline Command sync_command(std::vector<ArgumentSpec> arguments, SyncHandler body) {
-    return {std::move(arguments), [body = std::move(body)](const Arguments& args, const CallContext& context,
-                                                            const Reply& reply) { reply(body(args, context)); }};
+    return {std::move(arguments),
+            [body = std::move(body)](const Arguments& args, const CallContext& context, const Reply& reply) {
+                reply(body(args, context));
+            }};
 }
 
 }  // namespace veriv::commands

@@ -6,7 +6,9 @@ void CommandRegistry::add_command(const std::string& name, Command command) {
     commands_[name] = std::move(command);
 }
 
-void CommandRegistry::add_facility(const std::string& facility) { facilities_[facility]; }
+void CommandRegistry::add_facility(const std::string& facility) {
+    facilities_[facility];
+}
 
 void CommandRegistry::add_facility_command(const std::string& facility, const std::string& operation,
                                            Command command) {
@@ -18,9 +20,12 @@ const Command* CommandRegistry::command(const std::string& name) const {
     return it == commands_.end() ? nullptr : &it->second;
 }
 
-bool CommandRegistry::has_facility(const std::string& facility) const { return facilities_.contains(facility); }
+bool CommandRegistry::has_facility(const std::string& facility) const {
+    return facilities_.contains(facility);
+}
 
-const Command* CommandRegistry::facility_command(const std::string& facility, const std::string& operation) const {
+const Command* CommandRegistry::facility_command(const std::string& facility,
+                                                 const std::string& operation) const {
     const auto it = facilities_.find(facility);
     if (it == facilities_.end()) {
         return nullptr;

@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::string_view kFacilityPrefix = "plugin:";
 
-CommandResult not_found(const std::string& name) { return CommandResult::failure("Command " + name + " not found"); }
+CommandResult not_found(const std::string& name) {
+    return CommandResult::failure("Command " + name + " not found");
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ void Dispatcher::dispatch(const std::string& name, const Json& arguments, const 
             reply(CommandResult::failure("plugin " + facility + " not found"));
             return;
         }
-        command = bar == std::string::npos ? nullptr : registry_.facility_command(facility, rest.substr(bar + 1));
+        command =
+            bar == std::string::npos ? nullptr : registry_.facility_command(facility, rest.substr(bar + 1));
     } else {
         command = registry_.command(name);
     }

@@ -25,7 +25,8 @@ std::vector<EventHub::Delivery> EventHub::deliveries(const std::string& event, c
     std::vector<Delivery> out;
     for (const auto& l : listeners_) {
         if (l.event == event && (!target_label || *target_label == l.window_label)) {
-            out.push_back({l.window_label, l.callback_id, Json{{"event", event}, {"id", l.id}, {"payload", payload}}});
+            out.push_back(
+                {l.window_label, l.callback_id, Json{{"event", event}, {"id", l.id}, {"payload", payload}}});
         }
     }
     return out;

@@ -12,7 +12,7 @@ namespace veriv::commands {
 // Event listeners of the documents: which callback of which window hears which event name.
 // Used on the UI thread only; other threads reach it through the shell's queued emit.
 class EventHub {
-public:
+  public:
     struct Delivery {
         std::string window_label;
         std::uint64_t callback_id;
@@ -20,7 +20,8 @@ public:
     };
 
     // Registers a listener and answers its id (ids start at 1 and are never reused).
-    std::uint64_t listen(const std::string& window_label, const std::string& event, std::uint64_t callback_id);
+    std::uint64_t listen(const std::string& window_label, const std::string& event,
+                         std::uint64_t callback_id);
     void unlisten(const std::string& event, std::uint64_t listener_id);
     // Drops every listener of a window, e.g. when its document is replaced.
     void forget_window(const std::string& window_label);
@@ -29,7 +30,7 @@ public:
     std::vector<Delivery> deliveries(const std::string& event, const Json& payload,
                                      const std::optional<std::string>& target_label = std::nullopt) const;
 
-private:
+  private:
     struct Listener {
         std::uint64_t id;
         std::string window_label;

@@ -6,15 +6,16 @@
 namespace veriv::commands {
 
 void register_own_commands(CommandRegistry& registry, OwnCommandServices services) {
-    registry.add_command("get_hardware_id", sync_command({}, [run = services.run_query](const Arguments&, const CallContext&) {
+    registry.add_command("get_hardware_id",
+                         sync_command({}, [run = services.run_query](const Arguments&, const CallContext&) {
                              auto id = machine_id::machine_identifier(run);
                              if (auto* failure = std::get_if<machine_id::Failure>(&id)) {
                                  return CommandResult::failure(failure->message);
                              }
                              return CommandResult::success(std::get<std::string>(id));
                          }));
-    registry.add_command("get_minimize_to_tray",
-                         sync_command({}, [flag = services.minimize_to_tray](const Arguments&, const CallContext&) {
+    registry.add_command("get_minimize_to_tray", sync_command({}, [flag = services.minimize_to_tray](
+                                                                      const Arguments&, const CallContext&) {
                              return CommandResult::success(flag->load());
                          }));
     registry.add_command(
@@ -33,18 +34,19 @@ void register_own_commands(CommandRegistry& registry, OwnCommandServices service
                          return CommandResult::success(settings::set_minimize_to_tray_answer(path, error));
                      }));
     registry.add_command("open_url",
-                         sync_command({{"url", ArgumentType::Text}}, [open = services.open_url](const Arguments& args,
-                                                                                                const CallContext&) {
-                             const auto url = args.text("url");
-                             // Only addresses the opener scope allows are handed out, whatever the caller.
-                             if (!facilities::opener_allows(url)) {
-                                 return CommandResult::failure("Not allowed to open url " + url);
-                             }
-                             if (const auto error = open(url)) {
-                                 return CommandResult::failure(*error);
-                             }
-                             return CommandResult::success();
-                         }));
+                         sync_command({{"url", ArgumentType::Text}},
+                                      [open = services.open_url](const Arguments& args, const CallContext&) {
+                                          const auto url = args.text("url");
+                                          // Only addresses the opener scope allows are handed out, whatever
+                                          // the caller.
+                                          if (!facilities::opener_allows(url)) {
+                                              return CommandResult::failure("Not allowed to open url " + url);
+                                          }
+                                          if (const auto error = open(url)) {
+                                              return CommandResult::failure(*error);
+                                          }
+                                          return CommandResult::success();
+                                      }));
 }
 
 }  // namespace veriv::commands

@@ -9,14 +9,14 @@ namespace veriv::commands {
 
 // Facility commands granted per window label. A label with no entries is granted nothing.
 class PermissionSet {
-public:
+  public:
     PermissionSet() = default;
     PermissionSet(std::map<std::string, std::set<std::string>> entries) : entries_(std::move(entries)) {}
 
     bool allows(const std::string& window_label, const std::string& command) const;
     const std::set<std::string>& entries(const std::string& window_label) const;
 
-private:
+  private:
     std::map<std::string, std::set<std::string>> entries_;
 };
 

@@ -50,14 +50,15 @@ std::string system_uuid(const fs::path& root) {
     if (!id || id->size() != 32 || !is_hex(*id)) {
         return {};
     }
-    return upper(id->substr(0, 8) + "-" + id->substr(8, 4) + "-" + id->substr(12, 4) + "-" + id->substr(16, 4) + "-" +
-                 id->substr(20));
+    return upper(id->substr(0, 8) + "-" + id->substr(8, 4) + "-" + id->substr(12, 4) + "-" +
+                 id->substr(16, 4) + "-" + id->substr(20));
 }
 
 std::string first_adapter_mac(const fs::path& root) {
     std::vector<fs::path> interfaces;
     std::error_code error;
-    for (fs::directory_iterator it(root / "sys/class/net", error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(root / "sys/class/net", error), end; !error && it != end;
+         it.increment(error)) {
         interfaces.push_back(it->path());
     }
     std::sort(interfaces.begin(), interfaces.end());
@@ -74,7 +75,8 @@ std::string first_adapter_mac(const fs::path& root) {
             continue;
         }
         const bool non_zero = address->find_first_not_of("0:") != std::string::npos;
-        if ((flags & kInterfaceUp) != 0 && (flags & kInterfaceLoopback) == 0 && address->size() == 17 && non_zero) {
+        if ((flags & kInterfaceUp) != 0 && (flags & kInterfaceLoopback) == 0 && address->size() == 17 &&
+            non_zero) {
             return upper(*address);
         }
     }

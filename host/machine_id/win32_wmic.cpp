@@ -1,9 +1,9 @@
 // Runs wmic for the machine identifier on Windows: no shell, no console window, each argument quoted on
 // its own, standard output and standard error captured together.
-#include <windows.h>
-
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 #include "machine_id/machine_id.h"
 
@@ -64,8 +64,8 @@ std::string run_wmic(const std::vector<std::string>& arguments) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process{};
     // A null application name makes CreateProcess look "wmic" up on the search path.
-    const BOOL started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
     CloseHandle(write_end);
     std::string output;
     if (started) {

@@ -1,11 +1,10 @@
 #include "settings/settings_file.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "settings/settings_path.h"
 #include "text/utf8.h"

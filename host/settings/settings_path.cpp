@@ -15,7 +15,9 @@ std::optional<std::string> parent_folder(const std::string& path, char separator
     return path.substr(0, at == 0 || (at == 2 && path[1] == ':') ? at + 1 : at);
 }
 
-bool usable(const std::optional<std::string>& value) { return value && text::is_valid_utf8(*value); }
+bool usable(const std::optional<std::string>& value) {
+    return value && text::is_valid_utf8(*value);
+}
 
 bool usable_absolute(const std::optional<std::string>& value) {
     return usable(value) && !value->empty() && value->front() == '/';
@@ -50,7 +52,8 @@ std::optional<std::string> windows_settings_file_path(const WindowsEnvironment& 
     return std::nullopt;
 }
 
-std::optional<std::string> linux_settings_file_path(const LinuxEnvironment& environment, std::string_view app_id) {
+std::optional<std::string> linux_settings_file_path(const LinuxEnvironment& environment,
+                                                    std::string_view app_id) {
     if (usable_absolute(environment.xdg_config_home)) {
         return join_path('/', {*environment.xdg_config_home, app_id, kSettingsFileName});
     }

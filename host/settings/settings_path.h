@@ -12,14 +12,15 @@ inline constexpr std::string_view kSettingsFileName = "settings.conf";
 std::string join_path(char separator, std::initializer_list<std::string_view> parts);
 
 // The Windows rule, first match wins: LOCALAPPDATA + <id> + settings.conf; USERPROFILE + AppData + Veriv +
-// <id> + settings.conf; the executable's folder + settings.conf; else none. Parts are joined with "\". A variable counts when it is set and
-// valid UTF-8 (nullopt means unset).
+// <id> + settings.conf; the executable's folder + settings.conf; else none. Parts are joined with "\". A
+// variable counts when it is set and valid UTF-8 (nullopt means unset).
 struct WindowsEnvironment {
     std::optional<std::string> local_app_data;
     std::optional<std::string> user_profile;
     std::optional<std::string> executable_path;
 };
-std::optional<std::string> windows_settings_file_path(const WindowsEnvironment& environment, std::string_view app_id);
+std::optional<std::string> windows_settings_file_path(const WindowsEnvironment& environment,
+                                                      std::string_view app_id);
 // The running process's values (win32_environment.cpp).
 WindowsEnvironment current_windows_environment();
 
@@ -30,6 +31,7 @@ struct LinuxEnvironment {
     std::optional<std::string> home;
     std::optional<std::string> executable_path;
 };
-std::optional<std::string> linux_settings_file_path(const LinuxEnvironment& environment, std::string_view app_id);
+std::optional<std::string> linux_settings_file_path(const LinuxEnvironment& environment,
+                                                    std::string_view app_id);
 
 }  // namespace veriv::settings

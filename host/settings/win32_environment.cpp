@@ -1,9 +1,9 @@
 // Reads what the Windows form of the settings path rule needs: LOCALAPPDATA, USERPROFILE (each only when set
 // and valid Unicode) and the running executable's path.
-#include <windows.h>
-
 #include <optional>
 #include <string>
+
+#include <windows.h>
 
 #include "settings/settings_path.h"
 
@@ -16,14 +16,14 @@ std::optional<std::string> narrow(const std::wstring& text) {
     if (text.empty()) {
         return std::string();
     }
-    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     if (size <= 0) {
         return std::nullopt;
     }
     std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
+                        size, nullptr, nullptr);
     return out;
 }
 

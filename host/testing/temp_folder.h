@@ -1,17 +1,16 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace veriv::testing {
 
 // A fresh folder below the temporary folder, removed with everything in it at the end of the test.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "veriv-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -34,7 +33,7 @@ public:
         return file;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         }
     }
     if (error || files.empty()) {
-        std::cerr << "embed-documents: no files under " << root << (error ? ": " + error.message() : "") << "\n";
+        std::cerr << "embed-documents: no files under " << root << (error ? ": " + error.message() : "")
+                  << "\n";
         return 1;
     }
     std::sort(files.begin(), files.end());
@@ -88,13 +89,13 @@ int main(int argc, char** argv) {
         path.insert(path.begin(), '/');
         out << "const unsigned char d" << i << "[] = {";
         for (size_t b = 0; b < compressed.size(); ++b) {
-            out << (b % 24 == 0 ? "\n" : "") << static_cast<unsigned>(static_cast<unsigned char>(compressed[b]))
-                << ",";
+            out << (b % 24 == 0 ? "\n" : "")
+                << static_cast<unsigned>(static_cast<unsigned char>(compressed[b])) << ",";
         }
         out << "};\n";
         std::ostringstream row;
-        row << "{" << cpp_string(path) << ", " << cpp_string(std::string(veriv::app::content_type_for(path))) << ", d"
-            << i << "}";
+        row << "{" << cpp_string(path) << ", " << cpp_string(std::string(veriv::app::content_type_for(path)))
+            << ", d" << i << "}";
         rows.push_back(row.str());
     }
     out << "const std::array<veriv::app::EmbeddedDocument, " << rows.size() << "> kTable{{\n";

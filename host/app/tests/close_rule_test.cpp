@@ -1,7 +1,8 @@
+#include "app/close_rule.h"
+
 #include <gtest/gtest.h>
 
 #include "app/chromium_flags.h"
-#include "app/close_rule.h"
 
 namespace veriv::app {
 namespace {

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "app/documents.h"
 
 #include <brotli/encode.h>
+#include <gtest/gtest.h>
 
 #include "app/content_type.h"
-#include "app/documents.h"
 
 namespace veriv::app {
 namespace {

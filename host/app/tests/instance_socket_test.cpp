@@ -1,8 +1,10 @@
-#include <gtest/gtest.h>
+#include "app/instance_socket.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/instance_socket.h"
+#include <gtest/gtest.h>
+
 #include "testing/temp_folder.h"
 
 namespace veriv::app {
@@ -12,8 +14,10 @@ TEST(InstanceSocketPath, UsesTheRuntimeFolderElseAPerUserTemporaryFolder) {
     const auto runtime = instance_socket_path("/run/user/1000", "/tmp", 1000);
     EXPECT_EQ(runtime.folder, "/run/user/1000/com.velmora.veriv.desktop-local");
     EXPECT_EQ(runtime.socket, "/run/user/1000/com.velmora.veriv.desktop-local/instance");
-    EXPECT_EQ(instance_socket_path(nullptr, nullptr, 1000).folder, "/tmp/com.velmora.veriv.desktop-local-1000");
-    EXPECT_EQ(instance_socket_path("relative", "/var/tmp", 7).folder, "/var/tmp/com.velmora.veriv.desktop-local-7");
+    EXPECT_EQ(instance_socket_path(nullptr, nullptr, 1000).folder,
+              "/tmp/com.velmora.veriv.desktop-local-1000");
+    EXPECT_EQ(instance_socket_path("relative", "/var/tmp", 7).folder,
+              "/var/tmp/com.velmora.veriv.desktop-local-7");
 }
 
 TEST(PreparePrivateFolder, CreatesAPrivateFolderAndRefusesUnsafeOnes) {

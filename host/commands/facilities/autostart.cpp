@@ -16,7 +16,8 @@ namespace {
 // Quotes one Exec argument (desktop entry rules: the argument in double quotes with `"`, `` ` ``, `$` and
 // `\` escaped, then `\` escaped again as a string value and `%` doubled as a field code).
 std::optional<std::string> exec_argument(const std::string& argument) {
-    if (std::any_of(argument.begin(), argument.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+    if (std::any_of(argument.begin(), argument.end(),
+                    [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
         return std::nullopt;
     }
     std::string quoted = "\"";
@@ -54,7 +55,9 @@ std::optional<std::string> read_text(const fs::path& file) {
     return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-CommandResult no_entry() { return CommandResult::failure("autostart entry unavailable: no config folder"); }
+CommandResult no_entry() {
+    return CommandResult::failure("autostart entry unavailable: no config folder");
+}
 
 }  // namespace
 
@@ -101,7 +104,8 @@ bool entry_enabled(const std::string& text) {
         }
         const auto key = trim(line.substr(0, equals));
         const auto value = trim(line.substr(equals + 1));
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) {
+        if ((key == "Hidden" && value == "true") ||
+            (key == "X-GNOME-Autostart-enabled" && value == "false")) {
             return false;
         }
     }
@@ -110,43 +114,46 @@ bool entry_enabled(const std::string& text) {
 
 void register_autostart_facility(CommandRegistry& registry, std::optional<AutostartEntry> entry) {
     registry.add_facility("autostart");
-    registry.add_facility_command("autostart", "is_enabled", sync_command({}, [entry](const Arguments&, const CallContext&) {
+    registry.add_facility_command("autostart", "is_enabled",
+                                  sync_command({}, [entry](const Arguments&, const CallContext&) {
                                       if (!entry) {
                                           return CommandResult::success(false);
                                       }
                                       const auto text = read_text(entry->file);
                                       return CommandResult::success(text.has_value() && entry_enabled(*text));
                                   }));
-    registry.add_facility_command("autostart", "enable", sync_command({}, [entry](const Arguments&, const CallContext&) {
-                                      if (!entry) {
-                                          return no_entry();
-                                      }
-                                      const auto text = desktop_entry(entry->executable);
-                                      if (!text) {
-                                          return CommandResult::failure("the executable path cannot be started from a login entry");
-                                      }
-                                      std::error_code error;
-                                      fs::create_directories(entry->file.parent_path(), error);
-                                      std::ofstream out(entry->file, std::ios::binary | std::ios::trunc);
-                                      out << *text;
-                                      out.flush();
-                                      if (error || !out) {
-                                          return CommandResult::failure("failed to write " + entry->file.string());
-                                      }
-                                      return CommandResult::success();
-                                  }));
-    registry.add_facility_command("autostart", "disable", sync_command({}, [entry](const Arguments&, const CallContext&) {
-                                      if (!entry) {
-                                          return no_entry();
-                                      }
-                                      std::error_code error;
-                                      fs::remove(entry->file, error);
-                                      if (error) {
-                                          return CommandResult::failure("failed to remove " + entry->file.string() + ": " +
-                                                                        error.message());
-                                      }
-                                      return CommandResult::success();
-                                  }));
+    registry.add_facility_command(
+        "autostart", "enable", sync_command({}, [entry](const Arguments&, const CallContext&) {
+            if (!entry) {
+                return no_entry();
+            }
+            const auto text = desktop_entry(entry->executable);
+            if (!text) {
+                return CommandResult::failure("the executable path cannot be started from a login entry");
+            }
+            std::error_code error;
+            fs::create_directories(entry->file.parent_path(), error);
+            std::ofstream out(entry->file, std::ios::binary | std::ios::trunc);
+            out << *text;
+            out.flush();
+            if (error || !out) {
+                return CommandResult::failure("failed to write " + entry->file.string());
+            }
+            return CommandResult::success();
+        }));
+    registry.add_facility_command(
+        "autostart", "disable", sync_command({}, [entry](const Arguments&, const CallContext&) {
+            if (!entry) {
+                return no_entry();
+            }
+            std::error_code error;
+            fs::remove(entry->file, error);
+            if (error) {
+                return CommandResult::failure("failed to remove " + entry->file.string() + ": " +
+                                              error.message());
+            }
+            return CommandResult::success();
+        }));
 }
 
 }  // namespace veriv::commands::facilities

@@ -50,21 +50,23 @@ void register_opener_facility(CommandRegistry& registry, OpenUrl open) {
 void register_process_facility(CommandRegistry& registry, std::function<void(int)> exit,
                                std::function<void()> restart) {
     registry.add_facility("process");
-    registry.add_facility_command("process", "exit",
-                                  sync_command({{"code", ArgumentType::Integer, true}},
-                                               [exit = std::move(exit)](const Arguments& args, const CallContext&) {
-                                                   const auto code = args.has("code") ? args.integer("code") : 0;
-                                                   if (code < INT_MIN || code > INT_MAX) {
-                                                       return CommandResult::failure("exit code out of range");
-                                                   }
-                                                   exit(static_cast<int>(code));
-                                                   return CommandResult::success();
-                                               }));
-    registry.add_facility_command("process", "restart",
-                                  sync_command({}, [restart = std::move(restart)](const Arguments&, const CallContext&) {
-                                      restart();
-                                      return CommandResult::success();
-                                  }));
+    registry.add_facility_command(
+        "process", "exit",
+        sync_command({{"code", ArgumentType::Integer, true}},
+                     [exit = std::move(exit)](const Arguments& args, const CallContext&) {
+                         const auto code = args.has("code") ? args.integer("code") : 0;
+                         if (code < INT_MIN || code > INT_MAX) {
+                             return CommandResult::failure("exit code out of range");
+                         }
+                         exit(static_cast<int>(code));
+                         return CommandResult::success();
+                     }));
+    registry.add_facility_command(
+        "process", "restart",
+        sync_command({}, [restart = std::move(restart)](const Arguments&, const CallContext&) {
+            restart();
+            return CommandResult::success();
+        }));
 }
 
 }  // namespace veriv::commands::facilities

@@ -17,6 +17,7 @@ using OpenUrl = std::function<std::optional<std::string>(const std::string& url)
 void register_opener_facility(CommandRegistry& registry, OpenUrl open);
 
 // process: exit {code?}, restart.
-void register_process_facility(CommandRegistry& registry, std::function<void(int)> exit, std::function<void()> restart);
+void register_process_facility(CommandRegistry& registry, std::function<void(int)> exit,
+                               std::function<void()> restart);
 
 }  // namespace veriv::commands::facilities

@@ -15,14 +15,16 @@ void register_event_facility(CommandRegistry& registry, EventHub& hub, Deliver d
     registry.add_facility("event");
     registry.add_facility_command(
         "event", "listen",
-        sync_command({{"event", ArgumentType::Text}, {"target", ArgumentType::Object, true},
+        sync_command({{"event", ArgumentType::Text},
+                      {"target", ArgumentType::Object, true},
                       {"handler", ArgumentType::Callback}},
                      [&hub](const Arguments& args, const CallContext& context) {
                          const auto event = args.text("event");
                          if (!is_valid_event_name(event)) {
                              return invalid_name(event);
                          }
-                         return CommandResult::success(hub.listen(context.window_label, event, args.callback("handler")));
+                         return CommandResult::success(
+                             hub.listen(context.window_label, event, args.callback("handler")));
                      }));
     registry.add_facility_command(
         "event", "unlisten",
@@ -44,26 +46,28 @@ void register_event_facility(CommandRegistry& registry, EventHub& hub, Deliver d
                      }));
     registry.add_facility_command(
         "event", "emit_to",
-        sync_command({{"target", ArgumentType::Object}, {"event", ArgumentType::Text},
-                      {"payload", ArgumentType::Any, true}},
-                     [&hub, deliver](const Arguments& args, const CallContext&) {
-                         const auto event = args.text("event");
-                         if (!is_valid_event_name(event)) {
-                             return invalid_name(event);
-                         }
-                         const Json& target = args.at("target");
-                         std::optional<std::string> label;
-                         const bool any = target.contains("kind") && target.at("kind") == "Any";
-                         if (!any) {
-                             if (!target.contains("label") || !target.at("label").is_string()) {
-                                 return CommandResult::failure(
-                                     "invalid args `target` for command `plugin:event|emit_to`: expected a label");
-                             }
-                             label = target.at("label").get<std::string>();
-                         }
-                         deliver(hub.deliveries(event, args.has("payload") ? args.at("payload") : Json(), label));
-                         return CommandResult::success();
-                     }));
+        sync_command(
+            {{"target", ArgumentType::Object},
+             {"event", ArgumentType::Text},
+             {"payload", ArgumentType::Any, true}},
+            [&hub, deliver](const Arguments& args, const CallContext&) {
+                const auto event = args.text("event");
+                if (!is_valid_event_name(event)) {
+                    return invalid_name(event);
+                }
+                const Json& target = args.at("target");
+                std::optional<std::string> label;
+                const bool any = target.contains("kind") && target.at("kind") == "Any";
+                if (!any) {
+                    if (!target.contains("label") || !target.at("label").is_string()) {
+                        return CommandResult::failure(
+                            "invalid args `target` for command `plugin:event|emit_to`: expected a label");
+                    }
+                    label = target.at("label").get<std::string>();
+                }
+                deliver(hub.deliveries(event, args.has("payload") ? args.at("payload") : Json(), label));
+                return CommandResult::success();
+            }));
 }
 
 }  // namespace veriv::commands::facilities

@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<ArgumentSpec> kPathArguments{{"path", ArgumentType::Text}, {"options", ArgumentType::Object, true}};
+const std::vector<ArgumentSpec> kPathArguments{{"path", ArgumentType::Text},
+                                               {"options", ArgumentType::Object, true}};
 
 // Runs `body` with the resolved path, or answers the scope error without touching anything.
 template <typename Body>
@@ -19,7 +20,8 @@ SyncHandler in_scope(const FsScope& scope, Body body) {
         const Json options = args.has("options") ? args.at("options") : Json::object();
         if (options.contains("baseDir") && !options.at("baseDir").is_null()) {
             if (!options.at("baseDir").is_number_integer()) {
-                return CommandResult::failure("invalid args `options` for command `fs`: baseDir must be an integer");
+                return CommandResult::failure(
+                    "invalid args `options` for command `fs`: baseDir must be an integer");
             }
             base_dir = options.at("baseDir").get<long long>();
         }
@@ -58,63 +60,73 @@ void register_fs_facility(CommandRegistry& registry, FsScope scope) {
     registry.add_facility("fs");
     registry.add_facility_command(
         "fs", "exists", sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, auto&) {
-            std::error_code error;
-            return CommandResult::success(fs::exists(path, error));
-        })));
+                                         std::error_code error;
+                                         return CommandResult::success(fs::exists(path, error));
+                                     })));
     registry.add_facility_command(
         "fs", "read_file",
-        sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, auto&) { return read_bytes(path); })));
+        sync_command(kPathArguments,
+                     in_scope(scope, [](const fs::path& path, auto&, auto&) { return read_bytes(path); })));
     registry.add_facility_command(
         "fs", "read_text_file",
-        sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, auto&) { return read_bytes(path); })));
+        sync_command(kPathArguments,
+                     in_scope(scope, [](const fs::path& path, auto&, auto&) { return read_bytes(path); })));
     registry.add_facility_command(
         "fs", "remove",
         sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, const Json& options) {
-            std::error_code error;
-            if (option_flag(options, "recursive")) {
-                fs::remove_all(path, error);
-            } else if (!fs::remove(path, error) && !error) {
-                return CommandResult::failure("failed to remove " + path.string() + ": no such file or folder");
-            }
-            return error ? failure("failed to remove", path, error) : CommandResult::success();
-        })));
+                         std::error_code error;
+                         if (option_flag(options, "recursive")) {
+                             fs::remove_all(path, error);
+                         } else if (!fs::remove(path, error) && !error) {
+                             return CommandResult::failure("failed to remove " + path.string() +
+                                                           ": no such file or folder");
+                         }
+                         return error ? failure("failed to remove", path, error) : CommandResult::success();
+                     })));
     registry.add_facility_command(
-        "fs", "mkdir", sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, const Json& options) {
-            std::error_code error;
-            if (option_flag(options, "recursive")) {
-                fs::create_directories(path, error);
-            } else if (!fs::create_directory(path, error) && !error) {
-                return CommandResult::failure("failed to create folder " + path.string() + ": it exists");
-            }
-            return error ? failure("failed to create folder", path, error) : CommandResult::success();
-        })));
+        "fs", "mkdir",
+        sync_command(
+            kPathArguments, in_scope(scope, [](const fs::path& path, auto&, const Json& options) {
+                std::error_code error;
+                if (option_flag(options, "recursive")) {
+                    fs::create_directories(path, error);
+                } else if (!fs::create_directory(path, error) && !error) {
+                    return CommandResult::failure("failed to create folder " + path.string() + ": it exists");
+                }
+                return error ? failure("failed to create folder", path, error) : CommandResult::success();
+            })));
     registry.add_facility_command(
-        "fs", "read_dir", sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, auto&) {
-            std::error_code error;
-            Json entries = Json::array();
-            for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-                const auto status = it->symlink_status();
-                entries.push_back({{"name", it->path().filename().string()},
-                                   {"isDirectory", fs::is_directory(status)},
-                                   {"isFile", fs::is_regular_file(status)},
-                                   {"isSymlink", fs::is_symlink(status)}});
-            }
-            return error ? failure("failed to read folder", path, error) : CommandResult::success(std::move(entries));
-        })));
+        "fs", "read_dir",
+        sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, auto&) {
+                         std::error_code error;
+                         Json entries = Json::array();
+                         for (fs::directory_iterator it(path, error), end; !error && it != end;
+                              it.increment(error)) {
+                             const auto status = it->symlink_status();
+                             entries.push_back({{"name", it->path().filename().string()},
+                                                {"isDirectory", fs::is_directory(status)},
+                                                {"isFile", fs::is_regular_file(status)},
+                                                {"isSymlink", fs::is_symlink(status)}});
+                         }
+                         return error ? failure("failed to read folder", path, error)
+                                      : CommandResult::success(std::move(entries));
+                     })));
     auto write_arguments = kPathArguments;
     write_arguments.push_back({"data", ArgumentType::Text});
     registry.add_facility_command(
         "fs", "write_text_file",
-        sync_command(write_arguments, in_scope(scope, [](const fs::path& path, const Arguments& args, const Json& options) {
-            const auto mode = std::ios::binary | (option_flag(options, "append") ? std::ios::app : std::ios::trunc);
-            std::ofstream out(path, mode);
-            out << args.text("data");
-            out.flush();
-            if (!out) {
-                return CommandResult::failure("failed to write " + path.string());
-            }
-            return CommandResult::success();
-        })));
+        sync_command(write_arguments,
+                     in_scope(scope, [](const fs::path& path, const Arguments& args, const Json& options) {
+                         const auto mode = std::ios::binary |
+                                           (option_flag(options, "append") ? std::ios::app : std::ios::trunc);
+                         std::ofstream out(path, mode);
+                         out << args.text("data");
+                         out.flush();
+                         if (!out) {
+                             return CommandResult::failure("failed to write " + path.string());
+                         }
+                         return CommandResult::success();
+                     })));
 }
 
 }  // namespace veriv::commands::facilities

@@ -25,7 +25,8 @@ struct ScopeError {
 // 14, the application data directory) the path is relative to that directory; without it, it must be
 // absolute. "..", "." and symbolic links are resolved before the test; a path whose last existing part is a
 // dangling link is refused, since writing through it would land outside.
-std::variant<std::filesystem::path, ScopeError> resolve_in_scope(const FsScope& scope, const std::string& path,
+std::variant<std::filesystem::path, ScopeError> resolve_in_scope(const FsScope& scope,
+                                                                 const std::string& path,
                                                                  std::optional<long long> base_dir);
 
 }  // namespace veriv::commands::facilities

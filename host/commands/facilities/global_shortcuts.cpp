@@ -35,8 +35,8 @@ void GlobalShortcuts::register_facility(CommandRegistry& registry) {
         }));
 }
 
-CommandResult GlobalShortcuts::register_shortcuts(const std::vector<std::string>& texts, const std::string& label,
-                                                  std::uint64_t callback_id) {
+CommandResult GlobalShortcuts::register_shortcuts(const std::vector<std::string>& texts,
+                                                  const std::string& label, std::uint64_t callback_id) {
     // All or nothing: parse and check every shortcut before grabbing any.
     std::vector<std::pair<Accelerator, std::string>> wanted;
     for (const auto& text : texts) {
@@ -88,7 +88,9 @@ void GlobalShortcuts::on_key(const Accelerator& accelerator, bool pressed) {
     auto& registration = it->second;
     registration.pressed = pressed;
     send_(registration.window_label, registration.callback_id,
-          {{"shortcut", registration.text}, {"id", registration.id}, {"state", pressed ? "Pressed" : "Released"}});
+          {{"shortcut", registration.text},
+           {"id", registration.id},
+           {"state", pressed ? "Pressed" : "Released"}});
 }
 
 void GlobalShortcuts::forget_window(const std::string& window_label) {

@@ -13,7 +13,7 @@ namespace veriv::commands::facilities {
 
 // Takes a shortcut away from the other programs so its presses and releases reach us (XGrabKey on X11).
 class ShortcutGrabber {
-public:
+  public:
     virtual ~ShortcutGrabber() = default;
     // Answers an error text when the shortcut cannot be grabbed (unknown key, taken by another program).
     virtual std::optional<std::string> grab(const Accelerator& accelerator) = 0;
@@ -24,8 +24,9 @@ public:
 // {shortcut}. Each press and release of a registered shortcut sends its handler {shortcut, id, state}.
 // Used on the UI thread; the platform shell feeds key events through on_key on that thread.
 class GlobalShortcuts {
-public:
-    using Send = std::function<void(const std::string& window_label, std::uint64_t callback_id, const Json& message)>;
+  public:
+    using Send =
+        std::function<void(const std::string& window_label, std::uint64_t callback_id, const Json& message)>;
 
     GlobalShortcuts(ShortcutGrabber& grabber, Send send) : grabber_(grabber), send_(std::move(send)) {}
     ~GlobalShortcuts();
@@ -36,7 +37,7 @@ public:
     // The window's document is gone: its shortcuts are released.
     void forget_window(const std::string& window_label);
 
-private:
+  private:
     struct Registration {
         std::string text;  // as the client registered it
         std::uint64_t id;

@@ -1,3 +1,5 @@
+#include "commands/facilities/qt_facilities.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLocale>
@@ -6,14 +8,13 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "commands/facilities/qt_facilities.h"
-
 namespace veriv::commands::facilities {
 
 namespace {
 
 Json physical_size(const QSize& size, double scale) {
-    return {{"width", static_cast<int>(size.width() * scale)}, {"height", static_cast<int>(size.height() * scale)}};
+    return {{"width", static_cast<int>(size.width() * scale)},
+            {"height", static_cast<int>(size.height() * scale)}};
 }
 
 Json physical_position(const QPoint& point, double scale) {
@@ -48,7 +49,9 @@ Command on_window(const WindowLookup& windows, std::vector<ArgumentSpec> extra,
 }
 
 Command query(const WindowLookup& windows, WindowQuery read) {
-    return on_window(windows, {}, [read](QWidget& window, const Arguments&) { return CommandResult::success(read(window)); });
+    return on_window(windows, {}, [read](QWidget& window, const Arguments&) {
+        return CommandResult::success(read(window));
+    });
 }
 
 }  // namespace
@@ -58,7 +61,8 @@ void register_window_facility(CommandRegistry& registry, WindowLookup windows) {
     const auto add = [&](const char* operation, Command command) {
         registry.add_facility_command("window", operation, std::move(command));
     };
-    add("set_title", on_window(windows, {{"value", ArgumentType::Text}}, [](QWidget& window, const Arguments& args) {
+    add("set_title",
+        on_window(windows, {{"value", ArgumentType::Text}}, [](QWidget& window, const Arguments& args) {
             window.setWindowTitle(QString::fromStdString(args.text("value")));
             return CommandResult::success();
         }));
@@ -78,18 +82,23 @@ void register_window_facility(CommandRegistry& registry, WindowLookup windows) {
             return Json(!w.windowFlags().testFlag(Qt::CustomizeWindowHint) ||
                         w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         }));
-    add("is_maximizable", query(windows, [](QWidget& w) { return Json(w.minimumSize() != w.maximumSize()); }));
-    add("is_minimizable", query(windows, [](QWidget& w) { return Json(!w.windowFlags().testFlag(Qt::Tool)); }));
+    add("is_maximizable",
+        query(windows, [](QWidget& w) { return Json(w.minimumSize() != w.maximumSize()); }));
+    add("is_minimizable",
+        query(windows, [](QWidget& w) { return Json(!w.windowFlags().testFlag(Qt::Tool)); }));
     add("scale_factor", query(windows, [](QWidget& w) { return Json(w.devicePixelRatioF()); }));
     add("theme", query(windows, [](QWidget&) { return Json("dark"); }));
     add("inner_size",
         query(windows, [](QWidget& w) { return physical_size(w.size(), w.devicePixelRatioF()); }));
-    add("outer_size",
-        query(windows, [](QWidget& w) { return physical_size(w.frameGeometry().size(), w.devicePixelRatioF()); }));
-    add("inner_position",
-        query(windows, [](QWidget& w) { return physical_position(w.mapToGlobal(QPoint(0, 0)), w.devicePixelRatioF()); }));
-    add("outer_position",
-        query(windows, [](QWidget& w) { return physical_position(w.frameGeometry().topLeft(), w.devicePixelRatioF()); }));
+    add("outer_size", query(windows, [](QWidget& w) {
+            return physical_size(w.frameGeometry().size(), w.devicePixelRatioF());
+        }));
+    add("inner_position", query(windows, [](QWidget& w) {
+            return physical_position(w.mapToGlobal(QPoint(0, 0)), w.devicePixelRatioF());
+        }));
+    add("outer_position", query(windows, [](QWidget& w) {
+            return physical_position(w.frameGeometry().topLeft(), w.devicePixelRatioF());
+        }));
     add("current_monitor", query(windows, [](QWidget& w) { return monitor(w.screen()); }));
     add("primary_monitor", sync_command({}, [](const Arguments&, const CallContext&) {
             return CommandResult::success(monitor(QGuiApplication::primaryScreen()));
@@ -101,12 +110,12 @@ void register_window_facility(CommandRegistry& registry, WindowLookup windows) {
             }
             return CommandResult::success(out);
         }));
-    add("monitor_from_point", sync_command({{"x", ArgumentType::Number}, {"y", ArgumentType::Number}},
-                                           [](const Arguments& args, const CallContext&) {
-                                               const QPoint point(static_cast<int>(args.number("x")),
-                                                                  static_cast<int>(args.number("y")));
-                                               return CommandResult::success(monitor(QGuiApplication::screenAt(point)));
-                                           }));
+    add("monitor_from_point",
+        sync_command({{"x", ArgumentType::Number}, {"y", ArgumentType::Number}}, [](const Arguments& args,
+                                                                                    const CallContext&) {
+            const QPoint point(static_cast<int>(args.number("x")), static_cast<int>(args.number("y")));
+            return CommandResult::success(monitor(QGuiApplication::screenAt(point)));
+        }));
     add("cursor_position", sync_command({}, [](const Arguments&, const CallContext&) {
             const QPoint point = QCursor::pos();
             return CommandResult::success(Json{{"x", point.x()}, {"y", point.y()}});
@@ -123,7 +132,8 @@ void register_window_facility(CommandRegistry& registry, WindowLookup windows) {
 void register_os_facility(CommandRegistry& registry) {
     registry.add_facility("os");
     const auto constant = [&](const char* operation, std::function<Json()> value) {
-        registry.add_facility_command("os", operation, sync_command({}, [value](const Arguments&, const CallContext&) {
+        registry.add_facility_command("os", operation,
+                                      sync_command({}, [value](const Arguments&, const CallContext&) {
                                           return CommandResult::success(value());
                                       }));
     };

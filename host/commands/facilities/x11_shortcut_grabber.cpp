@@ -1,18 +1,18 @@
 #include "commands/facilities/x11_shortcut_grabber.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace veriv::commands::facilities {
 
@@ -20,23 +20,40 @@ namespace {
 
 // Canonical key names whose X keysym name differs (letters are lower case, digits and F-keys match).
 const std::map<std::string, std::string> kKeysymNames{
-    {"Space", "space"},          {"Tab", "Tab"},
-    {"Enter", "Return"},         {"Escape", "Escape"},
-    {"Backspace", "BackSpace"},  {"Delete", "Delete"},
-    {"Insert", "Insert"},        {"Home", "Home"},
-    {"End", "End"},              {"PageUp", "Prior"},
-    {"PageDown", "Next"},        {"Up", "Up"},
-    {"Down", "Down"},            {"Left", "Left"},
-    {"Right", "Right"},          {"Minus", "minus"},
-    {"Equal", "equal"},          {"Comma", "comma"},
-    {"Period", "period"},        {"Slash", "slash"},
-    {"Backslash", "backslash"},  {"Semicolon", "semicolon"},
-    {"Quote", "apostrophe"},     {"Backquote", "grave"},
-    {"BracketLeft", "bracketleft"}, {"BracketRight", "bracketright"},
-    {"PrintScreen", "Print"},    {"ScrollLock", "Scroll_Lock"},
-    {"Pause", "Pause"},          {"NumpadAdd", "KP_Add"},
-    {"NumpadSubtract", "KP_Subtract"}, {"NumpadMultiply", "KP_Multiply"},
-    {"NumpadDivide", "KP_Divide"}, {"NumpadDecimal", "KP_Decimal"},
+    {"Space", "space"},
+    {"Tab", "Tab"},
+    {"Enter", "Return"},
+    {"Escape", "Escape"},
+    {"Backspace", "BackSpace"},
+    {"Delete", "Delete"},
+    {"Insert", "Insert"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"PageUp", "Prior"},
+    {"PageDown", "Next"},
+    {"Up", "Up"},
+    {"Down", "Down"},
+    {"Left", "Left"},
+    {"Right", "Right"},
+    {"Minus", "minus"},
+    {"Equal", "equal"},
+    {"Comma", "comma"},
+    {"Period", "period"},
+    {"Slash", "slash"},
+    {"Backslash", "backslash"},
+    {"Semicolon", "semicolon"},
+    {"Quote", "apostrophe"},
+    {"Backquote", "grave"},
+    {"BracketLeft", "bracketleft"},
+    {"BracketRight", "bracketright"},
+    {"PrintScreen", "Print"},
+    {"ScrollLock", "Scroll_Lock"},
+    {"Pause", "Pause"},
+    {"NumpadAdd", "KP_Add"},
+    {"NumpadSubtract", "KP_Subtract"},
+    {"NumpadMultiply", "KP_Multiply"},
+    {"NumpadDivide", "KP_Divide"},
+    {"NumpadDecimal", "KP_Decimal"},
     {"NumpadEnter", "KP_Enter"},
 };
 
@@ -90,7 +107,7 @@ int on_x_error(Display* display, XErrorEvent* error) {
 }  // namespace
 
 class X11ShortcutGrabber::Thread {
-public:
+  public:
     explicit Thread(OnKey on_key) : on_key_(std::move(on_key)) {
         if (::pipe(wake_) != 0) {
             wake_[0] = wake_[1] = -1;
@@ -104,7 +121,10 @@ public:
 
     ~Thread() {
         if (thread_.joinable()) {
-            submit([this] { stopping_ = true; return std::optional<std::string>(); });
+            submit([this] {
+                stopping_ = true;
+                return std::optional<std::string>();
+            });
             thread_.join();
         }
         for (const int fd : wake_) {
@@ -139,8 +159,8 @@ public:
             }
             g_access_refused = false;
             for (const auto variant : kIgnoredVariants) {
-                XGrabKey(display_, keycode, x_modifiers(accelerator.modifiers) | variant, root_, False, GrabModeAsync,
-                         GrabModeAsync);
+                XGrabKey(display_, keycode, x_modifiers(accelerator.modifiers) | variant, root_, False,
+                         GrabModeAsync, GrabModeAsync);
             }
             XSync(display_, False);
             if (g_access_refused) {
@@ -165,7 +185,7 @@ public:
         });
     }
 
-private:
+  private:
     void release(KeyCode keycode, unsigned modifiers) {
         for (const auto variant : kIgnoredVariants) {
             XUngrabKey(display_, keycode, x_modifiers(modifiers) | variant, root_);

@@ -11,7 +11,7 @@ namespace veriv::commands::facilities {
 // that thread only; requests are handed over through a queue). Each shortcut is grabbed with the Lock and
 // NumLock variants so Caps Lock and Num Lock do not hide it. Key events arrive on the grabber's thread.
 class X11ShortcutGrabber : public ShortcutGrabber {
-public:
+  public:
     using OnKey = std::function<void(const Accelerator& accelerator, bool pressed)>;
 
     explicit X11ShortcutGrabber(OnKey on_key);
@@ -20,7 +20,7 @@ public:
     std::optional<std::string> grab(const Accelerator& accelerator) override;
     void ungrab(const Accelerator& accelerator) override;
 
-private:
+  private:
     class Thread;
     std::unique_ptr<Thread> thread_;
     OnKey on_key_;

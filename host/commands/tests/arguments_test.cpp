@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "commands/arguments.h"
+
+#include <gtest/gtest.h>
 
 namespace veriv::commands {
 namespace {

@@ -1,7 +1,8 @@
+#include "commands/facilities/autostart.h"
+
 #include <gtest/gtest.h>
 
 #include "commands/dispatcher.h"
-#include "commands/facilities/autostart.h"
 #include "config/permissions.h"
 #include "testing/temp_folder.h"
 
@@ -26,7 +27,8 @@ TEST(Autostart, EnableWritesAnEntryThatDisableRemoves) {
     ASSERT_TRUE(call("enable").ok);
     EXPECT_EQ(call("is_enabled").value, true);
     const auto text = testing::read_file(file);
-    EXPECT_NE(text.find("Exec=\"/opt/Velmora Veriv/velmora-vede-veriv\" --minimized\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exec=\"/opt/Velmora Veriv/velmora-vede-veriv\" --minimized\n"), std::string::npos)
+        << text;
 
     // The desktop's own switch marks the entry off without removing it.
     temp.write("autostart/com.velmora.veriv.desktop-local.desktop", text + "Hidden=true\n");

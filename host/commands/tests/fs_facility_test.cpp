@@ -1,9 +1,10 @@
+#include "commands/facilities/fs_facility.h"
+
 #include <gtest/gtest.h>
 
 #include "commands/dispatcher.h"
-#include "commands/facilities/fs_facility.h"
-#include "testing/temp_folder.h"
 #include "config/permissions.h"
+#include "testing/temp_folder.h"
 
 namespace veriv::commands::facilities {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FsFacilityTest : public ::testing::Test {
-protected:
+  protected:
     FsFacilityTest() : permissions_(config::permission_set()), dispatcher_(registry_, permissions_) {
         register_fs_facility(registry_, {temp_.path(), {"Velmora", "Velmora Vede"}});
         temp_.write("Velmora Vede/config.json", "{\"vedeName\":\"Клуб\"}");
@@ -20,11 +21,14 @@ protected:
 
     CommandResult call(const std::string& operation, Json args) {
         CommandResult out = CommandResult::failure("no answer");
-        dispatcher_.dispatch("plugin:fs|" + operation, args, {"main"}, [&](CommandResult r) { out = std::move(r); });
+        dispatcher_.dispatch("plugin:fs|" + operation, args, {"main"},
+                             [&](CommandResult r) { out = std::move(r); });
         return out;
     }
 
-    static Json at(const char* path, Json options = {{"baseDir", 14}}) { return {{"path", path}, {"options", options}}; }
+    static Json at(const char* path, Json options = {{"baseDir", 14}}) {
+        return {{"path", path}, {"options", options}};
+    }
 
     testing::TempFolder temp_;
     CommandRegistry registry_;
@@ -54,7 +58,8 @@ TEST_F(FsFacilityTest, WritesListsAndRemovesInsideTheScope) {
 
     const auto listing = call("read_dir", at("Velmora/a/b"));
     ASSERT_TRUE(listing.ok);
-    EXPECT_EQ(listing.value, Json::parse(R"([{"name":"note.txt","isDirectory":false,"isFile":true,"isSymlink":false}])"));
+    EXPECT_EQ(listing.value,
+              Json::parse(R"([{"name":"note.txt","isDirectory":false,"isFile":true,"isSymlink":false}])"));
 
     EXPECT_FALSE(call("remove", at("Velmora/a")).ok) << "a folder with content needs recursive";
     EXPECT_TRUE(call("remove", at("Velmora/a", {{"baseDir", 14}, {"recursive", true}})).ok);
@@ -65,10 +70,8 @@ TEST_F(FsFacilityTest, RefusesOutsideTheScopeAndTouchesNothing) {
     auto write = at("../outside.txt");
     write["data"] = "overwritten";
     const std::vector<std::pair<const char*, Json>> cases{
-        {"read_text_file", at("outside.txt")},
-        {"write_text_file", write},
-        {"remove", at("outside.txt")},
-        {"mkdir", at("Velmora/../made")},
+        {"read_text_file", at("outside.txt")}, {"write_text_file", write},
+        {"remove", at("outside.txt")},         {"mkdir", at("Velmora/../made")},
         {"exists", at("../outside.txt")},
     };
     for (const auto& [operation, args] : cases) {

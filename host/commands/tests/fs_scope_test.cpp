@@ -1,6 +1,7 @@
+#include "commands/facilities/fs_scope.h"
+
 #include <gtest/gtest.h>
 
-#include "commands/facilities/fs_scope.h"
 #include "testing/temp_folder.h"
 
 namespace veriv::commands::facilities {
@@ -9,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FsScopeTest : public ::testing::Test {
-protected:
+  protected:
     FsScopeTest() : app_data_(temp_.path() / "appdata"), scope_{app_data_, {"Velmora", "Velmora Vede"}} {
         temp_.write("appdata/Velmora Vede/config.json", "{}");
         temp_.write("appdata/Velmora/notes.txt", "n");
@@ -39,7 +40,8 @@ TEST_F(FsScopeTest, ResolvesThenChecksTheScope) {
         {"file that does not exist yet", "Velmora/new/file.txt", 14, "appdata/Velmora/new/file.txt"},
         {"scope folder itself", "Velmora", 14, "appdata/Velmora"},
         {"dot parts", "Velmora/./x/../notes.txt", 14, "appdata/Velmora/notes.txt"},
-        {"link to the other scope folder", "Velmora/sibling/config.json", 14, "appdata/Velmora Vede/config.json"},
+        {"link to the other scope folder", "Velmora/sibling/config.json", 14,
+         "appdata/Velmora Vede/config.json"},
         {"application data root is outside", "secret.txt", 14, std::nullopt},
         {"traversal out of the scope", "Velmora/../secret.txt", 14, std::nullopt},
         {"traversal out of the application data", "Velmora Vede/../../outside/passwd", 14, std::nullopt},

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "commands/facilities/global_shortcuts.h"
 
 #include <set>
 
+#include <gtest/gtest.h>
+
 #include "commands/dispatcher.h"
-#include "commands/facilities/global_shortcuts.h"
 #include "config/permissions.h"
 
 namespace veriv::commands::facilities {
@@ -55,7 +56,7 @@ TEST(ParseAccelerator, RefusesWhatIsNotOneKeyWithModifiers) {
 }
 
 class FakeGrabber : public ShortcutGrabber {
-public:
+  public:
     std::optional<std::string> grab(const Accelerator& a) override {
         if (a.key == refused_key) {
             return "taken by another program";
@@ -70,7 +71,7 @@ public:
 };
 
 class GlobalShortcutsTest : public ::testing::Test {
-protected:
+  protected:
     GlobalShortcutsTest()
         : permissions_(config::permission_set()),
           dispatcher_(registry_, permissions_),
@@ -105,7 +106,8 @@ TEST_F(GlobalShortcutsTest, SendsPressAndReleaseOnceEachToTheHandler) {
     shortcuts_.on_key(combo, false);
     shortcuts_.on_key({Accelerator::Control, "M"}, true);  // not registered
     ASSERT_EQ(sent_.size(), 2u);
-    EXPECT_EQ(sent_[0], (Json{{"label", "main"}, {"callback", 5},
+    EXPECT_EQ(sent_[0], (Json{{"label", "main"},
+                              {"callback", 5},
                               {"message", {{"shortcut", "Ctrl+Shift+M"}, {"id", 1}, {"state", "Pressed"}}}}));
     EXPECT_EQ(sent_[1]["message"]["state"], "Released");
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "commands/facilities/opener_scope.h"
+
+#include <gtest/gtest.h>
 
 namespace veriv::commands::facilities {
 namespace {

@@ -1,25 +1,26 @@
+#include "commands/own_commands.h"
+
 #include <gtest/gtest.h>
 
 #include "commands/dispatcher.h"
-#include "commands/own_commands.h"
 #include "testing/temp_folder.h"
 
 namespace veriv::commands {
 namespace {
 
 class OwnCommandsTest : public ::testing::Test {
-protected:
+  protected:
     OwnCommandsTest() : dispatcher_(registry_, permissions_) {
-        register_own_commands(
-            registry_, {&flag_, [this] { return path_; },
-                        [this](const std::vector<std::string>& args) {
-                            queries_.push_back(args);
-                            return args == machine_id::kUuidQuery ? uuid_output_ : mac_output_;
-                        },
-                        [this](const std::string& url) -> std::optional<std::string> {
-                            opened_.push_back(url);
-                            return open_error_;
-                        }});
+        register_own_commands(registry_, {&flag_, [this] { return path_; },
+                                          [this](const std::vector<std::string>& args) {
+                                              queries_.push_back(args);
+                                              return args == machine_id::kUuidQuery ? uuid_output_
+                                                                                    : mac_output_;
+                                          },
+                                          [this](const std::string& url) -> std::optional<std::string> {
+                                              opened_.push_back(url);
+                                              return open_error_;
+                                          }});
     }
 
     CommandResult call(const std::string& name, Json args = Json::object()) {

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "config/permissions.h"
 
 #include <map>
 #include <set>
 
-#include "config/permissions.h"
+#include <gtest/gtest.h>
+
 #include "config/window_config.h"
 
 namespace veriv::config {
@@ -19,9 +20,9 @@ TEST(PermissionSet, GrantsTheNinetySixEntriesToMainOnly) {
         per_facility[entry.substr(7, entry.find('|') - 7)]++;
     }
     const std::map<std::string, int> expected{
-        {"app", 7},  {"autostart", 3}, {"event", 4}, {"fs", 11},        {"global-shortcut", 3},
-        {"image", 5}, {"opener", 2},   {"os", 8},    {"path", 8},       {"process", 2},
-        {"resources", 1}, {"tray", 11}, {"webview", 4}, {"window", 27},
+        {"app", 7},       {"autostart", 3}, {"event", 4},   {"fs", 11},     {"global-shortcut", 3},
+        {"image", 5},     {"opener", 2},    {"os", 8},      {"path", 8},    {"process", 2},
+        {"resources", 1}, {"tray", 11},     {"webview", 4}, {"window", 27},
     };
     EXPECT_EQ(per_facility, expected);
 }

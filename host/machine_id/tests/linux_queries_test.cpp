@@ -1,14 +1,15 @@
+#include "machine_id/linux_queries.h"
+
 #include <gtest/gtest.h>
 
-#include "testing/temp_folder.h"
-#include "machine_id/linux_queries.h"
 #include "machine_id/machine_id.h"
+#include "testing/temp_folder.h"
 
 namespace veriv::machine_id {
 namespace {
 
 class LinuxQueriesTest : public ::testing::Test {
-protected:
+  protected:
     std::string uuid() { return uuid_from_output(linux_query(kUuidQuery, root_.path().string())); }
     std::string mac() { return mac_from_output(linux_query(kMacQuery, root_.path().string())); }
 
@@ -36,7 +37,7 @@ TEST_F(LinuxQueriesTest, MalformedMachineIdGivesNoUuid) {
 TEST_F(LinuxQueriesTest, MacIsTheFirstUpNonLoopbackInterfaceByName) {
     add_interface("lo", "0x9", "00:00:00:00:00:00");
     add_interface("eth1", "0x1003", "aa:bb:cc:dd:ee:02");
-    add_interface("eth0", "0x1002", "aa:bb:cc:dd:ee:01");   // down
+    add_interface("eth0", "0x1002", "aa:bb:cc:dd:ee:01");    // down
     add_interface("dummy0", "0x1003", "00:00:00:00:00:00");  // zero address
     EXPECT_EQ(mac(), "AA:BB:CC:DD:EE:02");
     add_interface("enp3s0", "0x1003", "aa:bb:cc:dd:ee:03");

@@ -1,6 +1,7 @@
+#include "machine_id/machine_id.h"
+
 #include <gtest/gtest.h>
 
-#include "machine_id/machine_id.h"
 #include "machine_id/siphash.h"
 
 namespace veriv::machine_id {
@@ -12,8 +13,10 @@ TEST(SipHash13, MatchesTheReferenceWithAZeroKey) {
         {std::string("\xFF"), 0x30406ea523c53defULL},
         {std::string("abc\xFF"), 0xef09e0f4895a251dULL},
         {std::string("0123456\xFF"), 0x73aba660808c83e2ULL},  // exactly one 8-byte block
-        {std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e", 15), 0xf30eb725bb91c9eaULL},
-        {std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16), 0x8972188433a5c5b7ULL},
+        {std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e", 15),
+         0xf30eb725bb91c9eaULL},
+        {std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16),
+         0x8972188433a5c5b7ULL},
     };
     for (const auto& [bytes, expected] : cases) {
         SCOPED_TRACE(bytes.size());
@@ -42,17 +45,22 @@ TEST(UuidFromOutput, TakesTheFirstQualifyingLine) {
         {"32 bytes with a hyphen is enough", "UUID\n0123456789abcdef0123456789abcd-f\n",
          "0123456789abcdef0123456789abcd-f"},
         {"31 bytes is too short", "UUID\n0123456789abcdef0123456789abc-f\n", ""},
-        {"long line without hyphen is skipped", "UUID\n0123456789ABCDEF0123456789ABCDEF\nAAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\n",
+        {"long line without hyphen is skipped",
+         "UUID\n0123456789ABCDEF0123456789ABCDEF\nAAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\n",
          "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"},
-        {"first of two qualifying lines", "11111111-1111-1111-1111-111111111111\n22222222-2222-2222-2222-222222222222\n",
+        {"first of two qualifying lines",
+         "11111111-1111-1111-1111-111111111111\n22222222-2222-2222-2222-222222222222\n",
          "11111111-1111-1111-1111-111111111111"},
-        {"case is kept as reported", "uuid\naaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee\n", "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"},
-        {"unicode spaces are trimmed", "\xE3\x80\x80" "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\xC2\xA0\n",
+        {"case is kept as reported", "uuid\naaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee\n",
+         "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"},
+        {"unicode spaces are trimmed",
+         "\xE3\x80\x80"
+         "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\xC2\xA0\n",
          "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"},
         {"invalid bytes become replacement characters", "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEE\xFF\n",
          "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEE\xEF\xBF\xBD"},
-        {"only a lone carriage return before line feed is dropped", "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\r\r\n",
-         "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"},
+        {"only a lone carriage return before line feed is dropped",
+         "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\r\r\n", "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"},
         {"no output", "", ""},
     };
     for (const auto& c : cases) {
@@ -67,7 +75,8 @@ TEST(MacFromOutput, SkipsHeaderAndBlankLinesAndTakesTheFirstAddress) {
          "00:1A:2B:3C:4D:5E"},
         {"header in other letter case", "macaddress\n\n00:1A:2B:3C:4D:5E\n", "00:1A:2B:3C:4D:5E"},
         {"short line is skipped", "MACAddress\n00:1A:2B:3C:4D\nAA:BB:CC:DD:EE:FF\n", "AA:BB:CC:DD:EE:FF"},
-        {"line without colon is skipped", "MACAddress\n00-1A-2B-3C-4D-5E\nAA:BB:CC:DD:EE:FF\n", "AA:BB:CC:DD:EE:FF"},
+        {"line without colon is skipped", "MACAddress\n00-1A-2B-3C-4D-5E\nAA:BB:CC:DD:EE:FF\n",
+         "AA:BB:CC:DD:EE:FF"},
         {"no adapter", "No Instance(s) Available.\r\n", ""},
     };
     for (const auto& c : cases) {
@@ -102,13 +111,15 @@ TEST(MachineIdentifier, BuildsTheSeedFromWhatTheQueriesGive) {
         const auto text = std::holds_alternative<std::string>(result) ? std::get<std::string>(result)
                                                                       : std::get<Failure>(result).message;
         EXPECT_EQ(text, c.expected);
-        EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{kUuidQuery, kMacQuery})) << "UUID query first";
+        EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{kUuidQuery, kMacQuery}))
+            << "UUID query first";
     }
 }
 
 TEST(MachineIdentifier, QueriesPassEachArgumentSeparately) {
     EXPECT_EQ(kUuidQuery, (std::vector<std::string>{"csproduct", "get", "uuid"}));
-    EXPECT_EQ(kMacQuery, (std::vector<std::string>{"nic", "where", "NetEnabled='TRUE'", "get", "MACAddress"}));
+    EXPECT_EQ(kMacQuery,
+              (std::vector<std::string>{"nic", "where", "NetEnabled='TRUE'", "get", "MACAddress"}));
 }
 
 }  // namespace

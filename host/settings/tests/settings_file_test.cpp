@@ -1,6 +1,7 @@
+#include "settings/settings_file.h"
+
 #include <gtest/gtest.h>
 
-#include "settings/settings_file.h"
 #include "testing/temp_folder.h"
 
 namespace veriv::settings {
@@ -16,7 +17,10 @@ TEST(LoadMinimizeToTray, OnlyTrimmedFalseTurnsItOff) {
     const std::vector<ContentCase> cases{
         {"false", "false", false},
         {"false with line end and spaces", "false\r\n   ", false},
-        {"false between unicode spaces", "\xE2\x80\x83" "false\xC2\xA0\n", false},
+        {"false between unicode spaces",
+         "\xE2\x80\x83"
+         "false\xC2\xA0\n",
+         false},
         {"true", "true", true},
         {"capital False", "False", true},
         {"upper case", "FALSE", true},
@@ -56,7 +60,8 @@ TEST(SaveMinimizeToTray, FailureAnswersAnErrorAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find("settings.conf"), std::string::npos) << *error;
     EXPECT_EQ(testing::read_file(folder.path() / "settings.conf" / "keep"), "x");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
               1);
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "settings/settings_path.h"
+
+#include <gtest/gtest.h>
 
 namespace veriv::settings {
 namespace {
@@ -21,11 +21,14 @@ TEST(WindowsSettingsFilePath, FirstMatchWins) {
         {"LOCALAPPDATA with a trailing separator",
          {"C:\\Users\\player\\AppData\\Local\\", std::nullopt, std::nullopt},
          "C:\\Users\\player\\AppData\\Local\\com.velmora.veriv.desktop-local\\settings.conf"},
-        {"only USERPROFILE", {std::nullopt, "C:\\Users\\player", "C:\\Games\\Veriv\\veriv.exe"},
+        {"only USERPROFILE",
+         {std::nullopt, "C:\\Users\\player", "C:\\Games\\Veriv\\veriv.exe"},
          "C:\\Users\\player\\AppData\\Veriv\\com.velmora.veriv.desktop-local\\settings.conf"},
-        {"LOCALAPPDATA not valid UTF-8", {"C:\\\xFF", "C:\\Users\\player", std::nullopt},
+        {"LOCALAPPDATA not valid UTF-8",
+         {"C:\\\xFF", "C:\\Users\\player", std::nullopt},
          "C:\\Users\\player\\AppData\\Veriv\\com.velmora.veriv.desktop-local\\settings.conf"},
-        {"both unset: beside the executable", {std::nullopt, std::nullopt, "C:\\Games\\Veriv\\veriv.exe"},
+        {"both unset: beside the executable",
+         {std::nullopt, std::nullopt, "C:\\Games\\Veriv\\veriv.exe"},
          "C:\\Games\\Veriv\\settings.conf"},
         {"executable in a drive root", {std::nullopt, std::nullopt, "D:\\veriv.exe"}, "D:\\settings.conf"},
         {"executable path without a folder", {std::nullopt, std::nullopt, "veriv.exe"}, std::nullopt},
@@ -45,15 +48,20 @@ struct LinuxCase {
 
 TEST(LinuxSettingsFilePath, FollowsTheSameRuleWithSlashes) {
     const std::vector<LinuxCase> cases{
-        {"XDG_CONFIG_HOME set", {"/home/p/.cfg", "/home/p", "/opt/veriv/velmora-vede-veriv"},
+        {"XDG_CONFIG_HOME set",
+         {"/home/p/.cfg", "/home/p", "/opt/veriv/velmora-vede-veriv"},
          "/home/p/.cfg/com.velmora.veriv.desktop-local/settings.conf"},
-        {"XDG_CONFIG_HOME with trailing slash", {"/home/p/.cfg/", "/home/p", std::nullopt},
+        {"XDG_CONFIG_HOME with trailing slash",
+         {"/home/p/.cfg/", "/home/p", std::nullopt},
          "/home/p/.cfg/com.velmora.veriv.desktop-local/settings.conf"},
-        {"empty XDG_CONFIG_HOME counts as unset", {"", "/home/p", std::nullopt},
+        {"empty XDG_CONFIG_HOME counts as unset",
+         {"", "/home/p", std::nullopt},
          "/home/p/.config/com.velmora.veriv.desktop-local/settings.conf"},
-        {"relative XDG_CONFIG_HOME counts as unset", {"cfg", "/home/p", std::nullopt},
+        {"relative XDG_CONFIG_HOME counts as unset",
+         {"cfg", "/home/p", std::nullopt},
          "/home/p/.config/com.velmora.veriv.desktop-local/settings.conf"},
-        {"only the executable", {std::nullopt, std::nullopt, "/opt/veriv/velmora-vede-veriv"},
+        {"only the executable",
+         {std::nullopt, std::nullopt, "/opt/veriv/velmora-vede-veriv"},
          "/opt/veriv/settings.conf"},
         {"nothing known", {std::nullopt, std::nullopt, std::nullopt}, std::nullopt},
     };

@@ -1,10 +1,10 @@
 // Test tool: asks a window to close the way a window manager's close button does (a WM_DELETE_WINDOW
 // client message), since the virtual display in the tests runs no window manager.
 //   close-window <window id>
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <X11/Xlib.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
