@@ -15,7 +15,7 @@ import {
   TrackType,
 } from "@livekit/protocol";
 import { RoomServiceClient } from "livekit-server-sdk";
-import { RTCPeerConnection } from "werift";
+import { MediaStream, MediaStreamTrack, RTCPeerConnection } from "werift";
 import { SignalClient } from "./support/signal-client.ts";
 import { useServer } from "./support/server.ts";
 import { API_KEY, API_SECRET, joinToken } from "./support/tokens.ts";
@@ -76,6 +76,25 @@ describe("signalling", () => {
     await peer.close();
     client.close();
   });
+
+  for (const disableDtx of [false, true]) {
+    it(`${disableDtx ? "leaves out" : "asks for"} Opus DTX when the track ${disableDtx ? "disabled" : "keeps"} it`, async () => {
+      const client = await connect(`room-dtx-${disableDtx}`, "anna");
+      await client.next("join");
+      const peer = new RTCPeerConnection({ iceServers: [] });
+      const { sender } = peer.addTransceiver(new MediaStreamTrack({ kind: "audio" }), { direction: "sendonly", streams: [new MediaStream({ id: "stream" })] });
+      // The SDK names the track in its msid with the cid of its AddTrackRequest.
+      client.send({ case: "addTrack", value: new AddTrackRequest({ cid: sender.trackId, type: TrackType.AUDIO, source: TrackSource.MICROPHONE, disableDtx }) });
+      await client.next("trackPublished");
+      const offer = await peer.createOffer();
+      client.send({ case: "offer", value: new SessionDescription({ type: "offer", sdp: offer.sdp, id: 1 }) });
+      const answer = await client.next("answer");
+      const fmtp = answer.sdp.split("\r\n").find((line) => line.startsWith("a=fmtp:")) ?? "";
+      assert.equal(fmtp.includes("usedtx=1"), !disableDtx, fmtp);
+      await peer.close();
+      client.close();
+    });
+  }
 
   it("offers the subscriber connection with both data channels, and again under the same id until answered", async () => {
     const client = await connect("room-subscriber", "anna");
