@@ -27,6 +27,8 @@ function(add_veriv_test)
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
     veriv_warnings(${T_NAME})
+    # GCC 12 at -O2 reports case tables of aggregates holding std::string as maybe-uninitialized (false).
+    target_compile_options(${T_NAME} PRIVATE -Wno-maybe-uninitialized)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "unit;${T_LABELS}")
 endfunction()
 include(GoogleTest)
