@@ -101,7 +101,8 @@ export class Participant {
 
   /** Sends the join response, enters the room and prepares the subscriber connection. */
   join(): void {
-    const others = this.room.othersThan(this);
+    // An older session of the same identity is about to give way to this one.
+    const others = this.room.othersThan(this).filter((p) => p.identity !== this.identity);
     this.send(
       response(
         "join",

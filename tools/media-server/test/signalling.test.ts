@@ -148,7 +148,7 @@ describe("signalling", () => {
     const first = await connect("room-duplicate", "anna");
     await first.next("join");
     const second = await connect("room-duplicate", "anna");
-    await second.next("join");
+    assert.deepEqual((await second.next("join")).otherParticipants, []);
     const leave = await first.next("leave");
     assert.equal(leave.reason, DisconnectReason.DUPLICATE_IDENTITY);
     await waitForClose(first);
