@@ -1,5 +1,6 @@
 // The RoomService (Twirp, JSON) calls that room administration needs.
 import { MuteRoomTrackRequest, MuteRoomTrackResponse, RemoveParticipantResponse, RoomParticipantIdentity } from "@livekit/protocol";
+import type { Participant } from "./participant.ts";
 import type { RoomRegistry } from "./room.ts";
 import { checkAdminGrant, verifyToken, type SecretLookup } from "./token.ts";
 
@@ -58,16 +59,30 @@ function parse<T>(read: () => T): T | undefined {
   }
 }
 
+/** The participant a `{room, identity}` request names, or the Twirp failure to answer instead. */
+function namedParticipant(context: TwirpContext, json: unknown, deniedFor: (room: string) => string | undefined, method: string): Participant | TwirpReply {
+  const request = parse(() => RoomParticipantIdentity.fromJson(json as never, { ignoreUnknownFields: true }));
+  if (!request) return failure("malformed", `invalid ${method} request`);
+  const denied = deniedFor(request.room);
+  if (denied) return failure("permission_denied", denied);
+  return context.rooms.find(request.room)?.find(request.identity) ?? failure("not_found", "participant not found");
+}
+
+const isReply = (value: Participant | TwirpReply): value is TwirpReply => "status" in value && "body" in value;
+
 const CALLS: Record<string, Call> = {
   RemoveParticipant(context, json, deniedFor) {
-    const request = parse(() => RoomParticipantIdentity.fromJson(json as never, { ignoreUnknownFields: true }));
-    if (!request) return failure("malformed", "invalid RemoveParticipant request");
-    const denied = deniedFor(request.room);
-    if (denied) return failure("permission_denied", denied);
-    const participant = context.rooms.find(request.room)?.find(request.identity);
-    if (!participant) return failure("not_found", "participant not found");
+    const participant = namedParticipant(context, json, deniedFor, "RemoveParticipant");
+    if (isReply(participant)) return participant;
     participant.remove();
     return { status: 200, body: new RemoveParticipantResponse().toJson() };
+  },
+
+  // Moderation looks a participant up to learn which tracks to mute.
+  GetParticipant(context, json, deniedFor) {
+    const participant = namedParticipant(context, json, deniedFor, "GetParticipant");
+    if (isReply(participant)) return participant;
+    return { status: 200, body: participant.info().toJson() };
   },
 
   MutePublishedTrack(context, json, deniedFor) {

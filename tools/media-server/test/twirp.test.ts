@@ -23,6 +23,15 @@ describe("RoomService", () => {
   });
   after(() => publisher.close());
 
+  it("looks a participant up with its published tracks", async () => {
+    const participant = await service().getParticipant(ROOM, "owner");
+    assert.equal(participant.identity, "owner");
+    assert.deepEqual(
+      participant.tracks.map((t) => [t.sid, t.type, t.muted]),
+      [[trackSid, TrackType.AUDIO, false]],
+    );
+  });
+
   it("mutes a published track: the publisher is told, the track comes back muted", async () => {
     const track = await service().mutePublishedTrack(ROOM, "owner", trackSid, true);
     assert.equal(track.sid, trackSid);
@@ -39,6 +48,7 @@ describe("RoomService", () => {
   const REFUSALS: { title: string; call: () => Promise<unknown>; status: number; code: string }[] = [
     { title: "an unknown identity", call: () => service().mutePublishedTrack(ROOM, "nobody", "TR_x", true), status: 404, code: "not_found" },
     { title: "an unknown track", call: () => service().mutePublishedTrack(ROOM, "owner", "TR_unknown", true), status: 404, code: "not_found" },
+    { title: "looking up an unknown identity", call: () => service().getParticipant(ROOM, "nobody"), status: 404, code: "not_found" },
     { title: "removing an unknown identity", call: () => service().removeParticipant(ROOM, "nobody"), status: 404, code: "not_found" },
     { title: "an unknown room", call: () => service().removeParticipant("vede-room-none", "owner"), status: 404, code: "not_found" },
     { title: "a wrong API secret", call: () => new RoomServiceClient(context.httpUrl, API_KEY, "wrong-secret-0123456789-0123456789").removeParticipant(ROOM, "owner"), status: 401, code: "unauthenticated" },
