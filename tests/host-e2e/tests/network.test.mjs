@@ -12,6 +12,7 @@ let profile;
 let host;
 let server;
 let port;
+const sockets = new Set();
 
 // A plain HTTP server on 127.0.0.1 that allows any origin, as the club server does, and accepts a WebSocket.
 // It is also the web engine's proxy, so "club.lan" (a LAN name, not a trustworthy origin like loopback) reaches
@@ -22,6 +23,10 @@ function startServer() {
     response.setHeader("Content-Type", request.url.endsWith("/page") ? "text/html" : "application/json");
     response.end(request.url.endsWith("/page") ? "<title>elsewhere</title>" : JSON.stringify({ origin: request.headers.origin ?? null }));
   });
+  server.on("connection", (socket) => {
+    sockets.add(socket);
+    socket.on("close", () => sockets.delete(socket));
+  });
   server.on("upgrade", (request, socket) => {
     const accept = createHash("sha1").update(`${request.headers["sec-websocket-key"]}258EAFA5-E914-47DA-95CA-C5AB0DC85B11`).digest("base64");
     socket.write(`HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ${accept}\r\n\r\n`);
@@ -30,6 +35,7 @@ function startServer() {
   });
   server.on("connect", (request, client) => {
     const tunnel = connect(server.address().port, "127.0.0.1", () => {
+      sockets.add(tunnel);
       client.write("HTTP/1.1 200 Connection Established\r\n\r\n");
       tunnel.pipe(client);
       client.pipe(tunnel);
@@ -51,6 +57,8 @@ after(async () => {
   await host?.stop();
   await display?.stop();
   await profile?.remove();
+  // Tunnels and the WebSocket stay open otherwise and keep the test process alive.
+  for (const socket of sockets) socket.destroy();
   server?.close();
 });
 
