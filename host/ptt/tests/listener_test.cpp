@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -13,8 +14,9 @@
 namespace veriv::ptt {
 namespace {
 
-// Records what the listener does through its hooks.
+// Records what the listener does through its hooks. Commands may log from several threads at once.
 struct Recorder {
+    std::mutex log_mutex;
     std::vector<std::string> log;
     std::vector<std::string> emitted;
     std::atomic<int> thread_starts{0};
@@ -22,7 +24,10 @@ struct Recorder {
 
     ListenerHooks hooks() {
         return {
-            [this](std::string_view line) { log.emplace_back(line); },
+            [this](std::string_view line) {
+                std::lock_guard lock(log_mutex);
+                log.emplace_back(line);
+            },
             [this](PttEvent event) {
                 if (outcome.status != EmitStatus::no_handle) {
                     emitted.emplace_back(event_name(event));
