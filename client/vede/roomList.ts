@@ -8,6 +8,7 @@ import {
   personalRoomName,
   placeholders,
   privateRoomName,
+  privateRoomRecord,
   type ParticipantEntry,
   type RoomId,
   type RoomRecord,
@@ -198,20 +199,7 @@ export class RoomList {
       this.deps.showToast("Ошибка создания комнаты", "error");
       return;
     }
-    this.addRoom(
-      {
-        id: this.newRoomId("room-"),
-        roomName,
-        roomCode: code,
-        token: result.token,
-        gameName: null,
-        displayName: `Комната ${upper}`,
-        isOwner: true,
-        isPrivateRoom: true,
-        participants: [],
-      },
-      false,
-    );
+    this.addRoom(privateRoomRecord(this.newRoomId("room-"), code, result.token, true), false);
     this.deps.showToast(`Комната создана! Код: ${upper}`, "success");
   }
 
@@ -241,20 +229,7 @@ export class RoomList {
       this.deps.showToast("Не удалось подключиться", "error");
       return;
     }
-    this.addRoom(
-      {
-        id: this.newRoomId("room-"),
-        roomName,
-        roomCode: code,
-        token: result.token,
-        gameName: null,
-        displayName: `Комната ${upper}`,
-        isOwner: false,
-        isPrivateRoom: true,
-        participants: [],
-      },
-      true,
-    );
+    this.addRoom(privateRoomRecord(this.newRoomId("room-"), code, result.token, false), true);
     this.deps.showToast(`Подключился к комнате ${upper}`, "success");
   }
 

@@ -34,6 +34,21 @@ export function privateRoomName(code: string): string {
   return PRIVATE_ROOM_PREFIX + code;
 }
 
+/** The record of a private room reached by its code; `id` is the list's own. */
+export function privateRoomRecord(id: RoomId, code: string, token: string, isOwner: boolean): RoomRecord {
+  return {
+    id,
+    roomName: privateRoomName(code),
+    roomCode: code,
+    token,
+    gameName: null,
+    displayName: `Комната ${code.toUpperCase()}`,
+    isOwner,
+    isPrivateRoom: true,
+    participants: [],
+  };
+}
+
 export function isValidRoomCode(code: string): boolean {
   return /^[a-z0-9]{6}$/.test(code);
 }

@@ -1,20 +1,9 @@
 // Line icons of the voice and room views.
 import type { ComponentChildren } from "preact";
+import { Svg as LineIcon } from "../shell/layout/icons";
 
 const Svg = ({ size = 16, children }: { size?: number; children: ComponentChildren }) => (
-  <svg
-    width={size}
-    height={size}
-    viewBox="0 0 24 24"
-    fill="none"
-    stroke="currentColor"
-    stroke-width="2"
-    stroke-linecap="round"
-    stroke-linejoin="round"
-    aria-hidden="true"
-  >
-    {children}
-  </svg>
+  <LineIcon size={size}>{children}</LineIcon>
 );
 
 type IconProps = { size?: number };

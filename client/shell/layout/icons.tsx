@@ -1,5 +1,6 @@
 // Line icons for the header (any line icons of the stated sizes will do).
-const Svg = ({ size = 18, children }: { size?: number; children: preact.ComponentChildren }) => (
+/** A 24-unit line icon drawn in the current text colour; the views' icons share it. */
+export const Svg = ({ size = 18, children }: { size?: number; children: preact.ComponentChildren }) => (
   <svg
     width={size}
     height={size}
