@@ -1,30 +1,10 @@
 // Cost of the listener for desktop input that is not the combination: every key and button event of the
 // desktop passes through it. Reports nanoseconds per event and heap allocations per event.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
 #include "ptt/listener.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* memory = std::malloc(size ? size : 1)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
+#include "testing/allocation_counter.h"
 
 namespace {
 
@@ -39,14 +19,14 @@ ListenerHooks quiet_hooks() {
 }
 
 void run(benchmark::State& state, Listener& listener, const InputEvent (&events)[2]) {
-    const long before = allocations.load();
+    const long before = veriv::testing::allocation_count();
     std::size_t handled = 0;
     for (auto _ : state) {
         listener.handle(events[handled & 1]);
         ++handled;
     }
-    state.counters["allocations_per_event"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(handled));
+    state.counters["allocations_per_event"] = benchmark::Counter(
+        static_cast<double>(veriv::testing::allocation_count() - before) / static_cast<double>(handled));
 }
 
 void other_key_while_enabled(benchmark::State& state) {

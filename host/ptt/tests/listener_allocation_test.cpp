@@ -1,30 +1,10 @@
 // The hook path must not allocate up to the enabled test (it runs for every input event of the desktop),
 // and events that match nothing allocate nothing at all.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "ptt/listener.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* memory = std::malloc(size ? size : 1)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
+#include "testing/allocation_counter.h"
 
 namespace veriv::ptt {
 namespace {
@@ -48,21 +28,21 @@ const InputEvent kUnmatchedEvents[] = {
 
 TEST(ListenerAllocation, DisabledListenerAllocatesNothing) {
     Listener listener(quiet_hooks());
-    const long before = allocations.load();
+    const long before = veriv::testing::allocation_count();
     for (const auto& event : kUnmatchedEvents) {
         listener.handle(event);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(veriv::testing::allocation_count() - before, 0);
 }
 
 TEST(ListenerAllocation, EnabledListenerAllocatesNothingForUnmatchedEvents) {
     Listener listener(quiet_hooks());
     listener.start_ptt_listener("CTRL+`");
-    const long before = allocations.load();
+    const long before = veriv::testing::allocation_count();
     for (const auto& event : kUnmatchedEvents) {
         listener.handle(event);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(veriv::testing::allocation_count() - before, 0);
 }
 
 }  // namespace
