@@ -33,6 +33,8 @@ for _ in $(seq 50); do
 done
 
 program=$root/build/velmora-vede-veriv
+# The web engine refuses to run its sandbox as root; a trial run as root (a fresh machine) goes without it.
+[[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 if [[ -n ${DISPLAY:-} ]]; then
   echo "[run] development servers: club http://127.0.0.1:3003, media ws://127.0.0.1:7880 (logs in $logs)"
   "$program"
@@ -49,6 +51,11 @@ pids+=($!)
 # A private settings home so a trial run never touches the user's own.
 export HOME=$logs/home XDG_CONFIG_HOME=$logs/home/.config XDG_DATA_HOME=$logs/home/.local/share XDG_RUNTIME_DIR=$logs/runtime
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Provision the local development club server, as a club would for its PCs.
+provisioning="$XDG_DATA_HOME/com.velmora.veriv.desktop-local/Velmora Vede"
+mkdir -p "$provisioning"
+printf '{"serverUrl":"http://127.0.0.1:3003","livekitUrl":"ws://127.0.0.1:7880","vedeName":"Velmora Club"}\n' \
+  >"$provisioning/config.json"
 "$program" >"$logs/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
