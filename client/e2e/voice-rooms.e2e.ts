@@ -1,6 +1,6 @@
 // Two players talk through the development club and media servers on loopback: private room by code,
-// audio from one page heard on the other, speaking, chat both ways, owner mute and kick, and a media
-// server that is down.
+// audio from one page heard on the other, speaking, chat both ways, owner mute and kick, bans on the
+// own room lifted when its owner leaves, and a media server that is down.
 import { rmSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
@@ -153,6 +153,44 @@ describe("voice rooms between two browser pages", () => {
     expect(await anna.locator(".room-chat-text").allTextContents()).toEqual(["привет, Боря", "привет!"]);
     await anna.context().close();
     await boris.context().close();
+  });
+});
+
+describe("bans on the own room end when its owner leaves it", () => {
+  // The member list that would take B into A's own room is not in the client yet, so B's side goes
+  // straight to the club server with B's session; A's side is the real page.
+  const club = async (page: Page, path: string, body?: object) => {
+    const token = await page.evaluate(() => localStorage.getItem("vede_token"));
+    const response = await fetch(`http://${CLUB}:3003/api${path}`, {
+      method: body ? "POST" : "GET",
+      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+      body: body && JSON.stringify(body),
+    });
+    return { status: response.status, body: await response.json() };
+  };
+  /** A member's guest id (his LiveKit identity) as another member's list shows it. */
+  const idOf = async (viewer: Page, nickname: string) => {
+    const members = (await club(viewer, "/clubs/members")).body.members as { id: number; nickname: string }[];
+    return String(members.find((member) => member.nickname === nickname)!.id);
+  };
+
+  test("A bans B from his own room; B is refused until A leaves it, then admitted", async () => {
+    const [gena, dina] = await Promise.all([signIn(CLUB, "Гена"), signIn(CLUB, "Дина")]);
+    await gena.locator(".room-connect-btn").click();
+    await eventually(() => tileNames(gena)).toEqual(["Гена (ты)"]);
+    const room = `vede-room-${await idOf(dina, "Гена")}`;
+    const kick = await club(gena, "/livekit/kick", { room, identity: await idOf(gena, "Дина") });
+    expect(kick.status).toBe(200);
+    expect(await club(dina, "/livekit/token", { room })).toEqual({
+      status: 403,
+      body: expect.objectContaining({ error: "Вход в эту комнату запрещён владельцем" }),
+    });
+
+    await gena.locator(".voice-btn.disconnect").click();
+    await eventually(() => toasts(gena)).toContain("Вы вышли из комнаты");
+    await eventually(async () => (await club(dina, "/livekit/token", { room })).status).toBe(200);
+    await gena.context().close();
+    await dina.context().close();
   });
 });
 
