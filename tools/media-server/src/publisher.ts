@@ -2,7 +2,7 @@
 // its microphone and its data packets come in here.
 import { RTCPeerConnection, RTP_EXTENSION_URI, type MediaStreamTrack, type RTCDataChannel, type RTCIceCandidateInit, type RtpPacket } from "werift";
 import type { DataKind } from "./subscriber.ts";
-import { acceptsCandidate, filterSdpCandidates, isOwnCandidate, peerConfig, withDtx } from "./webrtc.ts";
+import { filterSdpCandidates, isOwnCandidate, peerConfig, RemotePeer, withDtx } from "./webrtc.ts";
 
 export interface PublisherEvents {
   candidate: (init: RTCIceCandidateInit) => void;
@@ -33,7 +33,7 @@ export function stripExtensions(packet: RtpPacket): Buffer {
 export class Publisher {
   readonly pc: RTCPeerConnection;
   private readonly seenTransceivers = new Set<string>();
-  private readonly pendingCandidates: RTCIceCandidateInit[] = [];
+  private readonly remote: RemotePeer;
   private closed = false;
 
   constructor(
@@ -41,6 +41,7 @@ export class Publisher {
     private readonly events: PublisherEvents,
   ) {
     this.pc = new RTCPeerConnection(peerConfig(iceAddress, "publisher"));
+    this.remote = new RemotePeer(this.pc, iceAddress);
     this.pc.onIceCandidate.subscribe((candidate) => {
       if (candidate && isOwnCandidate(iceAddress, candidate.candidate)) this.events.candidate(candidate.toJSON());
     });
@@ -63,7 +64,7 @@ export class Publisher {
    * the client asked for discontinuous transmission.
    */
   async answer(sdp: string, dtxFor: (cid: string) => boolean): Promise<string> {
-    await this.pc.setRemoteDescription({ type: "offer", sdp: filterSdpCandidates(sdp, (c) => acceptsCandidate(this.iceAddress, c)) });
+    await this.remote.setDescription("offer", sdp);
     for (const transceiver of this.pc.getTransceivers()) {
       const cid = transceiver.receiver.remoteTrackId;
       if (transceiver.kind !== "audio" || !cid) continue;
@@ -73,14 +74,12 @@ export class Publisher {
     }
     const answer = await this.pc.createAnswer();
     await this.pc.setLocalDescription(answer);
-    for (const candidate of this.pendingCandidates.splice(0)) await this.pc.addIceCandidate(candidate);
+    await this.remote.addWaitingCandidates();
     return filterSdpCandidates(this.pc.localDescription!.sdp, (c) => isOwnCandidate(this.iceAddress, c));
   }
 
   async addCandidate(init: RTCIceCandidateInit): Promise<void> {
-    if (this.closed || !init.candidate || !acceptsCandidate(this.iceAddress, init.candidate)) return;
-    if (!this.pc.remoteDescription) this.pendingCandidates.push(init);
-    else await this.pc.addIceCandidate(init);
+    if (!this.closed) await this.remote.addCandidate(init);
   }
 
   close(): void {

@@ -1,7 +1,7 @@
 // The server-to-client ("subscriber") peer connection of one participant:
 // the room's audio goes down here, and so do data packets.
 import { MediaStream, RTCPeerConnection, type RTCDataChannel, type RTCIceCandidateInit, type RTCRtpTransceiver } from "werift";
-import { acceptsCandidate, filterSdpCandidates, isOwnCandidate, peerConfig } from "./webrtc.ts";
+import { filterSdpCandidates, isOwnCandidate, peerConfig, RemotePeer } from "./webrtc.ts";
 
 /** Time to wait for an answer before offering again (the SDK drops offers it gets too early). */
 export const OFFER_RETRY_MS = 2000;
@@ -32,7 +32,7 @@ export class Subscriber {
   private retryTimer: NodeJS.Timeout | undefined;
   private retries = 0;
   private lastOffer: { sdp: string; midToTrackId: Record<string, string> } | undefined;
-  private readonly pendingCandidates: RTCIceCandidateInit[] = [];
+  private readonly remote: RemotePeer;
   private closed = false;
 
   constructor(
@@ -40,6 +40,7 @@ export class Subscriber {
     private readonly events: SubscriberEvents,
   ) {
     this.pc = new RTCPeerConnection(peerConfig(iceAddress, "subscriber"));
+    this.remote = new RemotePeer(this.pc, iceAddress);
     // Both channels exist before the first offer so it carries the SCTP section.
     this.channels = {
       reliable: this.pc.createDataChannel("_reliable", { ordered: true }),
@@ -98,8 +99,8 @@ export class Subscriber {
     }
     this.clearRetry();
     this.awaitingAnswer = false;
-    await this.pc.setRemoteDescription({ type: "answer", sdp: filterSdpCandidates(sdp, (c) => acceptsCandidate(this.iceAddress, c)) });
-    for (const candidate of this.pendingCandidates.splice(0)) await this.pc.addIceCandidate(candidate);
+    await this.remote.setDescription("answer", sdp);
+    await this.remote.addWaitingCandidates();
     if (this.negotiateAgain) {
       this.negotiateAgain = false;
       this.negotiate();
@@ -107,9 +108,7 @@ export class Subscriber {
   }
 
   async addCandidate(init: RTCIceCandidateInit): Promise<void> {
-    if (this.closed || !init.candidate || !acceptsCandidate(this.iceAddress, init.candidate)) return;
-    if (!this.pc.remoteDescription) this.pendingCandidates.push(init);
-    else await this.pc.addIceCandidate(init);
+    if (!this.closed) await this.remote.addCandidate(init);
   }
 
   close(): void {

@@ -1,6 +1,6 @@
 // werift settings shared by every peer connection of the server.
 import { isIPv4 } from "node:net";
-import { RTCRtpCodecParameters, useAudioLevelIndication, type RTCPeerConnectionConfig } from "werift";
+import { RTCRtpCodecParameters, useAudioLevelIndication, type RTCIceCandidateInit, type RTCPeerConnection, type RTCPeerConnectionConfig } from "werift";
 
 /** Opus as the SDK publishes it; RED is not offered (forwarding it through werift breaks). */
 export function opusCodec(): RTCRtpCodecParameters {
@@ -77,4 +77,32 @@ export function withDtx(parameters: string | undefined, dtx: boolean): string {
   const rest = (parameters ?? "").split(";").filter((p) => p !== "" && !p.startsWith("usedtx="));
   if (dtx) rest.push("usedtx=1");
   return rest.join(";");
+}
+
+/**
+ * The remote side of one peer connection, kept to the ICE bind address: its
+ * descriptions lose out-of-scope candidates, and trickled candidates wait
+ * until a remote description is set.
+ */
+export class RemotePeer {
+  private readonly pending: RTCIceCandidateInit[] = [];
+
+  constructor(
+    private readonly pc: RTCPeerConnection,
+    private readonly iceAddress: string,
+  ) {}
+
+  setDescription(type: "offer" | "answer", sdp: string): Promise<void> {
+    return this.pc.setRemoteDescription({ type, sdp: filterSdpCandidates(sdp, (c) => acceptsCandidate(this.iceAddress, c)) });
+  }
+
+  async addWaitingCandidates(): Promise<void> {
+    for (const candidate of this.pending.splice(0)) await this.pc.addIceCandidate(candidate);
+  }
+
+  async addCandidate(init: RTCIceCandidateInit): Promise<void> {
+    if (!init.candidate || !acceptsCandidate(this.iceAddress, init.candidate)) return;
+    if (!this.pc.remoteDescription) this.pending.push(init);
+    else await this.pc.addIceCandidate(init);
+  }
 }
