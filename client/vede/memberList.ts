@@ -1,0 +1,138 @@
+// The club's other online members: loaded every 30 s and corrected in between by the realtime channel.
+import type { Reply } from "../foundation/api/http";
+import type { Id, PresenceStatus } from "../foundation/api/wire";
+import { createStore, type Store } from "../foundation/store";
+import type { Timers } from "../foundation/timers";
+
+export const MEMBER_RELOAD_INTERVAL_MS = 30000;
+
+/** What other players see of a member; "offline" only ever comes from the club server. */
+export type MemberStatus = PresenceStatus | "offline";
+
+export interface MemberRecord {
+  id: Id;
+  username: string;
+  status: MemberStatus;
+  nickname?: string;
+  pcNumber?: string;
+  /** Loaded entries keep whatever else the club server sends. */
+  [field: string]: unknown;
+}
+
+export interface MemberListState {
+  members: MemberRecord[];
+}
+
+/** Who is signed in; the list exists only while all three are known. */
+export interface MemberListSession {
+  token: string | null;
+  guestId: Id | null;
+  clubId: Id | null;
+}
+
+export interface MemberListDeps {
+  loadMembers(token: string): Promise<Reply>;
+  timers: Timers;
+  logError(message: string, error: unknown): void;
+}
+
+/** Guest ids come as numbers or strings depending on where they were read. */
+const sameId = (a: unknown, b: unknown) => a === b || (a !== null && a !== undefined && b !== null && b !== undefined && String(a) === String(b));
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
+const statusOf = (value: unknown): MemberStatus =>
+  typeof value === "string" && value !== "" ? (value as MemberStatus) : "online";
+
+export class MemberList {
+  readonly store: Store<MemberListState> = createStore<MemberListState>({ members: [] });
+  private session: MemberListSession = { token: null, guestId: null, clubId: null };
+  private interval: unknown = null;
+  /** Bumped on every session change, so an answer for an earlier session is dropped. */
+  private generation = 0;
+
+  constructor(private readonly deps: MemberListDeps) {}
+
+  get members(): MemberRecord[] {
+    return this.store.get().members;
+  }
+
+  /** Follows the sign-in: a new token, guest or club restarts the loads; a missing one empties the list. */
+  setSession(next: MemberListSession): void {
+    const current = this.session;
+    if (next.token === current.token && sameId(next.guestId, current.guestId) && sameId(next.clubId, current.clubId)) {
+      return;
+    }
+    this.session = next;
+    this.stopReloads();
+    if (!next.token || next.guestId === null || next.clubId === null) {
+      this.store.set({ members: [] });
+      return;
+    }
+    void this.load();
+    this.interval = this.deps.timers.setInterval(() => void this.load(), MEMBER_RELOAD_INTERVAL_MS);
+  }
+
+  async load(): Promise<void> {
+    const { token } = this.session;
+    if (!token) return;
+    const generation = this.generation;
+    const reply = await this.deps.loadMembers(token);
+    if (generation !== this.generation) return;
+    if (reply.kind === "network" || reply.kind === "timeout") {
+      this.deps.logError("[Vede] Error fetching members:", reply.error);
+      return;
+    }
+    if (reply.kind !== "answer" || !reply.ok) return;
+    const members = Array.isArray(reply.data.members) ? reply.data.members.filter(isRecord) : [];
+    this.store.set({
+      members: members
+        .filter((member) => !this.isOwn(member.id))
+        .map((member) => ({
+          ...member,
+          id: member.id as Id,
+          username: String(member.nickname ?? ""),
+          status: statusOf(member.status),
+        })),
+    });
+  }
+
+  handleSnapshot(data: unknown): void {
+    if (!isRecord(data) || !Array.isArray(data.members)) return;
+    this.store.set({
+      members: data.members
+        .filter(isRecord)
+        .filter((member) => !this.isOwn(member.id))
+        .map((member) => ({ id: member.id as Id, username: String(member.nickname ?? ""), status: statusOf(member.status) })),
+    });
+  }
+
+  handleMemberStatus(data: unknown): void {
+    if (!isRecord(data) || data.guestId === undefined || data.guestId === null || this.isOwn(data.guestId)) return;
+    const id = data.guestId as Id;
+    const members = this.members;
+    if (data.isOnline !== true) {
+      this.store.set({ members: members.filter((member) => !sameId(member.id, id)) });
+      return;
+    }
+    const status = statusOf(data.status);
+    const listed = members.some((member) => sameId(member.id, id));
+    this.store.set({
+      members: listed
+        ? members.map((member) => (sameId(member.id, id) ? { ...member, status } : member))
+        : [...members, { id, username: String(data.nickname ?? ""), status }],
+    });
+  }
+
+  dispose(): void {
+    this.setSession({ token: null, guestId: null, clubId: null });
+  }
+
+  private isOwn(id: unknown): boolean {
+    return sameId(this.session.guestId, id);
+  }
+
+  private stopReloads(): void {
+    this.generation++;
+    if (this.interval !== null) this.deps.timers.clearInterval(this.interval);
+    this.interval = null;
+  }
+}
