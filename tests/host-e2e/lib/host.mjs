@@ -1,6 +1,7 @@
 // Runs the real program under a private Xvfb and talks to its documents over the web engine's remote
 // debugging port (loopback only). See README.md for the use from a test file.
 import { spawn, execFile } from "node:child_process";
+import { existsSync } from "node:fs";
 import { mkdtemp, mkdir, chmod, rm, writeFile } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -11,9 +12,17 @@ import CDP from "chrome-remote-interface";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, "../../..");
-export const program = join(root, "build/velmora-vede-veriv");
+/** The built program; VERIV_HOST_EXECUTABLE points the tests and benchmarks at another build. */
+export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(root, "build/velmora-vede-veriv");
 export const closeWindowTool = join(root, "build/test-tools/close-window");
 export const appId = "com.velmora.veriv.desktop-local";
+
+/**
+ * A skip reason for suites that need the built program: outside CI a checkout without a build skips them;
+ * under CI (CI=true) they run and a missing program fails them.
+ */
+export const skipWithoutProgram =
+  process.env.CI !== "true" && !existsSync(program) ? `${program} is not built (scripts/build.sh)` : false;
 
 // Flags for the web engine in tests: nothing leaves the machine, media devices are fakes.
 export const testChromiumFlags = [
@@ -108,9 +117,34 @@ export class Display {
     return display;
   }
 
+  /** The environment of a program started on this display. */
+  get env() {
+    return { ...process.env, DISPLAY: this.name };
+  }
+
   async xdotool(...args) {
-    const { stdout } = await run("xdotool", args, { env: { ...process.env, DISPLAY: this.name } });
+    const { stdout } = await run("xdotool", args, { env: this.env });
     return stdout;
+  }
+
+  /** The mapped windows of the display with their position and size: [{id, x, y, width, height}]. */
+  async visibleWindows() {
+    const ids = (await this.xdotool("search", "--onlyvisible", "--name", ".*").catch(() => "")).split("\n").filter(Boolean);
+    const boxes = [];
+    for (const id of ids) {
+      // A window may go away between the search and the query.
+      const geometry = await this.xdotool("getwindowgeometry", id).catch(() => null);
+      if (geometry === null) continue;
+      const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(geometry) ?? [];
+      const [, width, height] = /Geometry: (\d+)x(\d+)/.exec(geometry) ?? [];
+      boxes.push({ id, x: Number(x), y: Number(y), width: Number(width), height: Number(height) });
+    }
+    return boxes;
+  }
+
+  /** The X window id that has the input focus. */
+  async focusedWindow() {
+    return (await this.xdotool("getwindowfocus")).trim();
   }
 
   async stop() {
@@ -150,6 +184,11 @@ export class Profile {
     return file;
   }
 
+  /** Writes the client's provisioning file ({serverUrl, livekitUrl, vedeName}) into the application data. */
+  async writeProvisioning(content) {
+    return this.writeAppData("Velmora Vede/config.json", JSON.stringify(content));
+  }
+
   async remove() {
     await rm(this.dir, { recursive: true, force: true });
   }
@@ -160,16 +199,21 @@ export class Host {
   /**
    * @param {Display} display
    * @param {Profile} profile
-   * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean, executable?: string }} options
+   * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean, debugAddress?: string,
+   *   executable?: string }} options debugAddress: "address:port" of the remote debugging port (default: a free
+   *   port on 127.0.0.1)
    */
   static async launch(
     display,
     profile,
-    { args = [], env = {}, chromiumFlags = [], debugging = true, executable = program } = {},
+    { args = [], env = {}, chromiumFlags = [], debugging = true, debugAddress, executable = program } = {},
   ) {
+    if (!existsSync(executable)) throw new Error(`${executable} does not exist: build it with scripts/build.sh`);
     const host = new Host();
     host.display = display;
-    host.port = debugging ? await freePort() : null;
+    const [debugHost, port] = !debugging ? [null, null] : (debugAddress?.split(":") ?? ["127.0.0.1", await freePort()]);
+    host.debugHost = debugHost;
+    host.port = port === null ? null : Number(port);
     host.output = "";
     const environment = {
       ...process.env,
@@ -182,7 +226,7 @@ export class Host {
       ...env,
     };
     delete environment.DBUS_SESSION_BUS_ADDRESS;
-    if (debugging) environment.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${host.port}`;
+    if (debugging) environment.QTWEBENGINE_REMOTE_DEBUGGING = `${host.debugHost}:${host.port}`;
     host.startedAt = Date.now();
     host.child = spawn(executable, args, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
     host.child.stdout.on("data", (chunk) => (host.output += chunk));
@@ -195,7 +239,7 @@ export class Host {
   /** The DevTools target of a document, by URL ending ("/index.html", "/overlay.html"). */
   async target(urlEnding = "/index.html") {
     return waitFor(`the document ${urlEnding}`, async () => {
-      const targets = await CDP.List({ host: "127.0.0.1", port: this.port });
+      const targets = await CDP.List({ host: this.debugHost, port: this.port });
       return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
     });
   }
@@ -203,7 +247,7 @@ export class Host {
   /** A CDP client on a document, with the Runtime domain on. */
   async connect(urlEnding = "/index.html") {
     const target = await this.target(urlEnding);
-    const client = await CDP({ host: "127.0.0.1", port: this.port, target: target.id });
+    const client = await CDP({ host: this.debugHost, port: this.port, target: target.id });
     this.clients.push(client);
     await client.Runtime.enable();
     return client;
@@ -225,11 +269,42 @@ export class Host {
     return result.value;
   }
 
+  /** Polls an expression in a document until its value is truthy; a timeout tells what the page shows. */
+  async waitUntil(expression, { timeout = 20000, interval = 100, client } = {}) {
+    try {
+      return await waitFor(expression, () => this.evaluate(expression, client), { timeout, interval });
+    } catch (error) {
+      const shown = await this.evaluate("document.body?.innerText", client).catch((e) => String(e));
+      throw new Error(`${error.message}; the page shows: ${shown}`);
+    }
+  }
+
+  /** Waits until a document's bridge exists. */
+  async bridgeReady(client) {
+    await waitFor("the bridge", () => this.evaluate("typeof window.__VERIV__ === 'object'", client));
+  }
+
+  /**
+   * Listens for a host event in a document: `handler` is the source of a function that receives
+   * {event, id, payload}. Answers the listener's id.
+   */
+  async listen(event, handler, client) {
+    await this.bridgeReady(client);
+    return this.evaluate(
+      `window.__VERIV__.invoke("plugin:event|listen", {
+        event: ${JSON.stringify(event)},
+        target: { kind: "Any" },
+        handler: window.__VERIV__.callback(${handler}),
+      })`,
+      client,
+    );
+  }
+
   /** Calls window.__VERIV__.invoke and answers {ok, value} (value: the result or the rejection). */
   async invoke(command, args, client) {
     const call = `window.__VERIV__.invoke(${JSON.stringify(command)}, ${args === undefined ? "undefined" : JSON.stringify(args)})
       .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }))`;
-    await waitFor("the bridge", () => this.evaluate("typeof window.__VERIV__ === 'object'", client));
+    await this.bridgeReady(client);
     return this.evaluate(call, client);
   }
 

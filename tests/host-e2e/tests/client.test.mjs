@@ -3,11 +3,11 @@
 // while the window is hidden in the tray.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { hostname } from "node:os";
 import { mkdir, writeFile } from "node:fs/promises";
-import { dirname, join } from "node:path";
-import { Display, Host, Profile, root, waitFor } from "../lib/host.mjs";
+import { dirname } from "node:path";
+import { Display, Host, Profile, waitFor } from "../lib/host.mjs";
+import { startClubServer } from "../lib/servers.mjs";
 
 // An address of its own on loopback, so other suites' servers on 127.0.0.1:3003 do not collide.
 const CLUB_HOST = "127.0.1.110";
@@ -18,31 +18,13 @@ let display;
 let profile;
 let host;
 
-/** The development club server, as a child process; resolves once it listens. */
-function startClubServer() {
-  const child = spawn(
-    process.execPath,
-    ["--import", "tsx", "src/main.ts", "--host", CLUB_HOST, "--port", "3003", "--club-name", CLUB_NAME],
-    { cwd: join(root, "tools/club-server"), stdio: ["ignore", "pipe", "pipe"] },
-  );
-  let output = "";
-  return new Promise((resolve, reject) => {
-    child.stdout.on("data", (chunk) => {
-      output += chunk;
-      if (output.includes("listening on")) resolve(child);
-    });
-    child.stderr.on("data", (chunk) => (output += chunk));
-    child.once("exit", (code) => reject(new Error(`club server exited with ${code}:\n${output}`)));
-  });
-}
-
 const text = (selector) => `document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`;
 
 before(async () => {
-  club = await startClubServer();
+  club = await startClubServer(CLUB_HOST, { clubName: CLUB_NAME });
   display = await Display.start();
   profile = await Profile.create();
-  await profile.writeAppData("Velmora Vede/config.json", JSON.stringify({ serverUrl: `http://${CLUB_HOST}:3003`, vedeName: CLUB_NAME }));
+  await profile.writeProvisioning({ serverUrl: `http://${CLUB_HOST}:3003`, vedeName: CLUB_NAME });
   // Close-to-tray on: closing the window hides it.
   await mkdir(dirname(profile.settingsFile), { recursive: true });
   await writeFile(profile.settingsFile, "true");
@@ -53,11 +35,7 @@ after(async () => {
   await host?.stop();
   await display?.stop();
   await profile?.remove();
-  if (club && club.exitCode === null) {
-    const exited = new Promise((resolve) => club.once("exit", resolve));
-    club.kill("SIGTERM");
-    await exited;
-  }
+  await club?.stop();
 });
 
 test("the provisioning file, the host name and the window title come through the bridge", async () => {

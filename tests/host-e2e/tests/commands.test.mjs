@@ -12,7 +12,7 @@ let host;
 before(async () => {
   display = await Display.start();
   profile = await Profile.create();
-  await profile.writeAppData("Velmora Vede/config.json", JSON.stringify({ serverUrl: "http://127.0.0.1:3003", vedeName: "Клуб" }));
+  await profile.writeProvisioning({ serverUrl: "http://127.0.0.1:3003", vedeName: "Клуб" });
   await profile.writeAppData("secret.txt", "not for documents");
   host = await Host.launch(display, profile);
 });

@@ -1,0 +1,57 @@
+// The real program's web view (Qt WebEngine) joins a room on the development media server and publishes its
+// microphone (Chromium's fake capture device stands in for a sound card under Xvfb).
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { Display, Host, Profile, skipWithoutProgram } from "../lib/host.mjs";
+import { startClubServer, startMediaServer } from "../lib/servers.mjs";
+
+// Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
+const CLUB = "127.0.2.30";
+const DEBUG = "127.0.2.31:9334";
+const CLUB_NAME = "Клуб Хост Голос";
+
+describe("a voice room inside the real program", { skip: skipWithoutProgram }, () => {
+  let display;
+  let profile;
+  let host;
+  let media;
+  let club;
+
+  before(async () => {
+    media = await startMediaServer(CLUB);
+    club = await startClubServer(CLUB, { clubName: CLUB_NAME, mediaUrl: `ws://${CLUB}:7880` });
+    display = await Display.start({ tray: false });
+    profile = await Profile.create();
+    await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
+    host = await Host.launch(display, profile, {
+      debugAddress: DEBUG,
+      // ICE candidates with their loopback addresses rather than mDNS names the media server cannot resolve.
+      chromiumFlags: ["--disable-features=WebRtcHideLocalIpsWithMdns"],
+    });
+  });
+
+  after(async () => {
+    await host?.stop();
+    await display?.stop();
+    await profile?.remove();
+    await club?.stop();
+    await media?.stop();
+  });
+
+  test("signs in, joins the own room and publishes the microphone", async () => {
+    await host.waitUntil(`document.querySelector("input[placeholder='Никнейм']") !== null`);
+    await host.evaluate(`(() => {
+      const field = document.querySelector("input[placeholder='Никнейм']");
+      field.value = "Хост";
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      document.querySelector(".auth-form").requestSubmit();
+    })()`);
+    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`);
+    await host.evaluate(`document.querySelector(".room-connect-btn").click()`);
+    await host.waitUntil(`document.querySelector(".participant-name")?.textContent === "Хост (ты)"`, { timeout: 30000 });
+    // "В комнате" rather than "Микрофон выкл.": the microphone publication is there and open.
+    assert.equal(await host.evaluate(`document.querySelector(".participant-status").textContent`), "В комнате");
+    assert.equal(await host.evaluate(`document.querySelector(".voice-btn.mute").textContent`), " Микрофон вкл.");
+    assert.match(media.output(), /joined/);
+  });
+});
