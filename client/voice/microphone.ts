@@ -18,8 +18,9 @@ export const browserMedia: MediaFacilities = {
   createAudioContext: (options) => new AudioContext(options),
 };
 
-export function chosenDevice(micDeviceId: string | undefined): string | undefined {
-  return micDeviceId && micDeviceId !== "default" ? micDeviceId : undefined;
+/** A device id to ask for, or undefined for the system default. */
+export function chosenDevice(deviceId: string | undefined): string | undefined {
+  return deviceId && deviceId !== "default" ? deviceId : undefined;
 }
 
 export function microphoneConstraints({ micDeviceId, noiseSuppression }: CaptureSettings): MediaStreamConstraints {

@@ -12,6 +12,24 @@ export interface OutputLevels {
   /** Percent, 0…200. */
   outputVolume: number;
   deafened: boolean;
+  /** The chosen output device; "" plays on the system default. */
+  sinkId: string;
+}
+
+/** Media elements, and audio contexts of newer engines, can pick their output device. */
+interface SinkTarget {
+  sinkId?: string;
+  setSinkId?(sinkId: string): Promise<void>;
+}
+
+/**
+ * Sends a target's sound to the chosen device. An amplified participant plays through the output
+ * context, which older engines (Chromium 102) cannot route: that sound stays on the default device.
+ */
+function routeTo(target: object, sinkId: string): void {
+  const sink = target as SinkTarget;
+  if (typeof sink.setSinkId !== "function" || (sink.sinkId ?? "") === sinkId) return;
+  sink.setSinkId(sinkId).catch((error: unknown) => console.error("[Voice] Output device error:", error));
 }
 
 /** Volume of an element that plays without a gain stage. */
@@ -51,12 +69,15 @@ export class RemoteAudioElements {
         const gain = context.createGain();
         gain.gain.value = gainStageValue(levels);
         source.connect(gain).connect(context.destination);
+        routeTo(context, levels.sinkId);
         this.gainStages.set(identity, gain);
       } catch {
         element.volume = levels.deafened ? 0 : 1;
+        routeTo(element, levels.sinkId);
       }
     } else {
       element.volume = plainElementVolume(levels);
+      routeTo(element, levels.sinkId);
     }
     doc.body.appendChild(element);
     this.elements.set(identity, element);
@@ -91,8 +112,13 @@ export class RemoteAudioElements {
   applyLevels(levels: OutputLevels): void {
     for (const [identity, element] of this.elements) {
       const gain = this.gainStages.get(identity);
-      if (gain) gain.gain.value = gainStageValue(levels);
-      else element.volume = plainElementVolume(levels);
+      if (gain) {
+        gain.gain.value = gainStageValue(levels);
+        routeTo(gain.context, levels.sinkId);
+      } else {
+        element.volume = plainElementVolume(levels);
+        routeTo(element, levels.sinkId);
+      }
     }
   }
 }

@@ -287,6 +287,60 @@ describe("remote audio levels", () => {
     expect(element().isConnected).toBe(true);
   });
 
+  describe("output device", () => {
+    let routed: () => Array<[string, string]> = () => [];
+    /** Elements (and, where the engine has it, the output context) record where they were sent. */
+    function withSinks(contextCanRoute: boolean) {
+      const toElement = vi.spyOn(HTMLMediaElement.prototype, "setSinkId");
+      const toContext = vi.fn(async function (this: { sinkId?: string }, sinkId: string) {
+        this.sinkId = sinkId;
+      });
+      if (contextCanRoute) Object.defineProperty(FakeAudioContext.prototype, "setSinkId", { configurable: true, value: toContext });
+      routed = () => [
+        ...toElement.mock.calls.map((call, index): [string, string] => [(toElement.mock.contexts[index] as HTMLElement).id, call[0]]),
+        ...toContext.mock.calls.map((call): [string, string] => ["context", call[0]]),
+      ];
+    }
+    afterEach(() => {
+      vi.restoreAllMocks();
+      delete (FakeAudioContext.prototype as { setSinkId?: unknown }).setSinkId;
+    });
+
+    it("plays on the chosen device, follows a change at once, and leaves the default alone", async () => {
+      withSinks(false);
+      const room = new FakeRoom();
+      const early = room.addRemote("early");
+      const { connection } = setup({ room, settings: { speakerDeviceId: "speaker-2" } });
+      connection.start();
+      await vi.runAllTimersAsync();
+      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
+      await vi.advanceTimersByTimeAsync(0);
+      connection.updateSettings({ ...SETTINGS, speakerDeviceId: "speaker-3" });
+      connection.updateSettings({ ...SETTINGS, speakerDeviceId: "default" });
+      connection.updateSettings({ ...SETTINGS, speakerDeviceId: "default", outputVolume: 90 });
+      expect(routed()).toEqual([
+        ["audio-early", "speaker-2"],
+        ["audio-early", "speaker-3"],
+        ["audio-early", ""],
+      ]);
+    });
+
+    it.each([
+      ["an engine that can route its output context", true, [["context", "speaker-2"]]],
+      ["an older engine, which keeps amplified sound on the default device", false, []],
+    ])("an amplified participant plays through the output context: %s", async (_, contextCanRoute, expected) => {
+      withSinks(contextCanRoute);
+      const room = new FakeRoom();
+      const early = room.addRemote("early");
+      const { connection } = setup({ room, settings: { outputVolume: 150, speakerDeviceId: "speaker-2" } });
+      connection.start();
+      await vi.runAllTimersAsync();
+      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(routed()).toEqual(expected);
+    });
+  });
+
   it("a participant who leaves takes his element along", async () => {
     const { element, room } = await connectedWith(100);
     expect(element()).not.toBeNull();

@@ -8,6 +8,7 @@ import {
   AUDIO_BITRATE,
   browserMedia,
   buildInputChain,
+  chosenDevice,
   fallbackCaptureOptions,
   microphoneConstraints,
   stopStream,
@@ -15,7 +16,7 @@ import {
   type MediaFacilities,
 } from "./microphone";
 import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
-import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type RemoteAudioElements } from "./remoteAudio";
+import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLevels, type RemoteAudioElements } from "./remoteAudio";
 
 export const CONNECT_ATTEMPTS = 3;
 export const RETRY_DELAY_MS = 2000;
@@ -46,6 +47,7 @@ export interface VoiceRoomCallbacks {
 
 export interface VoiceRoomSettings {
   micDeviceId?: string;
+  speakerDeviceId?: string;
   noiseSuppression?: boolean;
   /** Percent, 0…200. */
   inputVolume: number;
@@ -172,7 +174,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     this.callbacks = callbacks;
   }
 
-  /** Volumes apply at once; device and noise-suppression choices at the next connection. */
+  /** Volumes and the output device apply at once; microphone choices at the next connection. */
   updateSettings(settings: VoiceRoomSettings): void {
     const previous = this.settings;
     this.settings = settings;
@@ -180,7 +182,9 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     if (settings.inputVolume !== previous.inputVolume && this.inputChain) {
       this.inputChain.gain.gain.value = settings.inputVolume / 100;
     }
-    if (settings.outputVolume !== previous.outputVolume) this.applyOutputLevels();
+    if (settings.outputVolume !== previous.outputVolume || settings.speakerDeviceId !== previous.speakerDeviceId) {
+      this.applyOutputLevels();
+    }
   }
 
   start(): void {
@@ -326,9 +330,8 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       RoomEvent.TrackSubscribed,
       (track: AttachableTrack & { kind: string }, _publication: unknown, participant: ParticipantSource) => {
         if (track.kind !== Track.Kind.Audio) return;
-        const levels = { outputVolume: this.settings.outputVolume, deafened: this.state.isDeafened };
         void this.audio
-          .attach(participant.identity, track, levels, () => this.useOutputContext(), this.doc)
+          .attach(participant.identity, track, this.outputLevels(), () => this.useOutputContext(), this.doc)
           .then((refused) => {
             if (refused && !this.tornDown) this.setState({ audioBlocked: true });
           });
@@ -390,8 +393,16 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     return context;
   }
 
+  private outputLevels(): OutputLevels {
+    return {
+      outputVolume: this.settings.outputVolume,
+      deafened: this.state.isDeafened,
+      sinkId: chosenDevice(this.settings.speakerDeviceId) ?? "",
+    };
+  }
+
   private applyOutputLevels(): void {
-    this.audio.applyLevels({ outputVolume: this.settings.outputVolume, deafened: this.state.isDeafened });
+    this.audio.applyLevels(this.outputLevels());
   }
 
   private findLocalMicTrack(): LocalMicrophoneTrack | null {

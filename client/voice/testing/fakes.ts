@@ -113,6 +113,9 @@ class FakeNode {
 
 export class FakeGain extends FakeNode {
   gain = { value: 1 };
+  constructor(readonly context?: unknown) {
+    super();
+  }
 }
 
 export class FakeAudioContext {
@@ -130,7 +133,7 @@ export class FakeAudioContext {
     return new FakeNode();
   }
   createGain() {
-    const gain = new FakeGain();
+    const gain = new FakeGain(this);
     this.gains.push(gain);
     return gain;
   }
