@@ -1,0 +1,104 @@
+// One post of the board: game, map, author, lock and club on the left; visibility, players and
+// the one action on the right.
+import { useEffect, useRef } from "preact/hooks";
+import type { Id } from "../foundation/api/wire";
+import { Cross } from "../voice/icons";
+import { cardAction, type Board, type BoardState } from "./board";
+import { Check, Lock } from "./boardIcons";
+import { playersShown, visibilityBadge, type LfgPostRecord } from "./lfgPost";
+
+export interface BoardPostCardProps {
+  post: LfgPostRecord;
+  board: Board;
+  state: BoardState;
+  ownGuestId: Id | null;
+  listedRoomNames: ReadonlySet<string>;
+}
+
+function PasswordPrompt({ post, board, password }: { post: LfgPostRecord; board: Board; password: string }) {
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => field.current?.focus(), []);
+  return (
+    <div class="lfg-password">
+      <input
+        class="lfg-password-input"
+        type="password"
+        placeholder="Пароль"
+        maxLength={20}
+        ref={field}
+        value={password}
+        onInput={(event) => board.typePassword((event.target as HTMLInputElement).value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") void board.submitPassword(post);
+          else if (event.key === "Escape") board.closePasswordPrompt();
+        }}
+      />
+      <button class="lfg-password-submit" onClick={() => void board.submitPassword(post)}>
+        Войти
+      </button>
+      <button class="lfg-password-close" onClick={() => board.closePasswordPrompt()}>
+        <Cross size={12} />
+      </button>
+    </div>
+  );
+}
+
+function CardAction(props: BoardPostCardProps) {
+  const { post, board, state } = props;
+  switch (cardAction(post, props.ownGuestId, props.listedRoomNames, state)) {
+    case "close":
+      return (
+        <button class="lfg-close-btn" onClick={() => void board.cancelLFG(post.id)}>
+          Закрыть поиск
+        </button>
+      );
+    case "inRoom":
+      return (
+        <button class="lfg-join-btn joined" disabled>
+          <Check size={14} />В комнате
+        </button>
+      );
+    case "password":
+      return <PasswordPrompt post={post} board={board} password={state.passwordPrompt?.password ?? ""} />;
+    case "join":
+      return (
+        <button class="lfg-join-btn" onClick={() => void board.joinPost(post)}>
+          {post.has_password && <Lock size={12} />}
+          Присоединиться
+        </button>
+      );
+  }
+}
+
+export function BoardPostCard(props: BoardPostCardProps) {
+  const { post, board, state } = props;
+  const badge = post.visibility ? visibilityBadge(post.visibility) : null;
+  return (
+    <div class="lfg-card">
+      <div class="lfg-card-left">
+        <button class="lfg-card-game" data-tooltip="Фильтр по игре" onClick={() => board.filterByGame(post.game)}>
+          {post.game}
+        </button>
+        {post.map && <span class="lfg-card-map">{post.map}</span>}
+        <span class="lfg-card-author">{post.nickname}</span>
+        {post.has_password && (
+          <span class="lfg-card-lock" data-tooltip="Требуется пароль">
+            <Lock size={12} />
+          </span>
+        )}
+        {post.vede_name && state.lfgScope !== "my_vede" && <span class="lfg-card-club">{post.vede_name}</span>}
+      </div>
+      <div class="lfg-card-right">
+        {badge && (
+          <span class="lfg-visibility" style={{ color: badge.color, background: badge.background }}>
+            {badge.label}
+          </span>
+        )}
+        <span class="lfg-card-players">
+          {playersShown(post)}/{post.team_size}
+        </span>
+        <CardAction {...props} />
+      </div>
+    </div>
+  );
+}

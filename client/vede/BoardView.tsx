@@ -1,0 +1,124 @@
+// The looking-for-group board under the room panel: header with scope, game filter and
+// "Создать пост", then the post cards.
+import { useStore } from "../shell/useStore";
+import { Chevron, Cross, Plus } from "../voice/icons";
+import { BoardPostCard } from "./BoardPostCard";
+import { filterPosts, gameSuggestions } from "./boardFilter";
+import type { BoardFeature } from "./boardFeature";
+import { Search, Users } from "./boardIcons";
+import { SCOPES, scopeLabel } from "./lfgPost";
+import "./board.css";
+
+function ScopeMenu({ feature }: { feature: BoardFeature }) {
+  const { board } = feature;
+  const state = useStore(board.store);
+  return (
+    <div class="lfg-scope">
+      <button class="lfg-scope-btn" onClick={() => board.toggleScopeMenu()} onBlur={() => board.leaveScopeButton()}>
+        <span>{scopeLabel(state.lfgScope)}</span>
+        <Chevron size={12} open={true} />
+      </button>
+      {state.scopeMenuOpen && (
+        <div class="lfg-scope-menu">
+          {SCOPES.map((scope) => (
+            <button
+              key={scope.value}
+              class={scope.value === state.lfgScope ? "lfg-scope-item active" : "lfg-scope-item"}
+              onMouseDown={(event) => event.preventDefault()}
+              onClick={() => board.setScope(scope.value)}
+            >
+              {scope.label}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function GameFilter({ feature }: { feature: BoardFeature }) {
+  const { board } = feature;
+  const state = useStore(board.store);
+  const suggestions = state.suggestionsOpen ? gameSuggestions(state.filterText, state.lfgPosts) : [];
+  return (
+    <div class="lfg-filter">
+      <Search size={14} />
+      <input
+        class="lfg-filter-input"
+        type="text"
+        placeholder="Поиск игры..."
+        value={state.filterText}
+        onInput={(event) => board.typeFilter((event.target as HTMLInputElement).value)}
+        onFocus={() => board.focusFilter()}
+        onBlur={() => board.leaveFilterField()}
+      />
+      {suggestions.length > 0 && (
+        <div class="lfg-suggestions">
+          {suggestions.map((suggestion) => (
+            <button
+              key={suggestion.value}
+              class={suggestion.custom ? "lfg-suggestion custom" : "lfg-suggestion"}
+              onMouseDown={(event) => event.preventDefault()}
+              onClick={() => board.chooseSuggestion(suggestion)}
+            >
+              {suggestion.label}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function BoardView({ feature }: { feature: BoardFeature }) {
+  const { board } = feature;
+  const state = useStore(board.store);
+  const rooms = useStore(feature.rooms.roomList.store);
+  const session = useStore(feature.rooms.ctx.session.state);
+  const listedRoomNames = new Set(rooms.rooms.map((room) => room.roomName));
+  const shown = filterPosts(state.lfgPosts, state.gameFilter);
+
+  return (
+    <div class="lfg-section">
+      <div class="lfg-header">
+        <div class="lfg-title">
+          <Users size={18} />
+          <span>Ищут команду</span>
+        </div>
+        <div class="lfg-controls">
+          <ScopeMenu feature={feature} />
+          <GameFilter feature={feature} />
+          {state.gameFilter && (
+            <button class="lfg-filter-reset" data-tooltip="Сбросить фильтр" onClick={() => board.resetFilter()}>
+              <Cross size={14} />
+            </button>
+          )}
+          <button class="lfg-create-btn" onClick={() => board.openCreateDialog()}>
+            <Plus size={14} />
+            Создать пост
+          </button>
+        </div>
+      </div>
+      <div class="lfg-list">
+        {shown.length === 0 ? (
+          <div class="lfg-empty">
+            <div class="lfg-empty-title">Здесь появляются игроки в поиске команды</div>
+            <div class="lfg-empty-hint">Нажми на пост чтобы присоединиться к голосовой комнате игрока.</div>
+            <div class="lfg-empty-hint">Или создай свой пост — тебя найдут!</div>
+          </div>
+        ) : (
+          shown.map((post) => (
+            <BoardPostCard
+              key={post.id}
+              post={post}
+              board={board}
+              state={state}
+              ownGuestId={session.guest?.id ?? null}
+              listedRoomNames={listedRoomNames}
+            />
+          ))
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,528 @@
+// The looking-for-group board: the post list and its filters, creating, closing and joining posts,
+// restoring the own game room, and the realtime post events. No DOM: views render `store`.
+import type { Reply } from "../foundation/api/http";
+import { errorText, isSuccess } from "../foundation/api/http";
+import type { NewPost } from "../foundation/api/lfg";
+import type { VoiceTokenResult } from "../foundation/api/livekit";
+import type { Id } from "../foundation/api/wire";
+import type { ConfirmOptions } from "../foundation/features";
+import { createStore, type Store } from "../foundation/store";
+import type { Timers } from "../foundation/timers";
+import type { ShowToast } from "../foundation/toast";
+import type { Suggestion } from "./boardFilter";
+import {
+  OTHER_GAME,
+  pathSafeId,
+  pathSafeName,
+  readPost,
+  readPosts,
+  sameId,
+  type LfgPostRecord,
+  type LfgScope,
+  type LfgVisibility,
+} from "./lfgPost";
+import type { RoomList } from "./roomList";
+import { MAX_ROOMS } from "./roomRecord";
+
+export const MENU_CLOSE_DELAY_MS = 200;
+
+export const REPLACE_CONFIRMATION: ConfirmOptions = {
+  title: "Создать новый пост?",
+  message: "Ты в комнате с игроками. Создать новый пост? Ты выйдешь, но они смогут продолжить.",
+  confirmText: "Создать",
+  cancelText: "Отмена",
+};
+
+/** The create-post dialog's fields; they outlive the dialog. */
+export interface CreatePostDraft {
+  game: string;
+  customGame: string;
+  map: string;
+  teamSize: number;
+  visibility: LfgVisibility;
+  manualClose: boolean;
+  password: string;
+}
+
+export interface PasswordPrompt {
+  postId: Id;
+  password: string;
+}
+
+export interface BoardState {
+  lfgPosts: LfgPostRecord[];
+  lfgScope: LfgScope;
+  gameFilter: string;
+  /** What the filter field shows: a chosen game's label, or what was typed. */
+  filterText: string;
+  suggestionsOpen: boolean;
+  scopeMenuOpen: boolean;
+  passwordPrompt: PasswordPrompt | null;
+  /** Room names whose join is under way. */
+  joiningLfgRooms: ReadonlySet<string>;
+  draft: CreatePostDraft;
+  dialogOpen: boolean;
+  confirmOpen: boolean;
+}
+
+export const INITIAL_DRAFT: CreatePostDraft = {
+  game: "Tarkov",
+  customGame: "",
+  map: "",
+  teamSize: 2,
+  visibility: "my_vede",
+  manualClose: false,
+  password: "",
+};
+
+export const initialBoardState = (): BoardState => ({
+  lfgPosts: [],
+  lfgScope: "my_vede",
+  gameFilter: "",
+  filterText: "",
+  suggestionsOpen: false,
+  scopeMenuOpen: false,
+  passwordPrompt: null,
+  joiningLfgRooms: new Set(),
+  draft: INITIAL_DRAFT,
+  dialogOpen: false,
+  confirmOpen: false,
+});
+
+export interface BoardDeps {
+  token(): string | null;
+  guest(): { id: Id; nickname: string } | null;
+  vede(): { id: Id; name: string } | null;
+  roomList: RoomList;
+  /** GET "/lfg?scope={scope}". */
+  listPosts(scope: LfgScope): Promise<Reply>;
+  /** GET "/clubs/online", sent together with the post list. */
+  clubsOnline(): Promise<Reply>;
+  /** GET "/gamerooms/my". */
+  myGameRoom(): Promise<Reply>;
+  /** POST "/lfg"; network failures are tried again by the request itself. */
+  createPost(post: NewPost): Promise<Reply>;
+  /** DELETE "/lfg/{id}". */
+  closePost(id: Id): Promise<Reply>;
+  /** POST "/lfg/{id}/join" with {password}. */
+  joinPost(id: Id, password: string | null): Promise<Reply>;
+  /** The new game room's token: three attempts, every refusal tried again. */
+  gameRoomToken(roomName: string): Promise<VoiceTokenResult>;
+  showToast: ShowToast;
+  setView(view: "login"): void;
+  confirm(options: ConfirmOptions): Promise<boolean>;
+  timers: Timers;
+  log?: (...args: unknown[]) => void;
+}
+
+/** What a card offers on its right. */
+export type CardAction = "close" | "inRoom" | "password" | "join";
+
+export function cardAction(
+  post: LfgPostRecord,
+  ownGuestId: Id | null,
+  listedRoomNames: ReadonlySet<string>,
+  state: Pick<BoardState, "joiningLfgRooms" | "passwordPrompt">,
+): CardAction {
+  if (sameId(post.guest_id, ownGuestId)) return "close";
+  const room = post.room_name;
+  if (room && (listedRoomNames.has(room) || state.joiningLfgRooms.has(room))) return "inRoom";
+  if (post.has_password && state.passwordPrompt && sameId(state.passwordPrompt.postId, post.id)) return "password";
+  return "join";
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
+
+export class Board {
+  readonly store: Store<BoardState> = createStore(initialBoardState());
+  private readonly log: (...args: unknown[]) => void;
+  /** Only the newest load may replace the list; sign-out outdates every load under way. */
+  private loadGeneration = 0;
+
+  constructor(private readonly deps: BoardDeps) {
+    this.log = deps.log ?? console.error;
+  }
+
+  get state(): BoardState {
+    return this.store.get();
+  }
+
+  private set(patch: Partial<BoardState> | ((state: BoardState) => Partial<BoardState>)): void {
+    this.store.set(patch);
+  }
+
+  private get rooms() {
+    return this.deps.roomList.state.rooms;
+  }
+
+  // ---- loading ----
+
+  async loadLFG(): Promise<void> {
+    const token = this.deps.token();
+    if (!token) return;
+    const generation = ++this.loadGeneration;
+    const [list, online] = await Promise.all([this.deps.listPosts(this.state.lfgScope || "my_vede"), this.deps.clubsOnline()]);
+    for (const reply of [list, online]) {
+      if (reply.kind !== "answer") {
+        this.log("[Vede LFG] Load error:", reply.error);
+        return;
+      }
+    }
+    if (generation !== this.loadGeneration || list.kind !== "answer") return;
+    this.set({ lfgPosts: readPosts(list.data.posts) });
+  }
+
+  async loadMyGameRoom(): Promise<void> {
+    const token = this.deps.token();
+    if (!token) return;
+    const reply = await this.deps.myGameRoom();
+    if (reply.kind !== "answer") {
+      this.log("Error", reply.error);
+      return;
+    }
+    const room = reply.data.room;
+    if (!reply.ok || !isRecord(room) || this.deps.token() !== token) return;
+    const roomName = pathSafeName(room.livekit_room);
+    const gameRoomId = pathSafeId(room.id);
+    if (!roomName || gameRoomId === undefined || this.rooms.some((entry) => entry.roomName === roomName)) return;
+    const game = typeof room.game === "string" ? room.game : "";
+    this.deps.roomList.addRoom(
+      {
+        id: `gameroom-restored-${gameRoomId}`,
+        roomName,
+        token: null,
+        gameName: game,
+        displayName: `${game} • LFG`,
+        isOwner: true,
+        participants: [],
+        isGameRoom: true,
+        gameRoomId,
+      },
+      false,
+    );
+  }
+
+  // ---- creating ----
+
+  async createLFG(force = false): Promise<void> {
+    const guest = this.deps.guest();
+    if (!this.deps.token() || !guest) {
+      this.deps.setView("login");
+      return;
+    }
+    const { draft } = this.state;
+    const game = draft.game === OTHER_GAME ? draft.customGame.trim() : draft.game;
+    if (!game) {
+      this.deps.showToast("Введите название игры", "error");
+      return;
+    }
+    const ownedGameRooms = this.rooms.filter((room) => room.isOwner && room.isGameRoom);
+    if (!force && ownedGameRooms.some((room) => room.participants.length >= 2)) {
+      this.askToReplace();
+      return;
+    }
+    const listWasFull = this.rooms.length >= MAX_ROOMS;
+    // The older game room lives on for the players in it; only this player's entry goes.
+    if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, "none", false);
+
+    const optimistic: LfgPostRecord = {
+      id: this.deps.timers.now(),
+      game,
+      map: draft.map,
+      team_size: draft.teamSize,
+      current_players: 0,
+      nickname: guest.nickname,
+      guest_id: guest.id,
+      vede_name: this.deps.vede()?.name,
+      visibility: draft.visibility,
+      description: null,
+      manual_close: draft.manualClose,
+    };
+    this.set((state) => ({
+      dialogOpen: false,
+      confirmOpen: false,
+      lfgPosts: [optimistic, ...state.lfgPosts],
+      draft: { ...state.draft, map: "", customGame: "", password: "" },
+    }));
+    const takeBack = () =>
+      this.set((state) => ({ lfgPosts: state.lfgPosts.filter((post) => post !== optimistic) }));
+
+    const reply = await this.deps.createPost({
+      game,
+      map: draft.map,
+      team_size: draft.teamSize,
+      visibility: draft.visibility,
+      manual_close: draft.manualClose,
+      password: draft.password,
+    });
+    if (reply.kind !== "answer") {
+      this.log("CreateLFG error:", reply.error);
+      takeBack();
+      this.deps.showToast("Ошибка соединения", "error");
+      return;
+    }
+    if (!reply.ok) {
+      takeBack();
+      this.deps.showToast(errorText(reply) || "Ошибка создания поста", "error");
+      return;
+    }
+
+    void this.loadLFG();
+    const gameRoom = reply.data.game_room;
+    const roomName = isRecord(gameRoom) ? pathSafeName(gameRoom.livekit_room) : undefined;
+    if (!isRecord(gameRoom) || !roomName) {
+      this.deps.showToast("Пост создан!", "success");
+      return;
+    }
+    if (listWasFull) {
+      this.deps.showToast("Пост создан! Выйди из одной комнаты чтобы подключиться.", "info");
+      return;
+    }
+    const result = await this.deps.gameRoomToken(roomName);
+    if (result.success) {
+      this.deps.roomList.addRoom(
+        {
+          id: this.deps.roomList.newRoomId("gameroom-"),
+          roomName,
+          token: result.token,
+          gameName: game,
+          displayName: `${game} • LFG`,
+          isOwner: true,
+          participants: [],
+          isGameRoom: true,
+          gameRoomId: pathSafeId(gameRoom.id) ?? null,
+        },
+        true,
+      );
+      this.deps.showToast("Пост создан! Ты в игровой комнате — жди тиммейтов.", "success");
+    } else if (result.error === "network") {
+      this.log("Voice connection error:", new Error("No answer to the voice token request"));
+      this.deps.showToast("Пост создан! Нажми 'Подключиться' в комнате.", "success");
+    } else {
+      this.deps.showToast("Пост создан! Подключись к комнате вручную.", "success");
+    }
+  }
+
+  confirmCreateLFG(): Promise<void> {
+    return this.createLFG(true);
+  }
+
+  private askToReplace(): void {
+    this.set({ confirmOpen: true });
+    void this.deps.confirm(REPLACE_CONFIRMATION).then((confirmed) => {
+      this.set({ confirmOpen: false });
+      if (confirmed) void this.confirmCreateLFG();
+    });
+  }
+
+  // ---- closing and joining ----
+
+  async cancelLFG(postId: Id): Promise<void> {
+    if (!this.deps.token()) return;
+    this.removePost(postId);
+    this.deps.showToast("Поиск закрыт", "success");
+    const reply = await this.deps.closePost(postId);
+    // A post the club server kept comes back.
+    if (!isSuccess(reply)) void this.loadLFG();
+  }
+
+  async joinLFG(
+    postId: Id,
+    guestId: Id,
+    nickname: string,
+    game: string,
+    roomName: string | undefined,
+    password: string | null = null,
+  ): Promise<void> {
+    if (!this.deps.token()) {
+      this.deps.setView("login");
+      return;
+    }
+    if (this.rooms.length >= MAX_ROOMS) {
+      this.deps.showToast(`Максимум ${MAX_ROOMS} комнат`, "error");
+      return;
+    }
+    const fallbackName = `vede-lfg-${guestId}`;
+    const mark = roomName || fallbackName;
+    if (this.state.joiningLfgRooms.has(mark)) return;
+    this.setJoining(mark, true);
+
+    const reply = await this.deps.joinPost(postId, password);
+    if (reply.kind !== "answer" || !reply.ok) {
+      this.setJoining(mark, false);
+      const refusal = reply.kind === "answer" ? errorText(reply) || "Ошибка" : "Ошибка соединения";
+      this.deps.showToast(refusal, "error");
+      return;
+    }
+    const name = pathSafeName(reply.data.roomName) ?? roomName ?? fallbackName;
+    const listed = this.rooms.find((room) => room.roomName === name);
+    if (listed) {
+      this.setJoining(mark, false);
+      this.deps.roomList.setActiveRoomId(listed.id);
+      this.deps.showToast("Вы уже в этой комнате", "info");
+      return;
+    }
+    const result = await this.deps.roomList.getVoiceToken(name);
+    this.setJoining(mark, false);
+    if (!result.success) {
+      // Only a ban or another refusal carries words worth showing; do-not-disturb gets the generic text.
+      const carried = result.error === "banned" || result.error === "forbidden" ? result.message : undefined;
+      const text = result.error === "not_found" ? "Комната не найдена или закрыта" : carried || "Не удалось подключиться";
+      this.deps.showToast(text, "error");
+      return;
+    }
+    this.deps.roomList.addRoom(
+      {
+        id: this.deps.roomList.newRoomId("vede-lfg-"),
+        roomName: name,
+        token: result.token,
+        gameName: game,
+        displayName: nickname || game || "LFG",
+        isOwner: false,
+        participants: [],
+        isGameRoom: true,
+        gameRoomId: pathSafeId(reply.data.gameRoomId) ?? null,
+      },
+      true,
+    );
+    this.deps.showToast(`Подключился к ${game || nickname}`, "success");
+  }
+
+  /** A card's join: a password post opens its prompt instead. */
+  joinPost(post: LfgPostRecord): Promise<void> | void {
+    if (post.has_password) {
+      this.set({ passwordPrompt: { postId: post.id, password: "" } });
+      return;
+    }
+    return this.joinLFG(post.id, post.guest_id, post.nickname, post.game, post.room_name);
+  }
+
+  /** Enter or "Войти" in a password prompt: an empty password is not sent. */
+  submitPassword(post: LfgPostRecord): Promise<void> | void {
+    const prompt = this.state.passwordPrompt;
+    if (!prompt || !sameId(prompt.postId, post.id) || !prompt.password) return;
+    this.set({ passwordPrompt: null });
+    return this.joinLFG(post.id, post.guest_id, post.nickname, post.game, post.room_name, prompt.password);
+  }
+
+  typePassword(password: string): void {
+    this.set((state) => (state.passwordPrompt ? { passwordPrompt: { ...state.passwordPrompt, password } } : {}));
+  }
+
+  closePasswordPrompt(): void {
+    this.set({ passwordPrompt: null });
+  }
+
+  private setJoining(roomName: string, joining: boolean): void {
+    this.set((state) => {
+      const next = new Set(state.joiningLfgRooms);
+      if (joining) next.add(roomName);
+      else next.delete(roomName);
+      return { joiningLfgRooms: next };
+    });
+  }
+
+  // ---- realtime ----
+
+  handleNewPost(payload: unknown): void {
+    const post = readPost(payload);
+    if (!post) return;
+    if (this.state.lfgScope === "my_vede" && !sameId(post.vede_id, this.deps.vede()?.id)) return;
+    this.set((state) =>
+      state.lfgPosts.some((listed) => sameId(listed.id, post.id)) ? {} : { lfgPosts: [post, ...state.lfgPosts] },
+    );
+  }
+
+  handleUpdatePost(payload: unknown): void {
+    if (!isRecord(payload)) return;
+    const players = payload.current_players;
+    if (typeof players !== "number" || !Number.isInteger(players) || players < 0) return;
+    this.set((state) => ({
+      lfgPosts: state.lfgPosts.map((post) => (sameId(post.id, payload.id as Id) ? { ...post, current_players: players } : post)),
+    }));
+  }
+
+  handleClosedPost(payload: unknown): void {
+    if (isRecord(payload)) this.removePost(payload.id as Id);
+  }
+
+  // ---- what the rooms feature reads ----
+
+  posts(): LfgPostRecord[] {
+    return this.state.lfgPosts;
+  }
+
+  removePost(postId: Id): void {
+    this.set((state) => ({ lfgPosts: state.lfgPosts.filter((post) => !sameId(post.id, postId)) }));
+  }
+
+  // ---- scope, filter and dialog ----
+
+  setScope(scope: LfgScope): void {
+    this.set({ lfgScope: scope, scopeMenuOpen: false });
+    void this.loadLFG();
+  }
+
+  toggleScopeMenu(): void {
+    this.set((state) => ({ scopeMenuOpen: !state.scopeMenuOpen }));
+  }
+
+  /** Leaving the scope button: late enough for a click on a menu entry to land first. */
+  leaveScopeButton(): void {
+    this.deps.timers.setTimeout(() => this.set({ scopeMenuOpen: false }), MENU_CLOSE_DELAY_MS);
+  }
+
+  typeFilter(text: string): void {
+    this.set({ gameFilter: text, filterText: text, suggestionsOpen: text !== "" });
+  }
+
+  focusFilter(): void {
+    if (this.state.filterText) this.set({ suggestionsOpen: true });
+  }
+
+  leaveFilterField(): void {
+    this.deps.timers.setTimeout(() => this.set({ suggestionsOpen: false }), MENU_CLOSE_DELAY_MS);
+  }
+
+  chooseSuggestion(suggestion: Suggestion): void {
+    this.set({ gameFilter: suggestion.value, filterText: suggestion.label, suggestionsOpen: false });
+  }
+
+  /** A click on a card's game: the field keeps its text. */
+  filterByGame(game: string): void {
+    this.set({ gameFilter: game });
+  }
+
+  resetFilter(): void {
+    this.set({ gameFilter: "", filterText: "" });
+  }
+
+  openCreateDialog(): void {
+    if (!this.deps.guest()) {
+      this.deps.setView("login");
+      return;
+    }
+    this.set({ dialogOpen: true });
+  }
+
+  closeCreateDialog(): void {
+    this.set({ dialogOpen: false });
+  }
+
+  updateDraft(patch: Partial<CreatePostDraft>): void {
+    this.set((state) => ({ draft: { ...state.draft, ...patch } }));
+  }
+
+  /** Sign-out: the posts and everything under way go; the scope and the dialog's fields stay. */
+  clear(): void {
+    this.loadGeneration += 1;
+    this.set({
+      lfgPosts: [],
+      passwordPrompt: null,
+      joiningLfgRooms: new Set(),
+      scopeMenuOpen: false,
+      suggestionsOpen: false,
+      dialogOpen: false,
+    });
+  }
+}

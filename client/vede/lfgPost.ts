@@ -1,0 +1,113 @@
+// The looking-for-group post record, the choice lists of the board and the create-post dialog,
+// and the rules for reading posts that come from the club server.
+import type { LfgScope, LfgVisibility } from "../foundation/api/lfg";
+import type { Id } from "../foundation/api/wire";
+
+export type { LfgScope, LfgVisibility };
+
+export interface LfgPostRecord {
+  id: Id;
+  game: string;
+  map: string;
+  team_size: number;
+  current_players?: number;
+  nickname: string;
+  guest_id: Id;
+  vede_name?: string;
+  vede_id?: Id;
+  visibility?: LfgVisibility;
+  description?: string | null;
+  manual_close?: boolean;
+  has_password?: boolean;
+  room_name?: string;
+}
+
+export interface Choice<T> {
+  value: T;
+  label: string;
+}
+
+export const OTHER_GAME = "other";
+
+export const GAMES: ReadonlyArray<Choice<string>> = [
+  { value: "Tarkov", label: "Escape from Tarkov" },
+  { value: "Hunt", label: "Hunt: Showdown" },
+  { value: "Squad", label: "Squad" },
+  { value: "Arma 3", label: "Arma 3" },
+  { value: "DayZ", label: "DayZ" },
+  { value: "PUBG", label: "PUBG" },
+  { value: "Rust", label: "Rust" },
+  { value: "CS2", label: "Counter-Strike 2" },
+  { value: "Valorant", label: "Valorant" },
+  { value: "Apex", label: "Apex Legends" },
+  { value: "Hell Let Loose", label: "Hell Let Loose" },
+  { value: "Ready or Not", label: "Ready or Not" },
+  { value: OTHER_GAME, label: "Другое..." },
+];
+
+export const SCOPES: ReadonlyArray<Choice<LfgScope>> = [
+  { value: "my_vede", label: "Мой клуб" },
+  { value: "all_clubs", label: "Все клубы" },
+  { value: "all", label: "Все посты" },
+];
+
+export const VISIBILITIES: ReadonlyArray<Choice<LfgVisibility>> = [
+  { value: "my_vede", label: "Только мой клуб" },
+  { value: "all_clubs", label: "Все клубы" },
+  { value: "everyone", label: "Все пользователи" },
+];
+
+export const TEAM_SIZES: ReadonlyArray<Choice<number>> = Array.from({ length: 9 }, (_, index) => {
+  const total = index + 2;
+  const word = total === 2 ? "игрока" : "игроков";
+  return { value: total, label: `+${total - 1} ${word} (всего ${total})` };
+});
+
+export function scopeLabel(scope: string): string {
+  return SCOPES.find((choice) => choice.value === scope)?.label ?? "Мой клуб";
+}
+
+export interface VisibilityBadge {
+  label: string;
+  color: string;
+  background: string;
+}
+
+export function visibilityBadge(visibility: string): VisibilityBadge {
+  if (visibility === "everyone") return { label: "Все", color: "#10b981", background: "rgba(16,185,129,0.15)" };
+  if (visibility === "all_clubs") return { label: "Все клубы", color: "#6366f1", background: "rgba(99,102,241,0.15)" };
+  return { label: "Мой клуб", color: "#9ca3af", background: "rgba(255,255,255,0.06)" };
+}
+
+/** Players shown on a card: a post without a count has its author in the room. */
+export const playersShown = (post: LfgPostRecord): number => post.current_players ?? 1;
+
+export const sameId = (a: Id | undefined | null, b: Id | undefined | null): boolean =>
+  a !== undefined && a !== null && b !== undefined && b !== null && String(a) === String(b);
+
+// Ids and room names from the club server end up in request paths unescaped: only plain words pass.
+const PATH_WORD = /^[A-Za-z0-9_-]{1,128}$/;
+
+export function pathSafeId(value: unknown): Id | undefined {
+  if (typeof value === "number") return Number.isSafeInteger(value) && value >= 0 ? value : undefined;
+  return typeof value === "string" && PATH_WORD.test(value) ? value : undefined;
+}
+
+export function pathSafeName(value: unknown): string | undefined {
+  return typeof value === "string" && PATH_WORD.test(value) ? value : undefined;
+}
+
+/** A post as the board keeps it, or undefined for something that cannot be shown or acted on. */
+export function readPost(value: unknown): LfgPostRecord | undefined {
+  if (typeof value !== "object" || value === null) return undefined;
+  const raw = value as Record<string, unknown>;
+  const id = pathSafeId(raw.id);
+  if (id === undefined || typeof raw.game !== "string") return undefined;
+  const post = { ...raw, id, map: typeof raw.map === "string" ? raw.map : "" } as LfgPostRecord;
+  // A room name that could leave its path is treated as missing.
+  if (raw.room_name !== undefined && pathSafeName(raw.room_name) === undefined) delete post.room_name;
+  return post;
+}
+
+export const readPosts = (value: unknown): LfgPostRecord[] =>
+  Array.isArray(value) ? value.flatMap((item) => readPost(item) ?? []) : [];
