@@ -129,7 +129,8 @@ export class Display {
 
   /** The mapped windows of the display with their position and size: [{id, x, y, width, height}]. */
   async visibleWindows() {
-    const ids = (await this.xdotool("search", "--onlyvisible", "--name", ".*").catch(() => "")).split("\n").filter(Boolean);
+    const found = await this.xdotool("search", "--onlyvisible", "--name", ".*").catch(() => "");
+    const ids = found.split("\n").filter(Boolean);
     const boxes = [];
     for (const id of ids) {
       // A window may go away between the search and the query.

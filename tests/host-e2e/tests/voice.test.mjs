@@ -48,10 +48,13 @@ describe("a voice room inside the real program", { skip: skipWithoutProgram }, (
     })()`);
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`);
     await host.evaluate(`document.querySelector(".room-connect-btn").click()`);
-    await host.waitUntil(`document.querySelector(".participant-name")?.textContent === "Хост (ты)"`, { timeout: 30000 });
+    await host.waitUntil(`document.querySelector(".participant-name")?.textContent === "Хост (ты)"`, {
+      timeout: 30000,
+    });
     // "В комнате" rather than "Микрофон выкл.": the microphone publication is there and open.
     assert.equal(await host.evaluate(`document.querySelector(".participant-status").textContent`), "В комнате");
-    assert.equal(await host.evaluate(`document.querySelector(".voice-btn.mute").textContent`), " Микрофон вкл.");
+    const mute = await host.evaluate(`document.querySelector(".voice-btn.mute").textContent`);
+    assert.equal(mute, " Микрофон вкл.");
     assert.match(media.output(), /joined/);
   });
 });
