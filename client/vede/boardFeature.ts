@@ -1,9 +1,13 @@
 // The board feature: the looking-for-group board wired to the controller, the session and the
 // rooms feature's room list.
-import type { Feature, FeatureFactory } from "../foundation/features";
-import { realTimers } from "../foundation/timers";
-import { Board } from "./board";
+import type { Api } from "../foundation/api";
+import type { ConfirmOptions, Feature, FeatureFactory } from "../foundation/features";
+import type { Session } from "../foundation/session";
+import { realTimers, type Timers } from "../foundation/timers";
+import type { ShowToast } from "../foundation/toast";
+import { Board, type BoardDeps } from "./board";
 import { boardViews } from "./boardViews";
+import type { RoomList } from "./roomList";
 import type { BoardPosts, RoomsFeature } from "./roomsFeature";
 
 export interface BoardFeature extends Feature, BoardPosts {
@@ -12,31 +16,47 @@ export interface BoardFeature extends Feature, BoardPosts {
   rooms: RoomsFeature;
 }
 
+export interface BoardSources {
+  api: Api;
+  session: Pick<Session, "state" | "setView">;
+  roomList: RoomList;
+  showToast: ShowToast;
+  confirm(options: ConfirmOptions): Promise<boolean>;
+  timers?: Timers;
+}
+
+/** The board's collaborators from the club server's API groups and the session. */
+export function boardDeps({ api, session, roomList, showToast, confirm, timers = realTimers }: BoardSources): BoardDeps {
+  const state = () => session.state.get();
+  const token = () => state().token ?? "";
+  return {
+    token: () => state().token,
+    guest: () => state().guest,
+    vede: () => state().vede,
+    roomList,
+    listPosts: (scope) => api.lfg.list(token(), scope),
+    clubsOnline: () => api.clubs.online(token()),
+    myGameRoom: () => api.gamerooms.my(token()),
+    createPost: (post) => api.lfg.create(token(), post),
+    closePost: (id) => api.lfg.close(token(), id),
+    joinPost: (id, password) => api.lfg.join(token(), id, password),
+    gameRoomToken: (room) => api.livekit.token(token(), room, { refusalsFinal: false }),
+    showToast,
+    setView: (view) => session.setView(view),
+    confirm,
+    timers,
+  };
+}
+
 export const createBoardFeature =
   (): FeatureFactory =>
   (ctx) => {
     const rooms = ctx.feature<RoomsFeature>("rooms");
     if (!rooms) throw new Error("The board needs the rooms feature listed before it");
     const session = () => ctx.session.state.get();
-    const token = () => session().token ?? "";
-
-    const board = new Board({
-      token: () => session().token,
-      guest: () => session().guest,
-      vede: () => session().vede,
-      roomList: rooms.roomList,
-      listPosts: (scope) => ctx.api.lfg.list(token(), scope),
-      clubsOnline: () => ctx.api.clubs.online(token()),
-      myGameRoom: () => ctx.api.gamerooms.my(token()),
-      createPost: (post) => ctx.api.lfg.create(token(), post),
-      closePost: (id) => ctx.api.lfg.close(token(), id),
-      joinPost: (id, password) => ctx.api.lfg.join(token(), id, password),
-      gameRoomToken: (room) => ctx.api.livekit.token(token(), room, { refusalsFinal: false }),
-      showToast: ctx.showToast,
-      setView: (view) => ctx.session.setView(view),
-      confirm: ctx.confirm,
-      timers: realTimers,
-    });
+    const board = new Board(
+      boardDeps({ api: ctx.api, session: ctx.session, roomList: rooms.roomList, showToast: ctx.showToast, confirm: ctx.confirm }),
+    );
 
     // The list follows the signed-in player and the token; the own game room comes back with a token.
     const start = () => {

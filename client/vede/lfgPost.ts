@@ -102,7 +102,8 @@ export function readPost(value: unknown): LfgPostRecord | undefined {
   if (typeof value !== "object" || value === null) return undefined;
   const raw = value as Record<string, unknown>;
   const id = pathSafeId(raw.id);
-  if (id === undefined || typeof raw.game !== "string") return undefined;
+  // The author's id names the room of a post without one.
+  if (id === undefined || pathSafeId(raw.guest_id) === undefined || typeof raw.game !== "string") return undefined;
   const post = { ...raw, id, map: typeof raw.map === "string" ? raw.map : "" } as LfgPostRecord;
   // A room name that could leave its path is treated as missing.
   if (raw.room_name !== undefined && pathSafeName(raw.room_name) === undefined) delete post.room_name;
