@@ -6,11 +6,11 @@
 // on the first screen 5 s after the first paint.
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { Display, Host, Profile, root, sleep, waitFor } from "../../tests/host-e2e/lib/host.mjs";
+import { Display, Host, Profile, program, root, sleep, waitFor } from "../../tests/host-e2e/lib/host.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const programs = {
-  host: join(root, "build/velmora-vede-veriv"),
+  host: program,
   floor: join(root, "build/bench/reference-webengine"),
 };
 
