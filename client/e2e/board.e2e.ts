@@ -31,6 +31,7 @@ afterAll(async () => {
 
 /** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
 const eventually = <T>(read: () => T | Promise<T>, timeout = 15000) => expect.poll(read, { timeout });
+const signIn = (nickname: string) => signedIn(browser, site.url, CLUB, nickname);
 const toasts = (page: Page) => page.evaluate(() => (window as any).__toasts as string[]);
 const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const cardGames = (page: Page) => page.locator(".lfg-card-game").allTextContents();
@@ -40,8 +41,8 @@ describe("looking-for-group board between two players", () => {
   let anna: Page;
   let boris: Page;
 
-  test("A posts with a password and sits in the game room; B sees it, is refused a wrong password, joins with the right one", async () => {
-    [anna, boris] = await Promise.all([signedIn(browser, site.url, CLUB, "Аня"), signedIn(browser, site.url, CLUB, "Боря")]);
+  test("A posts with a password and sits in its game room; B sees it, is refused a wrong password, joins with the right one", async () => {
+    [anna, boris] = await Promise.all([signIn("Аня"), signIn("Боря")]);
     expect(await boris.locator(".lfg-empty-title").textContent()).toBe("Здесь появляются игроки в поиске команды");
 
     await anna.getByRole("button", { name: "Создать пост" }).click();
@@ -89,7 +90,7 @@ describe("looking-for-group board between two players", () => {
     expect(await tileNames(anna)).toEqual(["Аня (ты)", "Боря"]);
   });
 
-  test("A's new post asks before leaving the room with B; alone in the new room, A sees the countdown, the warning and one closing", async () => {
+  test("a new post asks before A leaves B; alone in the new room, A sees the countdown, the warning and one closing", async () => {
     await anna.getByRole("button", { name: "Создать пост" }).click();
     const dialog = anna.locator(".lfg-create-modal");
     expect(await dialog.locator("#lfg-game").inputValue()).toBe("CS2");

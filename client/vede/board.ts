@@ -161,7 +161,10 @@ export class Board {
     const token = this.deps.token();
     if (!token) return;
     const generation = ++this.loadGeneration;
-    const [list, online] = await Promise.all([this.deps.listPosts(this.state.lfgScope || "my_vede"), this.deps.clubsOnline()]);
+    const [list, online] = await Promise.all([
+      this.deps.listPosts(this.state.lfgScope || "my_vede"),
+      this.deps.clubsOnline(),
+    ]);
     for (const reply of [list, online]) {
       if (reply.kind !== "answer") {
         this.log("[Vede LFG] Load error:", reply.error);
@@ -367,8 +370,8 @@ export class Board {
     if (!result.success) {
       // Only a ban or another refusal carries words worth showing; do-not-disturb gets the generic text.
       const carried = result.error === "banned" || result.error === "forbidden" ? result.message : undefined;
-      const text = result.error === "not_found" ? "Комната не найдена или закрыта" : carried || "Не удалось подключиться";
-      this.deps.showToast(text, "error");
+      const gone = result.error === "not_found";
+      this.deps.showToast(gone ? "Комната не найдена или закрыта" : carried || "Не удалось подключиться", "error");
       return;
     }
     this.deps.roomList.addRoom(
@@ -438,7 +441,9 @@ export class Board {
     const players = payload.current_players;
     if (typeof players !== "number" || !Number.isInteger(players) || players < 0) return;
     this.set((state) => ({
-      lfgPosts: state.lfgPosts.map((post) => (sameId(post.id, payload.id as Id) ? { ...post, current_players: players } : post)),
+      lfgPosts: state.lfgPosts.map((post) =>
+        sameId(post.id, payload.id as Id) ? { ...post, current_players: players } : post,
+      ),
     }));
   }
 

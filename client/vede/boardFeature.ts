@@ -26,7 +26,8 @@ export interface BoardSources {
 }
 
 /** The board's collaborators from the club server's API groups and the session. */
-export function boardDeps({ api, session, roomList, showToast, confirm, timers = realTimers }: BoardSources): BoardDeps {
+export function boardDeps(sources: BoardSources): BoardDeps {
+  const { api, session, roomList, showToast, confirm, timers = realTimers } = sources;
   const state = () => session.state.get();
   const token = () => state().token ?? "";
   return {
@@ -53,21 +54,19 @@ export const createBoardFeature =
   (ctx) => {
     const rooms = ctx.feature<RoomsFeature>("rooms");
     if (!rooms) throw new Error("The board needs the rooms feature listed before it");
-    const session = () => ctx.session.state.get();
-    const board = new Board(
-      boardDeps({ api: ctx.api, session: ctx.session, roomList: rooms.roomList, showToast: ctx.showToast, confirm: ctx.confirm }),
-    );
+    const { api, session, showToast, confirm } = ctx;
+    const board = new Board(boardDeps({ api, session, roomList: rooms.roomList, showToast, confirm }));
 
     // The list follows the signed-in player and the token; the own game room comes back with a token.
     const start = () => {
       void board.loadLFG();
       void board.loadMyGameRoom();
     };
-    const stop = ctx.session.state.subscribe((next, previous) => {
+    const stop = session.state.subscribe((next, previous) => {
       if (next.token !== previous.token && next.token) start();
       else if (next.user?.id !== previous.user?.id) void board.loadLFG();
     });
-    if (session().token) start();
+    if (session.state.get().token) start();
 
     const feature: BoardFeature = {
       slot: "board",
