@@ -1,6 +1,6 @@
 // Two players talk through the development club and media servers on loopback: private room by code,
-// audio from one page heard on the other, speaking, chat both ways, owner mute and kick, bans on the
-// own room lifted when its owner leaves, and a media server that is down.
+// audio from one page heard on the other, speaking, chat both ways, owner mute and kick, a member's room
+// joined from the member list with its bans lifted when its owner leaves, and a media server that is down.
 import { rmSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
@@ -131,7 +131,7 @@ describe("voice rooms between two browser pages", () => {
     await tile.locator(".participant-kick").click();
     await eventually(() => toasts(anna)).toContain("Боря удалён из комнаты");
     await eventually(() => toasts(boris)).toContain("Вас удалили из комнаты");
-    await eventually(() => boris.locator(".sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
+    await eventually(() => boris.locator(".rooms-section .sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
     expect(await boris.locator("audio").count()).toBe(0);
     await eventually(() => tileNames(anna)).toEqual(["Аня (ты)"]);
 
@@ -140,7 +140,7 @@ describe("voice rooms between two browser pages", () => {
     await boris.locator(".room-code-input").fill(code);
     await boris.getByRole("button", { name: "Войти", exact: true }).click();
     await eventually(() => toasts(boris)).toContain("Не удалось подключиться");
-    expect(await boris.locator(".sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
+    expect(await boris.locator(".rooms-section .sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
   });
 
   test("A leaves the private room: it stays listed without a token and reconnects on a click", async () => {
@@ -156,39 +156,43 @@ describe("voice rooms between two browser pages", () => {
   });
 });
 
-describe("bans on the own room end when its owner leaves it", () => {
-  // The member list that would take B into A's own room is not in the client yet, so B's side goes
-  // straight to the club server with B's session; A's side is the real page.
-  const club = async (page: Page, path: string, body?: object) => {
-    const token = await page.evaluate(() => localStorage.getItem("vede_token"));
-    const response = await fetch(`http://${CLUB}:3003/api${path}`, {
-      method: body ? "POST" : "GET",
-      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
-      body: body && JSON.stringify(body),
-    });
-    return { status: response.status, body: await response.json() };
-  };
-  /** A member's guest id (his LiveKit identity) as another member's list shows it. */
-  const idOf = async (viewer: Page, nickname: string) => {
-    const members = (await club(viewer, "/clubs/members")).body.members as { id: number; nickname: string }[];
-    return String(members.find((member) => member.nickname === nickname)!.id);
+describe("a member's own room, joined from the member list", () => {
+  const member = (page: Page, nickname: string) => page.locator(".member-item", { hasText: nickname });
+  const joinFromList = async (page: Page, nickname: string) => {
+    await member(page, nickname).hover();
+    await member(page, nickname).locator(".member-join-btn").click();
   };
 
-  test("A bans B from his own room; B is refused until A leaves it, then admitted", async () => {
+  test("B joins A's room from the list; A kicks B, who is refused until A leaves the room", async () => {
     const [gena, dina] = await Promise.all([signIn(CLUB, "Гена"), signIn(CLUB, "Дина")]);
     await gena.locator(".room-connect-btn").click();
     await eventually(() => tileNames(gena)).toEqual(["Гена (ты)"]);
-    const room = `vede-room-${await idOf(dina, "Гена")}`;
-    const kick = await club(gena, "/livekit/kick", { room, identity: await idOf(gena, "Дина") });
-    expect(kick.status).toBe(200);
-    expect(await club(dina, "/livekit/token", { room })).toEqual({
-      status: 403,
-      body: expect.objectContaining({ error: "Вход в эту комнату запрещён владельцем" }),
-    });
+
+    await eventually(() => member(dina, "Гена").count()).toBe(1);
+    await joinFromList(dina, "Гена");
+    await eventually(() => tileNames(dina)).toEqual(["Дина (ты)", "Гена"]);
+    await eventually(() => tileNames(gena)).toEqual(["Гена (ты)", "Дина"]);
+    expect(await toasts(dina)).toContain("Подключился к комнате Гена");
+    expect(await dina.locator(".room-title").textContent()).toBe("Гена");
+
+    const tile = gena.locator(".participant", { hasText: "Дина" });
+    await tile.hover();
+    await tile.locator(".participant-kick").click();
+    await eventually(() => toasts(dina)).toContain("Вас удалили из комнаты");
+    await eventually(() => tileNames(gena)).toEqual(["Гена (ты)"]);
+
+    // The second way in: the member's context menu.
+    await member(dina, "Гена").click({ button: "right" });
+    await dina.getByRole("button", { name: "Присоединиться" }).click();
+    await eventually(() => toasts(dina)).toContain("Вход в эту комнату запрещён владельцем");
+    expect(await dina.locator(".rooms-section .sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
 
     await gena.locator(".voice-btn.disconnect").click();
     await eventually(() => toasts(gena)).toContain("Вы вышли из комнаты");
-    await eventually(async () => (await club(dina, "/livekit/token", { room })).status).toBe(200);
+    await gena.locator(".room-connect-btn").click();
+    await eventually(() => tileNames(gena)).toEqual(["Гена (ты)"]);
+    await joinFromList(dina, "Гена");
+    await eventually(() => tileNames(gena)).toEqual(["Гена (ты)", "Дина"]);
     await gena.context().close();
     await dina.context().close();
   });

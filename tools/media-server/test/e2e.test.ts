@@ -105,6 +105,14 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
     assert.deepEqual(await pages.alice.evaluate(() => window.harness.remoteIdentities()), []);
   });
 
+  it("sends a newcomer's audio to one whose subscriber connection already lost another's track", { timeout: 90000 }, async () => {
+    await join("dave");
+    await pages.dave.evaluate(() => window.harness.publishTone());
+    await waitForEvent("alice", "TrackSubscribed:dave:audio");
+    const before = await pages.alice.evaluate(() => window.harness.inboundAudioBytes());
+    await waitFor("alice inbound audio from dave", () => pages.alice.evaluate(() => window.harness.inboundAudioBytes()), (bytes) => bytes > before + 2000);
+  });
+
   it("refuses a forged token", { timeout: 90000 }, async () => {
     const page = await browser.newPage();
     const forged = await joinToken(ROOM, "mallory", {}, "not-the-server-secret-0123456789-abcdef");
