@@ -15,7 +15,9 @@ import {
   type InputChain,
   type MediaFacilities,
 } from "./microphone";
+import { host as realHost, type Host } from "../foundation/host";
 import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
+import { effectivePttKey, startPushToTalk } from "./pushToTalk";
 import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLevels, type RemoteAudioElements } from "./remoteAudio";
 
 export const CONNECT_ATTEMPTS = 3;
@@ -53,6 +55,10 @@ export interface VoiceRoomSettings {
   inputVolume: number;
   /** Percent, 0…200. */
   outputVolume: number;
+  /** Push-to-talk instead of an open microphone. */
+  pttMode?: boolean;
+  /** The push-to-talk combination; empty means the default. */
+  pttKey?: string;
 }
 
 export interface LocalMicrophoneTrack {
@@ -96,6 +102,10 @@ export interface VoiceRoomDeps {
   playTone?: (frequency: number) => void;
   /** Flashes the host's microphone badge. */
   showMuteOverlay?: (muted: boolean) => void;
+  /** The host's push-to-talk listener. */
+  host?: Host;
+  /** Where in-window push-to-talk listens for keys and mouse buttons. */
+  window?: EventTarget;
 }
 
 export interface VoiceRoomHandle {
@@ -141,6 +151,11 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private inputChain: InputChain | null = null;
   private localMicTrack: LocalMicrophoneTrack | null = null;
   private outputContext: AudioContext | null = null;
+  /** Connected with the microphone published: the mode applies and push-to-talk may listen. */
+  private ready = false;
+  /** A push-to-talk press is in effect; makes press and release idempotent. */
+  private held = false;
+  private pushToTalk: { key: string; stop: () => void } | null = null;
 
   constructor(
     readonly roomName: string,
@@ -185,6 +200,8 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     if (settings.outputVolume !== previous.outputVolume || settings.speakerDeviceId !== previous.speakerDeviceId) {
       this.applyOutputLevels();
     }
+    if (!!settings.pttMode !== !!previous.pttMode) this.applyMode();
+    this.syncPushToTalk();
   }
 
   start(): void {
@@ -198,6 +215,44 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private setState(patch: Partial<VoiceRoomState>): void {
     this.state = { ...this.state, ...patch };
     for (const listener of this.stateListeners) listener(this.state);
+    const ready = this.state.connected && this.hasConnected && !this.tornDown;
+    if (ready === this.ready) return;
+    this.ready = ready;
+    if (ready) this.applyMode();
+    this.syncPushToTalk();
+  }
+
+  /** Push-to-talk starts muted; an open microphone starts open. */
+  private applyMode(): void {
+    this.held = false;
+    this.setMicrophoneMuted(!!this.settings.pttMode);
+  }
+
+  /** One push-to-talk set-up while ready in push-to-talk mode, renewed when its combination changes. */
+  private syncPushToTalk(): void {
+    const key = this.ready && this.settings.pttMode ? effectivePttKey(this.settings.pttKey) : null;
+    if (key === (this.pushToTalk?.key ?? null)) return;
+    this.pushToTalk?.stop();
+    this.pushToTalk = null;
+    if (key === null) return;
+    const stop = startPushToTalk(this.deps.host ?? realHost, this.deps.window ?? window, key, {
+      press: () => this.pushToTalkPress(),
+      release: () => this.pushToTalkRelease(),
+    });
+    this.pushToTalk = { key, stop };
+  }
+
+  /** Opens the microphone while held; no tone, no overlay. */
+  pushToTalkPress(): void {
+    if (this.held || !this.pushToTalk) return;
+    this.held = true;
+    this.setMicrophoneMuted(false);
+  }
+
+  pushToTalkRelease(): void {
+    if (!this.held) return;
+    this.held = false;
+    this.setMicrophoneMuted(true);
   }
 
   private async connect(): Promise<void> {
@@ -222,8 +277,8 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       const count = this.room.remoteParticipants.size + 1;
       this.log("[VoiceRoom] Connected, initial count=" + count);
       this.callbacks.onParticipantCountChange?.(count);
-      this.hasConnected = true;
       this.attempts = 0;
+      this.hasConnected = true;
       this.setState({ connected: true, status: "connected" });
     } catch (error) {
       if (this.tornDown) return;
@@ -479,6 +534,8 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   destroy(): void {
     if (this.tornDown) return;
     this.tornDown = true;
+    this.pushToTalk?.stop();
+    this.pushToTalk = null;
     if (this.retryTimer !== null) this.clearTimer(this.retryTimer);
     this.retryTimer = null;
     if (this.callbacks.onDisconnecting && !this.endedFromOutside) {
