@@ -10,7 +10,7 @@ import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer, t
 const CLUB = "127.0.2.40";
 const STATIC = "127.0.2.240";
 /** Long enough for the second player to arrive, short enough for the suite. */
-const COUNTDOWN_MS = 12000;
+const COUNTDOWN_MS = 15000;
 
 let browser: Browser;
 let site: { url: string; stop(): Promise<void> };
