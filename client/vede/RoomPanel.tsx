@@ -1,5 +1,7 @@
 // The room card at the top of the room panel: title, countdown, connection badge,
 // and the voice room view with its chat, or the invitation to connect.
+import type { ComponentType } from "preact";
+import type { Feature } from "../foundation/features";
 import { useStore } from "../shell/useStore";
 import { Clock, Mic, MicOff } from "../voice/icons";
 import { VoiceRoomView } from "../voice/VoiceRoomView";
@@ -7,6 +9,11 @@ import { activeRoom } from "./roomList";
 import { RoomChatView } from "./RoomChatView";
 import { countdownView, panelTitle } from "./panelText";
 import type { RoomsFeature } from "./roomsFeature";
+
+/** What screen sharing adds when it is plugged in: the viewer above the voice room, the bar's share button. */
+export interface ScreenSharePanelParts {
+  panelViews: { Viewer: ComponentType; Controls: ComponentType };
+}
 
 export function RoomPanel({ feature }: { feature: RoomsFeature }) {
   const rooms = useStore(feature.roomList.store);
@@ -16,6 +23,8 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
   const room = activeRoom(rooms);
   const countdown = countdownView(room, shared.roomTimerMs);
   const live = room && room.token && connection && roomId === room.id;
+  const screenShare = (feature.ctx.feature("screenshare") as (Feature & Partial<ScreenSharePanelParts>) | undefined)
+    ?.panelViews;
 
   return (
     <div class="room-container">
@@ -36,12 +45,14 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
       </div>
       {live ? (
         <>
+          {screenShare && <screenShare.Viewer />}
           <VoiceRoomView
             key={room.id}
             connection={connection}
             isOwner={room.isOwner}
             onKick={(identity) => void feature.moderation.kickUser(identity)}
             onMuteParticipant={(identity) => void feature.moderation.muteParticipant(identity)}
+            screenShareControls={screenShare && <screenShare.Controls />}
           />
           <RoomChatView chat={feature.chat} roomId={room.id} />
         </>

@@ -1,0 +1,36 @@
+// The share button of the voice bar and the warning box above the bar's buttons.
+import type { Store } from "../foundation/store";
+import { useStore } from "../shell/useStore";
+import { Warning } from "../voice/icons";
+import { Monitor, MonitorOff } from "./icons";
+import type { ScreenShareState } from "./screenShare";
+import { shareButtonView, type ShareButton } from "./shareButton";
+import { TEXTS } from "./texts";
+import "./screenshare.css";
+
+export interface ScreenShareControlsProps {
+  store: Store<ScreenShareState>;
+  button: ShareButton;
+  ui: Store<{ roomName: string | null }>;
+}
+
+export function ScreenShareControls({ store, button, ui }: ScreenShareControlsProps) {
+  const state = useStore(store);
+  const { roomName } = useStore(ui);
+  const { text: warning } = useStore(button.warning);
+  const view = shareButtonView(state, roomName);
+  return (
+    <>
+      {warning && (
+        <div class="screen-share-warning">
+          <Warning size={16} />
+          <span>{warning}</span>
+        </div>
+      )}
+      <button class={view.className} title={view.hint} onClick={() => void button.press()}>
+        {view.sharing ? <MonitorOff /> : <Monitor />}
+        {view.sharing ? TEXTS.stopLabel : TEXTS.startLabel}
+      </button>
+    </>
+  );
+}

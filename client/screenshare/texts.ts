@@ -1,0 +1,14 @@
+// What the screen-share views say to the player.
+export const TEXTS = {
+  startLabel: " Показать экран",
+  stopLabel: " Остановить",
+  stopInOtherRoomHint: "Остановить трансляцию в другой комнате",
+  sharesHint: (sharerUsername: string) => sharerUsername + " уже транслирует",
+  alreadySharingWarning: (sharerUsername: string) => sharerUsername + " уже транслирует экран",
+  otherRoomWarning: "Вы уже транслируете в другой комнате",
+  sharesScreen: " транслирует экран",
+  hideHint: "Скрыть трансляцию",
+  fullscreenHint: "Полноэкранный режим",
+  exitFullscreenHint: "Выйти из полноэкранного режима",
+  showLabel: " Показать",
+};
