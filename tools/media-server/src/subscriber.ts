@@ -25,6 +25,13 @@ export class Subscriber {
   readonly pc: RTCPeerConnection;
   private readonly channels: Record<DataKind, RTCDataChannel>;
   private readonly downlinks = new Map<string, Downlink>();
+  /**
+   * Tracks that wait for the first answer. The data section must be the first one negotiated: it becomes
+   * the BUNDLE tag, and a browser refuses every later offer once the tag's section is rejected, which is
+   * what happens to an audio section when its track goes.
+   */
+  private readonly waiting = new Map<string, string>();
+  private dataNegotiated = false;
   private offerId = 0;
   private awaitingAnswer = false;
   private negotiateAgain = false;
@@ -57,6 +64,10 @@ export class Subscriber {
   /** Adds a send-only audio section for a remote track; `streamId` is "PA_…|TR_…". */
   addTrack(trackSid: string, streamId: string): void {
     if (this.closed || this.downlinks.has(trackSid)) return;
+    if (!this.dataNegotiated) {
+      this.waiting.set(trackSid, streamId);
+      return;
+    }
     const transceiver = this.pc.addTransceiver("audio", {
       direction: "sendonly",
       streams: [new MediaStream({ id: streamId })],
@@ -67,6 +78,7 @@ export class Subscriber {
 
   /** Stops sending a track that is gone; its section goes inactive. */
   removeTrack(trackSid: string): void {
+    this.waiting.delete(trackSid);
     const downlink = this.downlinks.get(trackSid);
     if (!downlink || this.closed) return;
     this.downlinks.delete(trackSid);
@@ -101,6 +113,12 @@ export class Subscriber {
     this.awaitingAnswer = false;
     await this.remote.setDescription("answer", sdp);
     await this.remote.addWaitingCandidates();
+    if (!this.dataNegotiated) {
+      this.dataNegotiated = true;
+      const waiting = [...this.waiting];
+      this.waiting.clear();
+      for (const [trackSid, streamId] of waiting) this.addTrack(trackSid, streamId);
+    }
     if (this.negotiateAgain) {
       this.negotiateAgain = false;
       this.negotiate();

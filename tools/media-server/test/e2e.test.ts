@@ -19,9 +19,9 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
 
   const events = (who: string) => pages[who].evaluate(() => window.harness.events.slice());
   const waitForEvent = (who: string, event: string) => waitFor(`${who} to see ${event}`, () => events(who), (list) => list.includes(event));
-  const join = async (who: string) => {
+  const join = async (who: string, room = ROOM) => {
     pages[who] = await browser.newPage();
-    const token = await joinToken(ROOM, who);
+    const token = await joinToken(room, who);
     await pages[who].evaluate(([url, jwt]) => window.harness.connect(url, jwt), [server.url, token] as const);
   };
 
@@ -105,12 +105,20 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
     assert.deepEqual(await pages.alice.evaluate(() => window.harness.remoteIdentities()), []);
   });
 
-  it("sends a newcomer's audio to one whose subscriber connection already lost another's track", { timeout: 90000 }, async () => {
-    await join("dave");
-    await pages.dave.evaluate(() => window.harness.publishTone());
-    await waitForEvent("alice", "TrackSubscribed:dave:audio");
-    const before = await pages.alice.evaluate(() => window.harness.inboundAudioBytes());
-    await waitFor("alice inbound audio from dave", () => pages.alice.evaluate(() => window.harness.inboundAudioBytes()), (bytes) => bytes > before + 2000);
+  it("keeps sending to one whose first track was gone: a later newcomer is heard", { timeout: 90000 }, async () => {
+    const room = "vede-room-e2e-second";
+    await join("erin", room);
+    await pages.erin.evaluate(() => window.harness.publishTone());
+    // frank's subscriber connection starts with erin's track in it.
+    await join("frank", room);
+    await waitForEvent("frank", "TrackSubscribed:erin:audio");
+    await pages.erin.evaluate(() => window.harness.disconnect());
+    await waitForEvent("frank", "ParticipantDisconnected:erin");
+    await join("gina", room);
+    await pages.gina.evaluate(() => window.harness.publishTone());
+    await waitForEvent("frank", "TrackSubscribed:gina:audio");
+    const before = await pages.frank.evaluate(() => window.harness.inboundAudioBytes());
+    await waitFor("frank inbound audio from gina", () => pages.frank.evaluate(() => window.harness.inboundAudioBytes()), (bytes) => bytes > before + 2000);
   });
 
   it("refuses a forged token", { timeout: 90000 }, async () => {
