@@ -1,0 +1,260 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import type { Socket } from "socket.io-client";
+import { RoomEvent } from "livekit-client";
+import { createApp } from "../foundation/controller";
+import { createHost } from "../foundation/host";
+import { memoryStore } from "../foundation/storage";
+import { fakeFetch } from "../foundation/testing";
+import { App } from "../shell/App";
+import { createRoomsFeature } from "../vede/roomsFeature";
+import { FakeAudioContext, FakeRoom, fakeMedia } from "../voice/testing/fakes";
+import { createScreenShareFeature, type ScreenShareFeature } from "./screenShareFeature";
+import { FakePeerConnection, FakeSocket, FakeStream } from "./testing";
+
+const KEYS = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vede_token: "tok" };
+const ROOM = "vede-room-7";
+const BOB = { sharerId: 8, sharerUsername: "Боб" };
+
+async function inOwnRoom() {
+  const sockets: FakeSocket[] = [];
+  const connections: FakePeerConnection[] = [];
+  const getDisplayMedia = vi.fn(async () => new FakeStream() as unknown as MediaStream);
+  const win = new EventTarget() as unknown as Window;
+  const { fetch } = fakeFetch((url) => {
+    if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } } };
+    if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
+    return { status: 404, body: {} };
+  });
+  const app = createApp({
+    store: memoryStore(KEYS),
+    host: createHost(() => undefined),
+    fetch,
+    win,
+    connect: () => {
+      const socket = new FakeSocket();
+      sockets.push(socket);
+      return socket as unknown as Socket;
+    },
+    sendBeacon: () => true,
+    prefixes: [],
+    localAddress: "127.0.0.5",
+    makeAudioContext: () => new FakeAudioContext({}) as unknown as AudioContext,
+    features: [
+      createRoomsFeature({
+        storage: memoryStore(),
+        voice: { createRoom: () => new FakeRoom(), media: fakeMedia(), playTone: () => undefined },
+      }),
+      createScreenShareFeature({
+        iceServers: [],
+        getDisplayMedia,
+        createPeerConnection: (configuration) => {
+          const connection = new FakePeerConnection(configuration);
+          connections.push(connection);
+          return connection as unknown as RTCPeerConnection;
+        },
+        win,
+        log: () => undefined,
+      }),
+    ],
+  });
+  const root = document.createElement("div");
+  document.body.appendChild(root);
+  act(() => render(<App app={app} />, root));
+  await flush();
+  await click(root.querySelector(".room-connect-btn"));
+  await flush();
+  const feature = app.features[1] as ScreenShareFeature;
+  const socket = sockets[0];
+  return { app, root, socket, connections, getDisplayMedia, feature, win };
+}
+
+const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+const text = (root: Element, selector: string) => root.querySelector(selector)?.textContent ?? null;
+const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
+const click = async (element: Element | null) => {
+  await act(() => void (element as HTMLElement).click());
+  await flush();
+};
+const shareButton = (root: Element) => root.querySelector<HTMLButtonElement>(".voice-btn.screen")!;
+const fire = (socket: FakeSocket, event: string, payload: unknown) => act(() => socket.fire(event, payload));
+
+/** Bob announces his share in the active room, offers it, and his picture arrives. */
+async function bobShares(socket: FakeSocket, connections: FakePeerConnection[]) {
+  await fire(socket, "screen-share:started", { ...BOB, roomName: ROOM });
+  await fire(socket, "screen-share:offer", { fromUserId: 8, fromUsername: "Боб", offer: { type: "offer", sdp: "o" } });
+  await flush();
+  const stream = new MediaStream();
+  await act(() => connections.at(-1)!.ontrack?.({ streams: [stream] }));
+  return stream;
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "log").mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+  document.body.innerHTML = "";
+});
+
+describe("the share button in the voice bar", () => {
+  test("sits between the sound and leave buttons and starts, then stops, a share of the active room", async () => {
+    const { root, socket, getDisplayMedia, app } = await inOwnRoom();
+    expect(texts(root, ".voice-controls button")).toEqual([
+      " Микрофон вкл.",
+      " Звук вкл.",
+      " Показать экран",
+      " Выйти из комнаты",
+    ]);
+    expect(shareButton(root).className).toBe("voice-btn screen");
+    expect(shareButton(root).title).toBe("");
+
+    await click(shareButton(root));
+    expect(getDisplayMedia).toHaveBeenCalledTimes(1);
+    expect(socket.sent("screen-share:start")).toEqual([{ roomName: ROOM }]);
+    expect(shareButton(root).className).toBe("voice-btn screen active");
+    expect(shareButton(root).textContent).toBe(" Остановить");
+
+    await click(shareButton(root));
+    expect(socket.sent("screen-share:stop")).toEqual([{ roomName: ROOM }]);
+    expect(shareButton(root).textContent).toBe(" Показать экран");
+    app.dispose();
+  });
+
+  test("while another player shares: a hint, and a press warns for 5 s without a capture prompt", async () => {
+    const { root, socket, getDisplayMedia, app } = await inOwnRoom();
+    await fire(socket, "screen-share:started", { ...BOB, roomName: ROOM });
+    expect(shareButton(root).className).toBe("voice-btn screen disabled-hint");
+    expect(shareButton(root).title).toBe("Боб уже транслирует");
+
+    await click(shareButton(root));
+    expect(getDisplayMedia).not.toHaveBeenCalled();
+    expect(text(root, ".toast")).toBe("Боб уже транслирует экран");
+    expect(root.querySelector(".toast")!.className).toContain("info");
+    expect(text(root, ".voice-controls .screen-share-warning")).toBe("Боб уже транслирует экран");
+    await act(() => void vi.advanceTimersByTime(4999));
+    expect(root.querySelector(".screen-share-warning")).not.toBeNull();
+    await act(() => void vi.advanceTimersByTime(1));
+    expect(root.querySelector(".screen-share-warning")).toBeNull();
+    app.dispose();
+  });
+
+  test("a declined capture prompt says nothing", async () => {
+    const { root, getDisplayMedia, app } = await inOwnRoom();
+    getDisplayMedia.mockRejectedValueOnce(new DOMException("denied", "NotAllowedError"));
+    await act(() => void vi.advanceTimersByTime(5000));
+    expect(root.querySelector(".toast")).toBeNull();
+    await click(shareButton(root));
+    expect(root.querySelector(".toast")).toBeNull();
+    expect(root.querySelector(".screen-share-warning")).toBeNull();
+    expect(shareButton(root).textContent).toBe(" Показать экран");
+    app.dispose();
+  });
+});
+
+describe("the viewer above the voice room", () => {
+  test("shows the sharer's picture first in the panel and goes with the sharer's stop", async () => {
+    const { root, socket, connections, app } = await inOwnRoom();
+    expect(root.querySelector(".screen-share-viewer")).toBeNull();
+    await fire(socket, "screen-share:started", { ...BOB, roomName: ROOM });
+    expect(root.querySelector(".screen-share-viewer")).toBeNull();
+    const stream = await bobShares(socket, connections);
+    const viewer = root.querySelector(".screen-share-viewer")!;
+    expect(viewer.nextElementSibling?.className).toBe("voice-room");
+    expect(text(root, ".screen-share-title")).toBe("Боб транслирует экран");
+    const video = viewer.querySelector<HTMLVideoElement>("video.screen-share-video")!;
+    expect(video.srcObject).toBe(stream);
+    expect([video.autoplay, video.hasAttribute("playsinline")]).toEqual([true, true]);
+
+    await fire(socket, "screen-share:stopped", { sharerId: 8, roomName: ROOM });
+    expect(root.querySelector(".screen-share-viewer")).toBeNull();
+    app.dispose();
+  });
+
+  test("hides into a slim bar and comes back; a new stream starts expanded", async () => {
+    const { root, socket, connections, app } = await inOwnRoom();
+    await bobShares(socket, connections);
+    const hide = root.querySelector<HTMLButtonElement>(".screen-share-hide")!;
+    expect(hide.title).toBe("Скрыть трансляцию");
+    await click(hide);
+    expect(root.querySelector<HTMLElement>(".screen-share-viewer")!.style.display).toBe("none");
+    expect(text(root, ".screen-share-collapsed span")).toBe("Боб транслирует экран");
+    expect(text(root, ".screen-share-show")).toBe(" Показать");
+    await click(root.querySelector(".screen-share-show"));
+    expect(root.querySelector(".screen-share-collapsed")).toBeNull();
+    expect(root.querySelector<HTMLElement>(".screen-share-viewer")!.style.display).toBe("");
+
+    await click(root.querySelector(".screen-share-hide"));
+    await fire(socket, "screen-share:stopped", { sharerId: 8, roomName: ROOM });
+    await bobShares(socket, connections);
+    expect(root.querySelector(".screen-share-collapsed")).toBeNull();
+    app.dispose();
+  });
+
+  test("full screen puts the panel into full screen and the button's hint follows", async () => {
+    const { root, socket, connections, app } = await inOwnRoom();
+    await bobShares(socket, connections);
+    let fullscreenElement: Element | null = null;
+    Object.defineProperty(document, "fullscreenElement", { configurable: true, get: () => fullscreenElement });
+    const enter = vi.fn(async function (this: Element) {
+      fullscreenElement = this;
+      document.dispatchEvent(new Event("fullscreenchange"));
+    });
+    const exit = vi.fn(async () => {
+      fullscreenElement = null;
+      document.dispatchEvent(new Event("fullscreenchange"));
+    });
+    const originals = { enter: HTMLElement.prototype.requestFullscreen, exit: document.exitFullscreen };
+    HTMLElement.prototype.requestFullscreen = enter;
+    document.exitFullscreen = exit;
+    const button = () => root.querySelector<HTMLButtonElement>(".screen-share-fullscreen")!;
+    expect(button().title).toBe("Полноэкранный режим");
+    await click(button());
+    expect(enter.mock.contexts[0]).toBe(root.querySelector(".screen-share-viewer"));
+    expect(button().title).toBe("Выйти из полноэкранного режима");
+    expect(root.querySelector(".screen-share-viewer")!.className).toBe("screen-share-viewer fullscreen");
+    // Hiding leaves full screen first.
+    await click(root.querySelector(".screen-share-hide"));
+    expect(exit).toHaveBeenCalledTimes(1);
+    expect(root.querySelector(".screen-share-collapsed")).not.toBeNull();
+    delete (document as { fullscreenElement?: unknown }).fullscreenElement;
+    HTMLElement.prototype.requestFullscreen = originals.enter;
+    document.exitFullscreen = originals.exit;
+    app.dispose();
+  });
+});
+
+describe("following the application", () => {
+  test("leaving the room closes the picture; the own room left means no room to share in", async () => {
+    const { root, socket, connections, feature, app } = await inOwnRoom();
+    await bobShares(socket, connections);
+    await click(root.querySelector(".voice-btn.disconnect"));
+    expect(connections[0].closed).toBe(true);
+    expect(feature.screenShare.state.remoteStream).toBeNull();
+    expect(await feature.screenShare.startScreenShare()).toEqual({ success: false, error: "no_room" });
+    app.dispose();
+  });
+
+  test("closing the page announces the running share before the channel closes", async () => {
+    const { root, socket, win, app } = await inOwnRoom();
+    await click(shareButton(root));
+    win.dispatchEvent(new Event("pagehide"));
+    expect(socket.emitted.map(([event]) => event).slice(-1)).toEqual(["screen-share:stop"]);
+    expect(socket.connected).toBe(false);
+    app.dispose();
+  });
+
+  test("signing out ends the share", async () => {
+    const { root, socket, feature, app } = await inOwnRoom();
+    await click(shareButton(root));
+    await act(() => app.signOut());
+    await flush();
+    expect(feature.screenShare.state).toMatchObject({ isSharing: false, sharingRoom: null });
+    socket.fire("screen-share:started", { ...BOB, roomName: ROOM });
+    expect(feature.screenShare.state.sharerInfo).toBeNull();
+    app.dispose();
+  });
+});
