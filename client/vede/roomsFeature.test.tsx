@@ -155,19 +155,6 @@ describe("rooms in the main layout", () => {
     app.dispose();
   });
 
-  it("an owner's mute tells who did it and closes an open microphone once", async () => {
-    const { root, app, feature, room } = await inOwnRoomWithBob();
-    await act(() => feature.realtime!.onRoomMuted!({}));
-    expect(text(root, ".toast")).toBe("Владелец комнаты заглушил ваш микрофон");
-    expect(room.localParticipant.micTrack.muted).toBe(true);
-    expect(app.shared.get().micMuted).toBe(true);
-    await act(() => feature.realtime!.onRoomMuted!({ by: "Вова" }));
-    expect(text(root, ".toast")).toBe("Вова заглушил ваш микрофон");
-    expect(text(root, ".voice-btn.mute")).toBe(" Микрофон выкл.");
-    expect(app.shared.get().micMuted).toBe(true);
-    app.dispose();
-  });
-
   it("the join-by-code field keeps letters and digits only and submits six of them", async () => {
     const { root, sent, app, feature } = mount();
     await flush();

@@ -19,7 +19,7 @@ export interface BoardPosts {
   removePost(postId: string | number): void;
 }
 
-/** What the settings feature offers to the voice room: devices, noise suppression and volumes. */
+/** What the settings feature offers to the voice room: devices, noise suppression, volumes and the mode. */
 export interface AudioSettingsSource {
   audioSettings: Store<VoiceRoomSettings>;
 }
@@ -97,6 +97,7 @@ export const createRoomsFeature =
         {
           livekitUrl: ctx.endpoint.getLivekitUrl() ?? "",
           playTone: (frequency) => playTone(frequency),
+          host: ctx.host,
           showMuteOverlay: (muted) => {
             if (ctx.host.inHost()) void ctx.host.invoke("show_mute_overlay", { muted }).catch(() => undefined);
           },
@@ -187,12 +188,6 @@ export const createRoomsFeature =
         },
         onRoomUserDisconnected: (data) => {
           if (typeof data?.roomName === "string") roomList.handleRoomUserDisconnected({ roomName: data.roomName });
-        },
-        onRoomMuted: (data) => {
-          const by = (data as { by?: string } | undefined)?.by;
-          ctx.showToast(`${by || "Владелец комнаты"} заглушил ваш микрофон`, "info");
-          const connection = voice.connection;
-          if (connection && !connection.isMuted()) connection.toggleMute();
         },
       },
       onSignOut: () => {

@@ -1,0 +1,25 @@
+// The "Приложение" tab: start with Windows, close to the tray, and the version.
+import { CLIENT_VERSION } from "../foundation/realtime";
+import { useStore } from "../shell/useStore";
+import type { ApplicationSettings } from "./applicationSettings";
+import { SettingRow, Toggle } from "./settingsControls";
+
+export function ApplicationTab({ application }: { application: ApplicationSettings }) {
+  const state = useStore(application.state);
+  return (
+    <div class="settings-section">
+      <h3>Поведение</h3>
+      <SettingRow label="Запуск при старте Windows" description="Автоматически запускать приложение">
+        <Toggle on={state.autostart} onToggle={() => void application.toggleAutostart()} />
+      </SettingRow>
+      <SettingRow
+        label="Сворачивать в трей"
+        description={state.minimizeToTray ? "При закрытии — в трей" : "При закрытии — выход"}
+      >
+        <Toggle on={state.minimizeToTray} onToggle={() => void application.toggleMinimizeToTray()} />
+      </SettingRow>
+      <h3 class="settings-about">О приложении</h3>
+      <SettingRow label="Версия" description={`Velmora Vede v${CLIENT_VERSION}`} />
+    </div>
+  );
+}

@@ -1,0 +1,26 @@
+// The pieces both tabs are made of: a row with its texts, and the switch.
+import type { ComponentChildren } from "preact";
+
+export function SettingRow({
+  label,
+  description,
+  children,
+}: {
+  label: string;
+  description?: ComponentChildren;
+  children?: ComponentChildren;
+}) {
+  return (
+    <div class="setting-row">
+      <div class="setting-info">
+        <div class="setting-label">{label}</div>
+        {description !== undefined && <div class="setting-description">{description}</div>}
+      </div>
+      {children}
+    </div>
+  );
+}
+
+export const Toggle = ({ on, onToggle }: { on: boolean; onToggle(): void }) => (
+  <button type="button" role="switch" aria-checked={on} class={on ? "toggle active" : "toggle"} onClick={onToggle} />
+);

@@ -1,0 +1,102 @@
+// The settings feature: the audio settings, hotkey and application settings modules, the global mute and
+// deafen shortcuts, the room owner's mute, and the settings dialog. It comes before the rooms feature,
+// which reads `audioSettings` for the voice room.
+import type { Feature, FeatureFactory } from "../foundation/features";
+import type { KeyValueStore } from "../foundation/storage";
+import { createStore, type Store } from "../foundation/store";
+import type { AudioSettingsSource } from "../vede/roomsFeature";
+import type { VoiceRoomSettings } from "../voice/voiceRoomConnection";
+import { ApplicationSettings } from "./applicationSettings";
+import { AudioSettings, type MediaDevicesLike } from "./audioSettings";
+import { GlobalShortcuts, wantedShortcuts } from "./globalShortcuts";
+import { Hotkeys } from "./hotkeys";
+import { settingsViews } from "./SettingsDialog";
+
+export interface SettingsFeature extends Feature, AudioSettingsSource {
+  slot: "settings";
+  audio: AudioSettings;
+  hotkeys: Hotkeys;
+  application: ApplicationSettings;
+  close(): void;
+}
+
+export interface SettingsFeatureOptions {
+  storage?: KeyValueStore;
+  mediaDevices?: MediaDevicesLike | null;
+  /** Where hotkey recording listens. */
+  window?: EventTarget;
+}
+
+/** What the voice room takes of the settings: devices, noise suppression, volumes and the mode. */
+function voiceRoomSettings(audio: AudioSettings, hotkeys: Hotkeys): VoiceRoomSettings {
+  const a = audio.state.get();
+  return {
+    micDeviceId: a.selectedMic,
+    speakerDeviceId: a.selectedSpeaker,
+    noiseSuppression: a.noiseSuppression,
+    inputVolume: a.inputVolume,
+    outputVolume: a.outputVolume,
+    pttMode: !a.voiceActivation,
+    pttKey: hotkeys.state.get().micHotkey,
+  };
+}
+
+const sameSettings = (a: VoiceRoomSettings, b: VoiceRoomSettings) =>
+  (Object.keys(a) as Array<keyof VoiceRoomSettings>).every((key) => a[key] === b[key]);
+
+export const ROOM_MUTED_BY_OWNER = "Владелец комнаты";
+export const roomMutedNotice = (by: unknown) => `${(typeof by === "string" && by) || ROOM_MUTED_BY_OWNER} заглушил ваш микрофон`;
+
+export const createSettingsFeature =
+  (options: SettingsFeatureOptions = {}): FeatureFactory =>
+  (ctx) => {
+    const storage = options.storage ?? window.localStorage;
+    const mediaDevices =
+      options.mediaDevices === undefined ? (navigator.mediaDevices as MediaDevicesLike | undefined) : options.mediaDevices;
+    const audio = new AudioSettings({ storage, mediaDevices: mediaDevices ?? undefined });
+    const application = new ApplicationSettings({ host: ctx.host, storage, showToast: ctx.showToast });
+    const hotkeys = new Hotkeys({ storage, showToast: ctx.showToast, target: options.window ?? window });
+
+    // One source of truth: the modules; the voice room's settings are derived from them.
+    const audioSettings: Store<VoiceRoomSettings> = createStore(voiceRoomSettings(audio, hotkeys));
+    const shortcuts = new GlobalShortcuts(ctx.host, {
+      mute: () => ctx.shared.get().voiceRoom?.toggleMute(),
+      deafen: () => ctx.shared.get().voiceRoom?.toggleDeafen(),
+    });
+    const sync = () => {
+      const next = voiceRoomSettings(audio, hotkeys);
+      if (!sameSettings(next, audioSettings.get())) audioSettings.set(next);
+      const { micHotkey, deafenHotkey } = hotkeys.state.get();
+      shortcuts.sync(wantedShortcuts(audio.state.get().voiceActivation, micHotkey, deafenHotkey));
+    };
+    const cleanups = [audio.state.subscribe(sync), hotkeys.state.subscribe(sync)];
+    sync();
+
+    const feature: SettingsFeature = {
+      slot: "settings",
+      audio,
+      hotkeys,
+      application,
+      audioSettings,
+      close: () => {
+        hotkeys.stopRecording();
+        ctx.shared.set({ settingsOpen: false });
+      },
+      realtime: {
+        // The owner's mute: the notice always, the toggle (tone, overlay) only for an open microphone.
+        onRoomMuted: (data) => {
+          ctx.showToast(roomMutedNotice(data?.by), "info");
+          const voiceRoom = ctx.shared.get().voiceRoom;
+          if (voiceRoom && !voiceRoom.isMuted()) voiceRoom.toggleMute();
+        },
+      },
+      dispose: () => {
+        cleanups.forEach((cleanup) => cleanup());
+        shortcuts.dispose();
+        hotkeys.dispose();
+        audio.dispose();
+      },
+    };
+    feature.views = settingsViews(feature, ctx);
+    return feature;
+  };
