@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import type { Socket } from "socket.io-client";
-import { RoomEvent } from "livekit-client";
 import { createApp } from "../foundation/controller";
 import { createHost } from "../foundation/host";
 import { memoryStore } from "../foundation/storage";
@@ -86,7 +85,7 @@ async function bobShares(socket: FakeSocket, connections: FakePeerConnection[]) 
   await fire(socket, "screen-share:offer", { fromUserId: 8, fromUsername: "Боб", offer: { type: "offer", sdp: "o" } });
   await flush();
   const stream = new MediaStream();
-  await act(() => connections.at(-1)!.ontrack?.({ streams: [stream] }));
+  await act(() => connections[connections.length - 1].ontrack?.({ streams: [stream] }));
   return stream;
 }
 
