@@ -280,6 +280,32 @@ export class Host {
     }
   }
 
+  /**
+   * Types text into the field `selector` as a keyboard would: focus, then the engine's own text insertion,
+   * so the page gets real "input" events (Preact fields read those, not a changed `value`).
+   */
+  async type(selector, text, client) {
+    const c = client ?? (await this.main());
+    const focused = await this.evaluate(
+      `(() => {
+        const field = document.querySelector(${JSON.stringify(selector)});
+        field?.focus();
+        return field !== null && document.activeElement === field;
+      })()`,
+      c,
+    );
+    if (!focused) throw new Error(`no field ${selector} to type into`);
+    await c.Input.insertText({ text });
+  }
+
+  /** Presses and releases Enter in the focused element (a form's field submits it). */
+  async pressEnter(client) {
+    const c = client ?? (await this.main());
+    const key = { key: "Enter", code: "Enter", windowsVirtualKeyCode: 13 };
+    await c.Input.dispatchKeyEvent({ type: "keyDown", ...key, text: "\r" });
+    await c.Input.dispatchKeyEvent({ type: "keyUp", ...key });
+  }
+
   /** Waits until a document's bridge exists. */
   async bridgeReady(client) {
     await waitFor("the bridge", () => this.evaluate("typeof window.__VERIV__ === 'object'", client));

@@ -1,0 +1,130 @@
+// Two copies of the real program, one per player, on one display: each signs in, Аня opens her room, Боря
+// finds her in the member list and joins it, they see each other, Боря hears Аня's microphone (Chromium's
+// fake capture device beeps) and reads her chat message.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { Display, Host, Profile, skipWithoutProgram, waitFor } from "../lib/host.mjs";
+import { startClubServer, startMediaServer } from "../lib/servers.mjs";
+
+// Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
+const CLUB = "127.0.2.70";
+const DEBUG = { anna: "127.0.2.71:9336", boris: "127.0.2.72:9337" };
+const CLUB_NAME = "Клуб Двое";
+// Joins, WebRTC and the club server's events take their time.
+const SLOW = { timeout: 30000 };
+
+const tileNames = `[...document.querySelectorAll(".participant-name")].map((name) => name.textContent).sort()`;
+const chatTexts = `[...document.querySelectorAll(".room-chat-text")].map((text) => text.textContent)`;
+
+/** Peak deviation from silence (0…128) of the first remote audio element over 1.5 s, through an AnalyserNode. */
+const remoteAudioPeak = `(async () => {
+  const stream = document.querySelector("audio[id^='audio-']")?.srcObject;
+  if (!stream) return -1;
+  const context = new AudioContext();
+  const analyser = context.createAnalyser();
+  context.createMediaStreamSource(stream).connect(analyser);
+  const samples = new Uint8Array(analyser.fftSize);
+  let peak = 0;
+  const end = performance.now() + 1500;
+  while (performance.now() < end) {
+    analyser.getByteTimeDomainData(samples);
+    for (const sample of samples) peak = Math.max(peak, Math.abs(sample - 128));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  await context.close();
+  return peak;
+})()`;
+
+describe("two players in two copies of the real program", { skip: skipWithoutProgram }, () => {
+  let media;
+  let club;
+  let display;
+  const profiles = [];
+  let anna;
+  let boris;
+
+  async function launch(debugAddress) {
+    const profile = await Profile.create();
+    profiles.push(profile);
+    await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
+    return Host.launch(display, profile, {
+      debugAddress,
+      // ICE candidates with their loopback addresses rather than mDNS names the media server cannot resolve.
+      chromiumFlags: ["--disable-features=WebRtcHideLocalIpsWithMdns"],
+    });
+  }
+
+  async function signIn(host, nickname) {
+    await host.type("input[placeholder='Никнейм']", nickname);
+    await host.pressEnter();
+    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+  }
+
+  before(async () => {
+    media = await startMediaServer(CLUB);
+    club = await startClubServer(CLUB, { clubName: CLUB_NAME, mediaUrl: `ws://${CLUB}:7880` });
+    display = await Display.start({ tray: false });
+    // Private HOME and XDG folders each: the copies neither hand over to each other nor share storage.
+    anna = await launch(DEBUG.anna);
+    boris = await launch(DEBUG.boris);
+  });
+
+  after(async () => {
+    await anna?.stop();
+    await boris?.stop();
+    await display?.stop();
+    for (const profile of profiles) await profile.remove();
+    await club?.stop();
+    await media?.stop();
+  });
+
+  test("both sign in by nickname, each in a running copy of its own", async () => {
+    // Both copies reach the login screen before either signs in: they share the machine identifier, and a
+    // sign-in binds it, so a copy starting later would sign in as the first player by it.
+    const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
+    await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
+    await Promise.all([signIn(anna, "Аня"), signIn(boris, "Боря")]);
+    assert.equal(anna.child.exitCode, null, anna.output);
+    assert.equal(boris.child.exitCode, null, boris.output);
+  });
+
+  test("Аня opens her room; Боря joins it from the member list; each sees both tiles", async () => {
+    await anna.evaluate(`document.querySelector(".room-connect-btn").click()`);
+    await anna.waitUntil(`document.querySelector(".participant-name")?.textContent === "Аня (ты)"`, SLOW);
+
+    const annaInList = `[...document.querySelectorAll(".members-section .member-item")]
+      .find((item) => item.querySelector(".member-name")?.textContent === "Аня")`;
+    await boris.waitUntil(`Boolean(${annaInList})`, SLOW);
+    await boris.evaluate(`${annaInList}.querySelector(".member-join-btn").click()`);
+
+    await anna.waitUntil(`JSON.stringify(${tileNames}) === '["Аня (ты)","Боря"]'`, SLOW);
+    await boris.waitUntil(`JSON.stringify(${tileNames}) === '["Аня","Боря (ты)"]'`, SLOW);
+  });
+
+  test("Боря hears Аня's microphone", async () => {
+    await boris.waitUntil(`document.querySelector("audio[id^='audio-']")?.srcObject instanceof MediaStream`, SLOW);
+    const peaks = [];
+    await waitFor(
+      "sound from Аня in Боря's copy",
+      async () => {
+        peaks.push(await boris.evaluate(remoteAudioPeak));
+        return peaks.at(-1) > 10;
+      },
+      { timeout: 15000 },
+    ).catch((error) => {
+      throw new Error(`${error.message}; peaks measured: ${peaks.join(", ")}`);
+    });
+  });
+
+  test("Аня's chat message reaches Боря", async () => {
+    await anna.type("input[placeholder='Написать сообщение...']", "привет, Боря");
+    await anna.pressEnter();
+    await boris.waitUntil(`JSON.stringify(${chatTexts}) === '["привет, Боря"]'`, SLOW);
+    assert.deepEqual(await anna.evaluate(chatTexts), ["привет, Боря"]);
+    assert.equal(await anna.evaluate(`document.querySelector(".room-chat-input input").value`), "");
+    assert.deepEqual(
+      await boris.evaluate(`[...document.querySelectorAll(".room-chat-sender")].map((sender) => sender.textContent)`),
+      ["Аня"],
+    );
+  });
+});
