@@ -79,7 +79,13 @@ function standInHost() {
 /** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const hostCalls = (page: Page, prefix: string) =>
-  page.evaluate((p) => ((window as any).__hostCalls as Array<{ cmd: string; args: any }>).filter((c) => c.cmd.startsWith(p)), prefix);
+  page.evaluate(
+    (p) => ((window as any).__hostCalls as Array<{ cmd: string; args: any }>).filter((c) => c.cmd.startsWith(p)),
+    prefix,
+  );
+/** The shortcuts named by the recorded host commands that begin with `prefix`. */
+const shortcutCalls = async (page: Page, prefix: string) =>
+  (await hostCalls(page, "plugin:global-shortcut" + prefix)).map((c) => c.args.shortcuts);
 const ownTileMuted = (page: Page) =>
   page
     .locator(".participant", { hasText: "(ты)" })
@@ -105,7 +111,7 @@ describe("settings and push-to-talk in the browser", () => {
     await expect.poll(() => page.locator(".settings-tab.active").textContent()).toBe("Звук");
     // The fake capture device is listed by the browser.
     expect(await page.locator(".device-select").first().locator("option").count()).toBeGreaterThan(1);
-    await eventually(async () => (await hostCalls(page, "plugin:global-shortcut")).map((c) => c.args.shortcuts)).toEqual([
+    await eventually(() => shortcutCalls(page, "")).toEqual([
       ["Backquote"],
     ]);
   });
@@ -116,7 +122,7 @@ describe("settings and push-to-talk in the browser", () => {
     await page.keyboard.press("Control+Shift+KeyD");
     await eventually(() => page.locator(".hotkey-btn").nth(1).textContent()).toBe("Ctrl+Shift+D");
     expect(await page.evaluate(() => localStorage.getItem("deafenHotkey"))).toBe("Ctrl+Shift+D");
-    await eventually(async () => (await hostCalls(page, "plugin:global-shortcut|register")).map((c) => c.args.shortcuts)).toEqual([
+    await eventually(() => shortcutCalls(page, "|register")).toEqual([
       ["Backquote"],
       ["Ctrl+Shift+D"],
     ]);
@@ -125,7 +131,7 @@ describe("settings and push-to-talk in the browser", () => {
   test("switches to Рация: the mute shortcut goes, the descriptions change", async () => {
     await page.locator(".mode-select").selectOption("ptt");
     await eventually(() => page.locator(".setting-description", { hasText: "Нажми и говори" }).count()).toBe(1);
-    await eventually(async () => (await hostCalls(page, "plugin:global-shortcut|unregister")).map((c) => c.args.shortcuts)).toEqual([
+    await eventually(() => shortcutCalls(page, "|unregister")).toEqual([
       ["Backquote"],
     ]);
     await page.getByRole("button", { name: "Закрыть" }).click();

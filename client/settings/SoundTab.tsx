@@ -33,7 +33,14 @@ function DeviceSelect({
   );
 }
 
-function VolumeRow({ label, value, kind, audio }: { label: string; value: number; kind: VolumeKind; audio: AudioSettings }) {
+interface VolumeRowProps {
+  label: string;
+  value: number;
+  kind: VolumeKind;
+  audio: AudioSettings;
+}
+
+function VolumeRow({ label, value, kind, audio }: VolumeRowProps) {
   return (
     <SettingRow label={label} description={`${value}%`}>
       <input

@@ -87,7 +87,10 @@ export class AudioSettings {
     try {
       const devices = await this.deps.mediaDevices!.enumerateDevices();
       this.state.set({
-        audioDevices: { inputs: audioDevicesOf(devices, "audioinput"), outputs: audioDevicesOf(devices, "audiooutput") },
+        audioDevices: {
+          inputs: audioDevicesOf(devices, "audioinput"),
+          outputs: audioDevicesOf(devices, "audiooutput"),
+        },
       });
     } catch (error) {
       (this.deps.logError ?? console.error)("Error", error);

@@ -33,9 +33,10 @@ describe("registering with the host", () => {
     const mute = vi.fn();
     const deafen = vi.fn();
     const shortcuts = new GlobalShortcuts(createHost(() => fake.bridge), { mute, deafen });
-    const calls = () => fake.calls.map(({ cmd, args }) => [cmd.replace("plugin:global-shortcut|", ""), (args.shortcuts as string[])[0]]);
+    const shortcutOf = (args: Record<string, unknown>) => (args.shortcuts as string[])[0];
+    const calls = () => fake.calls.map(({ cmd, args }) => [cmd.replace("plugin:global-shortcut|", ""), shortcutOf(args)]);
     const fire = (shortcut: string, state: string) => {
-      const call = [...fake.calls].reverse().find((c) => c.cmd.endsWith("|register") && (c.args.shortcuts as string[])[0] === shortcut);
+      const call = [...fake.calls].reverse().find((c) => c.cmd.endsWith("|register") && shortcutOf(c.args) === shortcut);
       fake.callbacks.get(call!.args.handler as number)?.({ shortcut, id: 1, state });
     };
     return { shortcuts, calls, fire, mute, deafen, taken };

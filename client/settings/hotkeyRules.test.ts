@@ -96,6 +96,7 @@ describe("checking a recorded hotkey", () => {
   });
 });
 
+const combination = (text: string) => ({ kind: "combination", combination: text });
 const key = (key: string, held: { ctrl?: boolean; shift?: boolean; alt?: boolean } = {}) => ({
   key,
   ctrlKey: !!held.ctrl,
@@ -108,13 +109,13 @@ describe("recording", () => {
     ["Shift held alone", key("Shift", { shift: true }), { kind: "pending", text: "Shift + ..." }],
     ["Control then Shift", key("Shift", { ctrl: true, shift: true }), { kind: "pending", text: "Ctrl+Shift + ..." }],
     ["Meta alone", key("Meta"), { kind: "pending", text: "" }],
-    ["Ctrl+Shift and the key of Й", key("Й", { ctrl: true, shift: true }), { kind: "combination", combination: "Ctrl+Shift+Й" }],
-    ["a letter", key("q"), { kind: "combination", combination: "Q" }],
-    ["a digit", key("5"), { kind: "combination", combination: "5" }],
-    ["Alt and F4, modifiers in order", key("F4", { alt: true, ctrl: true }), { kind: "combination", combination: "Ctrl+Alt+F4" }],
-    ["Escape is recorded, not a cancel", key("Escape"), { kind: "combination", combination: "ESCAPE" }],
-    ["the space bar", key(" "), { kind: "combination", combination: " " }],
-    ["an arrow", key("ArrowUp"), { kind: "combination", combination: "ARROWUP" }],
+    ["Ctrl+Shift and the key of Й", key("Й", { ctrl: true, shift: true }), combination("Ctrl+Shift+Й")],
+    ["a letter", key("q"), combination("Q")],
+    ["a digit", key("5"), combination("5")],
+    ["Alt and F4, modifiers in order", key("F4", { alt: true, ctrl: true }), combination("Ctrl+Alt+F4")],
+    ["Escape is recorded, not a cancel", key("Escape"), combination("ESCAPE")],
+    ["the space bar", key(" "), combination(" ")],
+    ["an arrow", key("ArrowUp"), combination("ARROWUP")],
   ])("key down: %s", (_title, event, step) => {
     expect(recordKeyDown(event)).toEqual(step);
   });

@@ -43,14 +43,6 @@ export class Hotkeys {
     this.state.set({ [FIELD[kind]]: hotkey });
   }
 
-  setMicHotkey(hotkey: string): void {
-    this.setHotkey("mic", hotkey);
-  }
-
-  setDeafenHotkey(hotkey: string): void {
-    this.setHotkey("deafen", hotkey);
-  }
-
   /** A recorded combination: refused when reserved or taken by the other hotkey, else stored. */
   saveHotkey(kind: HotkeyKind, combination: string): void {
     const other = OTHER[kind];

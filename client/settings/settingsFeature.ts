@@ -45,14 +45,14 @@ const sameSettings = (a: VoiceRoomSettings, b: VoiceRoomSettings) =>
   (Object.keys(a) as Array<keyof VoiceRoomSettings>).every((key) => a[key] === b[key]);
 
 export const ROOM_MUTED_BY_OWNER = "Владелец комнаты";
-export const roomMutedNotice = (by: unknown) => `${(typeof by === "string" && by) || ROOM_MUTED_BY_OWNER} заглушил ваш микрофон`;
+export const roomMutedNotice = (by: unknown) =>
+  `${(typeof by === "string" && by) || ROOM_MUTED_BY_OWNER} заглушил ваш микрофон`;
 
 export const createSettingsFeature =
   (options: SettingsFeatureOptions = {}): FeatureFactory =>
   (ctx) => {
     const storage = options.storage ?? window.localStorage;
-    const mediaDevices =
-      options.mediaDevices === undefined ? (navigator.mediaDevices as MediaDevicesLike | undefined) : options.mediaDevices;
+    const mediaDevices = options.mediaDevices === undefined ? navigator.mediaDevices : options.mediaDevices;
     const audio = new AudioSettings({ storage, mediaDevices: mediaDevices ?? undefined });
     const application = new ApplicationSettings({ host: ctx.host, storage, showToast: ctx.showToast });
     const hotkeys = new Hotkeys({ storage, showToast: ctx.showToast, target: options.window ?? window });
