@@ -21,6 +21,6 @@ export default defineConfig({
   test: {
     root: __dirname,
     environment: "happy-dom",
-    include: ["{foundation,shell,voice,vede,settings,screenshare}/**/*.test.{ts,tsx}"],
+    include: ["{foundation,shell,voice,vede,screenshare}/**/*.test.{ts,tsx}"],
   },
 });

@@ -4,7 +4,7 @@
 // in; see foundation/features.ts.
 import type { FeatureFactory } from "../foundation/features";
 import { createScreenShareFeature } from "../screenshare/screenShareFeature";
-import { createSettingsFeature } from "../settings/settingsFeature";
+import { createSettingsFeature } from "./settings/settingsFeature";
 import { createBoardFeature } from "../vede/boardFeature";
 import { createMembersFeature } from "../vede/membersFeature";
 import { createRoomsFeature } from "../vede/roomsFeature";

@@ -1,7 +1,7 @@
 // What a hotkey may be: where it is stored, where an older version kept it, which combinations the
 // system keeps for itself, and when one may not be used twice.
 import type { KeyValueStore } from "../foundation/storage";
-import { DEFAULT_PTT_KEY } from "../voice/pushToTalk";
+import { DEFAULT_PTT_KEY } from "./pushToTalk";
 import { cyrillicToLatin } from "./cyrillicKeys";
 
 export type HotkeyKind = "mic" | "deafen";

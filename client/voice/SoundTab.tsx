@@ -1,11 +1,11 @@
 // The "Звук" tab: devices, volumes, the transmission mode, the two hotkeys and noise suppression.
-import { Cross } from "../voice/icons";
+import { Cross } from "./icons";
 import { useStore } from "../shell/useStore";
 import type { AudioDevice, AudioSettings, VolumeKind } from "./audioSettings";
 import { DEFAULT_DEVICE } from "./audioSettings";
 import type { HotkeyKind } from "./hotkeyRules";
 import type { Hotkeys } from "./hotkeys";
-import { SettingRow, Toggle } from "./settingsControls";
+import { SettingRow, Toggle } from "../shell/settings/settingsControls";
 
 export const MODE_VOICE = "voice";
 export const MODE_PTT = "ptt";

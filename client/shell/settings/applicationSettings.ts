@@ -1,9 +1,9 @@
 // Start with Windows and close to the tray. The host holds both; this module shows them, keeps a copy
 // of the tray flag for the time before the host answers, and asks the host to change them.
-import type { Host } from "../foundation/host";
-import type { KeyValueStore } from "../foundation/storage";
-import { createStore, type Store } from "../foundation/store";
-import type { ShowToast } from "../foundation/toast";
+import type { Host } from "../../foundation/host";
+import type { KeyValueStore } from "../../foundation/storage";
+import { createStore, type Store } from "../../foundation/store";
+import type { ShowToast } from "../../foundation/toast";
 
 export interface ApplicationSettingsState {
   autostart: boolean;

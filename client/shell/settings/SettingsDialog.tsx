@@ -1,11 +1,11 @@
 // The settings dialog: title, the two tabs, the open tab's section and "Закрыть". It opens on "Звук"
 // every time, and closing it ends a hotkey recording that is under way.
 import { useState } from "preact/hooks";
-import type { FeatureContext } from "../foundation/features";
-import { useStore } from "../shell/useStore";
+import type { FeatureContext } from "../../foundation/features";
+import { useStore } from "../useStore";
 import { ApplicationTab } from "./ApplicationTab";
 import type { SettingsFeature } from "./settingsFeature";
-import { SoundTab } from "./SoundTab";
+import { SoundTab } from "../../voice/SoundTab";
 import "./settings.css";
 
 export type SettingsTab = "audio" | "application";

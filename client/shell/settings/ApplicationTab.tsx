@@ -1,6 +1,6 @@
 // The "Приложение" tab: start with Windows, close to the tray, and the version.
-import { CLIENT_VERSION } from "../foundation/realtime";
-import { useStore } from "../shell/useStore";
+import { CLIENT_VERSION } from "../../foundation/realtime";
+import { useStore } from "../useStore";
 import type { ApplicationSettings } from "./applicationSettings";
 import { SettingRow, Toggle } from "./settingsControls";
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
-import { createHost } from "../foundation/host";
-import { memoryStore } from "../foundation/storage";
-import { fakeBridge } from "../foundation/testing";
+import { createHost } from "../../foundation/host";
+import { memoryStore } from "../../foundation/storage";
+import { fakeBridge } from "../../foundation/testing";
 import { ApplicationSettings } from "./applicationSettings";
 
 beforeEach(() => vi.useFakeTimers());
