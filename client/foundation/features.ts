@@ -70,7 +70,7 @@ export interface ConfirmOptions {
 /** Layout regions a feature may fill. Several features may fill one region, drawn in list order. */
 export type Region = "sidebar" | "room" | "board" | "overlay" | "settings";
 
-export type FeatureSlot = "settings" | "hotkeys" | "rooms" | "board" | "members" | "screenshare";
+export type FeatureSlot = "settings" | "rooms" | "board" | "members" | "screenshare";
 
 export interface FeatureContext {
   api: Api;
