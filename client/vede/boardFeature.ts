@@ -41,7 +41,11 @@ export function boardDeps(sources: BoardSources): BoardDeps {
     createPost: (post) => api.lfg.create(token(), post),
     closePost: (id) => api.lfg.close(token(), id),
     joinPost: (id, password) => api.lfg.join(token(), id, password),
-    gameRoomToken: (room) => api.livekit.token(token(), room, { refusalsFinal: false }),
+    gameRoomToken: (room) =>
+      api.livekit.token(token(), room, {
+        refusalsFinal: false,
+        onNetworkFailure: (attempt, error) => console.error(`Voice token attempt ${attempt} failed:`, error),
+      }),
     showToast,
     setView: (view) => session.setView(view),
     confirm,

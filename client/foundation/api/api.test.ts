@@ -127,6 +127,23 @@ describe("voice token classification and retries", () => {
     expect(await result).toMatchObject({ success: true, token: "lk" });
     expect(sent).toHaveLength(3);
   });
+
+  test("tells which attempts got no answer", async () => {
+    vi.useFakeTimers();
+    const answers = [{ fail: true }, { status: 500 }, { fail: true }];
+    const { api } = setup((_p, attempt) => answers[attempt - 1]);
+    const failed: Array<[number, string]> = [];
+    const result = api.livekit.token("t", "game-1", {
+      refusalsFinal: false,
+      onNetworkFailure: (attempt, error) => failed.push([attempt, error.message]),
+    });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(await result).toEqual({ success: false, error: "network" });
+    expect(failed).toEqual([
+      [1, "Failed to fetch"],
+      [3, "Failed to fetch"],
+    ]);
+  });
 });
 
 describe("status change attempts", () => {

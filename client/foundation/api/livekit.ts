@@ -15,12 +15,17 @@ export interface LivekitApi {
   /**
    * POST /livekit/token for a room, up to three attempts 1000 ms apart. With `refusalsFinal` (the rooms'
    * rule) a 403 or 404 ends the attempts and is classified; without it (a new game room after a post)
-   * every non-success status is tried again.
+   * every non-success status is tried again. `onNetworkFailure` hears of every attempt that got no answer.
    */
-  token(token: string, room: string, options?: { refusalsFinal?: boolean }): Promise<VoiceTokenResult>;
+  token(token: string, room: string, options?: TokenOptions): Promise<VoiceTokenResult>;
   kick(token: string, identity: string, room: string): Promise<Reply>;
   mute(token: string, identity: string, room: string): Promise<Reply>;
   clearBans(token: string, room: string): Promise<Reply>;
+}
+
+export interface TokenOptions {
+  refusalsFinal?: boolean;
+  onNetworkFailure?(attempt: number, error: Error): void;
 }
 
 type Step = { done: VoiceTokenResult } | { retry: VoiceTokenFailure };
@@ -45,11 +50,13 @@ export function classifyTokenReply(reply: Reply, refusalsFinal: boolean): Step {
 }
 
 export const createLivekitApi = (ctx: ApiContext): LivekitApi => ({
-  async token(token, room, { refusalsFinal = true } = {}) {
+  async token(token, room, { refusalsFinal = true, onNetworkFailure } = {}) {
     let failure: VoiceTokenFailure = "failed";
     for (let attempt = 1; attempt <= TOKEN_ATTEMPTS; attempt++) {
       if (attempt > 1) await sleep(ctx.timers, TOKEN_RETRY_PAUSE_MS);
-      const step = classifyTokenReply(await callApi(ctx, "POST", "/livekit/token", { token, json: { room } }), refusalsFinal);
+      const reply = await callApi(ctx, "POST", "/livekit/token", { token, json: { room } });
+      if (reply.kind === "network" || reply.kind === "timeout") onNetworkFailure?.(attempt, reply.error);
+      const step = classifyTokenReply(reply, refusalsFinal);
       if ("done" in step) return step.done;
       failure = step.retry;
     }
