@@ -1,10 +1,10 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import type { Socket } from "socket.io-client";
 import { createApp, type AppOptions } from "./controller";
 import type { Feature } from "./features";
 import { createHost } from "./host";
 import { memoryStore } from "./storage";
-import { fakeBridge, fakeFetch } from "./testing";
+import { fakeBridge, fakeFetch, quietFakeTimersEachTest } from "./testing";
 
 const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" };
 
@@ -58,15 +58,7 @@ function setup(options: Partial<AppOptions> & { keys?: Record<string, string> } 
   return { app, sent, sockets };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-  document.body.innerHTML = "";
-});
+quietFakeTimersEachTest();
 
 describe("toast", () => {
   test("two toasts 2 s apart, each 3000 ms: the second goes 1 s after it is shown", () => {

@@ -1,8 +1,9 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import type { Socket } from "socket.io-client";
 import { createEndpoint } from "./endpoint";
 import { createRealtime, type Connect } from "./realtime";
 import { memoryStore } from "./storage";
+import { quietFakeTimersEachTest } from "./testing";
 
 /** Stands in for a Socket.IO socket: records emits, lets the test play the server. */
 class FakeSocket {
@@ -58,14 +59,7 @@ function setup(keys: Record<string, string> = { serverUrl: "http://127.0.0.5:300
   return { realtime, sockets, connect, setVisibility, win };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-});
+quietFakeTimersEachTest();
 
 describe("opening", () => {
   test.each([

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import { createApi } from "./api";
 import { createHttp } from "./api/http";
 import { createDiscovery } from "./discovery";
@@ -6,7 +6,7 @@ import { createEndpoint } from "./endpoint";
 import { createHost } from "./host";
 import { createSession } from "./session";
 import { memoryStore } from "./storage";
-import { fakeBridge, fakeFetch, type FakeAnswer } from "./testing";
+import { fakeBridge, fakeFetch, quietFakeTimersEachTest, type FakeAnswer } from "./testing";
 import { realTimers } from "./timers";
 
 const BASE = "http://127.0.0.5:3003";
@@ -50,14 +50,7 @@ function setup({ routes = {}, keys = {}, hardwareId }: { routes?: Routes; keys?:
   return { session, store, sent, paths, showToast, discovery, beacons, unloadTarget };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-});
+quietFakeTimersEachTest();
 
 const signedIn = { success: true, token: "new-token", guest: GUEST, vede: VEDE };
 

@@ -1,4 +1,5 @@
-// Fakes for the unit tests: a fetch that answers by URL, and a host bridge.
+// Fakes for the unit tests: a fetch that answers by URL, a host bridge, and fake timers for each test.
+import { afterEach, beforeEach, vi } from "vitest";
 import type { FetchLike } from "./api/http";
 import type { Bridge } from "./host";
 
@@ -67,4 +68,17 @@ export function fakeBridge(commands: Record<string, (args: Record<string, unknow
     },
   };
   return { bridge, calls, callbacks };
+}
+
+/** Every test of the file on fake timers with `console.log` quiet; afterwards mocks, timers and the body are restored. */
+export function quietFakeTimersEachTest(): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.spyOn(console, "log").mockImplementation(() => {});
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+    vi.useRealTimers();
+    document.body.innerHTML = "";
+  });
 }

@@ -1,18 +1,11 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { render } from "preact";
+import { describe, expect, test, vi } from "vitest";
 import { act } from "preact/test-utils";
 import type { Socket } from "socket.io-client";
-import { createApp } from "../foundation/controller";
-import { createHost } from "../foundation/host";
-import { memoryStore } from "../foundation/storage";
-import { fakeFetch } from "../foundation/testing";
-import { App } from "../shell/App";
-import { createRoomsFeature } from "../vede/roomsFeature";
-import { FakeAudioContext, FakeRoom, fakeMedia } from "../voice/testing/fakes";
+import { quietFakeTimersEachTest } from "../foundation/testing";
+import { click as press, fakeRoomsFeature, flush, mountApp, text, texts } from "../shell/testing";
 import { createScreenShareFeature, type ScreenShareFeature } from "./screenShareFeature";
 import { FakePeerConnection, FakeSocket, FakeStream } from "./testing";
 
-const KEYS = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vede_token: "tok" };
 const ROOM = "vede-room-7";
 const BOB = { sharerId: 8, sharerUsername: "Боб" };
 
@@ -21,30 +14,16 @@ async function inOwnRoom() {
   const connections: FakePeerConnection[] = [];
   const getDisplayMedia = vi.fn(async () => new FakeStream() as unknown as MediaStream);
   const win = new EventTarget() as unknown as Window;
-  const { fetch } = fakeFetch((url) => {
-    if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } } };
-    if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
-    return { status: 404, body: {} };
-  });
-  const app = createApp({
-    store: memoryStore(KEYS),
-    host: createHost(() => undefined),
-    fetch,
+  const { app, root } = mountApp({
+    route: (url) => (url.endsWith("/livekit/token") ? { body: { token: "lk-token" } } : undefined),
     win,
     connect: () => {
       const socket = new FakeSocket();
       sockets.push(socket);
       return socket as unknown as Socket;
     },
-    sendBeacon: () => true,
-    prefixes: [],
-    localAddress: "127.0.0.5",
-    makeAudioContext: () => new FakeAudioContext({}) as unknown as AudioContext,
     features: [
-      createRoomsFeature({
-        storage: memoryStore(),
-        voice: { createRoom: () => new FakeRoom(), media: fakeMedia(), playTone: () => undefined },
-      }),
+      fakeRoomsFeature(),
       createScreenShareFeature({
         iceServers: [],
         getDisplayMedia,
@@ -58,9 +37,6 @@ async function inOwnRoom() {
       }),
     ],
   });
-  const root = document.createElement("div");
-  document.body.appendChild(root);
-  act(() => render(<App app={app} />, root));
   await flush();
   await click(root.querySelector(".room-connect-btn"));
   await flush();
@@ -69,11 +45,9 @@ async function inOwnRoom() {
   return { app, root, socket, connections, getDisplayMedia, feature, win };
 }
 
-const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
-const text = (root: Element, selector: string) => root.querySelector(selector)?.textContent ?? null;
-const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
+/** A click and what it sets off. */
 const click = async (element: Element | null) => {
-  await act(() => void (element as HTMLElement).click());
+  await press(element);
   await flush();
 };
 const shareButton = (root: Element) => root.querySelector<HTMLButtonElement>(".voice-btn.screen")!;
@@ -89,15 +63,7 @@ async function bobShares(socket: FakeSocket, connections: FakePeerConnection[]) 
   return stream;
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-  document.body.innerHTML = "";
-});
+quietFakeTimersEachTest();
 
 describe("the share button in the voice bar", () => {
   test("sits between the sound and leave buttons and starts, then stops, a share of the active room", async () => {

@@ -1,44 +1,15 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { render } from "preact";
+import { describe, expect, test } from "vitest";
 import { act } from "preact/test-utils";
-import type { Socket } from "socket.io-client";
-import { createApp } from "../foundation/controller";
-import { createHost } from "../foundation/host";
-import { memoryStore } from "../foundation/storage";
-import { fakeFetch } from "../foundation/testing";
-import { App } from "./App";
+import { quietFakeTimersEachTest } from "../foundation/testing";
+import { flush, mountApp, texts, type } from "./testing";
 
 const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" };
 
-function mount(keys: Record<string, string>, me?: object) {
-  const { fetch } = fakeFetch((url) => (url.endsWith("/auth/me") && me ? { body: me } : { status: 401, body: {} }));
-  const app = createApp({
-    store: memoryStore(keys),
-    host: createHost(() => undefined),
-    fetch,
-    connect: () => ({ on() {}, emit() {}, disconnect() {}, connected: false }) as unknown as Socket,
-    sendBeacon: () => true,
-    prefixes: [],
-    localAddress: "127.0.0.5",
-  });
-  const root = document.createElement("div");
-  document.body.appendChild(root);
-  act(() => render(<App app={app} />, root));
-  return { app, root };
-}
+/** No features; `/auth/me` answers `me`, and every request is refused with 401 without one. */
+const mount = (keys: Record<string, string>, me?: object) =>
+  mountApp({ keys, route: (url) => (url.endsWith("/auth/me") && me ? { body: me } : { status: 401, body: {} }) });
 
-const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
-const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-  document.body.innerHTML = "";
-});
+quietFakeTimersEachTest();
 
 describe("top-level views", () => {
   test("loading, then the setup panel without a cancel link when no server is known", async () => {
@@ -50,10 +21,7 @@ describe("top-level views", () => {
     const submit = root.querySelector<HTMLButtonElement>("button[type=submit]")!;
     expect(submit.disabled).toBe(true);
     const field = root.querySelector<HTMLInputElement>("input[placeholder='192.168.1.100']")!;
-    await act(() => {
-      field.value = "   ";
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    await type(field, "   ");
     expect(submit.disabled).toBe(true);
     await act(() => void field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })));
     expect(root.querySelector(".auth-error")?.textContent).toBe("Введите IP адрес сервера");

@@ -1,10 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
+import { beforeEach, describe, expect, it, test, vi } from "vitest";
 import { createApi, createHttp } from "../foundation/api";
 import { createEndpoint } from "../foundation/endpoint";
 import type { SessionState } from "../foundation/session";
 import { memoryStore } from "../foundation/storage";
 import { createStore } from "../foundation/store";
-import { fakeFetch, type FakeAnswer } from "../foundation/testing";
+import { fakeFetch, quietFakeTimersEachTest, type FakeAnswer } from "../foundation/testing";
 import { realTimers } from "../foundation/timers";
 import { Board, REPLACE_CONFIRMATION, cardAction, type CreatePostDraft } from "./board";
 import { boardDeps } from "./boardFeature";
@@ -98,15 +98,8 @@ const fill = (roomList: RoomList, count: number) => {
 
 const draft = (board: Board, patch: Partial<CreatePostDraft>) => board.updateDraft(patch);
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(50_000);
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-});
+quietFakeTimersEachTest();
+beforeEach(() => void vi.setSystemTime(50_000));
 
 describe("creating a post", () => {
   const created = (gameRoom?: object): FakeAnswer => ({ status: 201, body: { success: true, ...(gameRoom ? { game_room: gameRoom } : {}) } });

@@ -1,19 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
-import { render } from "preact";
+import { describe, expect, it, test, vi } from "vitest";
 import { act } from "preact/test-utils";
-import type { Socket } from "socket.io-client";
-import { createApp } from "../foundation/controller";
-import { createHost } from "../foundation/host";
-import { memoryStore } from "../foundation/storage";
-import { fakeFetch, type FakeAnswer } from "../foundation/testing";
-import { App } from "../shell/App";
-import { FakeAudioContext, FakeRoom, fakeMedia } from "../voice/testing/fakes";
+import { quietFakeTimersEachTest, type FakeAnswer } from "../foundation/testing";
+import { API, click, fakeRoomsFeature, flush, mountApp, text, texts, type } from "../shell/testing";
 import { createBoardFeature, type BoardFeature } from "./boardFeature";
 import type { LfgPostRecord } from "./lfgPost";
-import { createRoomsFeature, type RoomsFeature } from "./roomsFeature";
-
-const KEYS = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vede_token: "tok" };
-const API = "http://127.0.0.5:3003/api";
+import type { RoomsFeature } from "./roomsFeature";
 
 const post = (id: number, extra: Partial<LfgPostRecord> = {}): LfgPostRecord => ({
   id,
@@ -32,65 +23,30 @@ const post = (id: number, extra: Partial<LfgPostRecord> = {}): LfgPostRecord => 
 });
 
 function mount(posts: LfgPostRecord[] = [], route: (path: string, method: string) => FakeAnswer | undefined = () => undefined) {
-  const { fetch, sent } = fakeFetch((url, method) => {
-    const path = url.slice(API.length);
-    const routed = route(path, method);
-    if (routed) return routed;
-    if (path === "/auth/me") return { body: { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } } };
-    if (path.startsWith("/lfg?scope=")) return { body: { posts } };
-    if (path === "/clubs/online") return { body: { online: 2 } };
-    if (path === "/gamerooms/my") return { body: {} };
-    if (path === "/livekit/token") return { body: { token: "lk" } };
-    return { status: 404, body: {} };
+  const { app, root, sent } = mountApp({
+    route: (url, method) => {
+      const path = url.slice(API.length);
+      const routed = route(path, method);
+      if (routed) return routed;
+      if (path.startsWith("/lfg?scope=")) return { body: { posts } };
+      if (path === "/clubs/online") return { body: { online: 2 } };
+      if (path === "/gamerooms/my") return { body: {} };
+      if (path === "/livekit/token") return { body: { token: "lk" } };
+      return undefined;
+    },
+    features: [fakeRoomsFeature(), createBoardFeature()],
   });
-  const app = createApp({
-    store: memoryStore(KEYS),
-    host: createHost(() => undefined),
-    fetch,
-    connect: () => ({ on() {}, emit() {}, disconnect() {}, connected: false }) as unknown as Socket,
-    sendBeacon: () => true,
-    prefixes: [],
-    localAddress: "127.0.0.5",
-    makeAudioContext: () => new FakeAudioContext({}) as unknown as AudioContext,
-    features: [
-      createRoomsFeature({
-        storage: memoryStore(),
-        voice: { createRoom: () => new FakeRoom(), media: fakeMedia(), playTone: () => undefined },
-      }),
-      createBoardFeature(),
-    ],
-  });
-  const root = document.createElement("div");
-  document.body.appendChild(root);
-  act(() => render(<App app={app} />, root));
   const rooms = app.features[0] as RoomsFeature;
   const feature = app.features[1] as BoardFeature;
   const requests = (path: string, method = "GET") => sent.filter((s) => s.url === API + path && s.method === method);
   return { app, root, sent, requests, rooms, feature };
 }
 
-const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
-const text = (root: Element, selector: string) => root.querySelector(selector)?.textContent ?? null;
-const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
-const click = (element: Element | null) => act(() => void (element as HTMLElement).click());
 const card = (root: Element, game: string) =>
   [...root.querySelectorAll(".lfg-card")].find((e) => e.querySelector(".lfg-card-game")?.textContent === game)!;
-const type = (field: HTMLInputElement, value: string) =>
-  act(() => {
-    field.value = value;
-    field.dispatchEvent(new Event("input", { bubbles: true }));
-  });
 const key = (field: Element, name: string) => act(() => void field.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true })));
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-  document.body.innerHTML = "";
-});
+quietFakeTimersEachTest();
 
 describe("the board under the room panel", () => {
   it("loads with the sign-in, restores the own game room into the sidebar and shows the empty state", async () => {

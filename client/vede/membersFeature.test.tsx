@@ -1,63 +1,30 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { render } from "preact";
+import { describe, expect, it } from "vitest";
 import { act } from "preact/test-utils";
-import type { Socket } from "socket.io-client";
-import { createApp } from "../foundation/controller";
-import { createHost } from "../foundation/host";
-import { memoryStore } from "../foundation/storage";
-import { fakeFetch } from "../foundation/testing";
-import { App } from "../shell/App";
-import { FakeAudioContext, FakeRoom, fakeMedia } from "../voice/testing/fakes";
+import { quietFakeTimersEachTest } from "../foundation/testing";
+import { fakeRoomsFeature, flush, mountApp, texts } from "../shell/testing";
 import { createMembersFeature, type MembersFeature } from "./membersFeature";
-import { createRoomsFeature } from "./roomsFeature";
 
-const KEYS = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vede_token: "tok" };
 const MEMBERS = [
   { id: 7, nickname: "Аня", status: "online" },
   { id: 8, nickname: "боб", status: "dnd", pcNumber: "ПК 3" },
 ];
 
 function mount(members: unknown[] = MEMBERS) {
-  const { fetch, sent } = fakeFetch((url) => {
-    if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } } };
-    if (url.endsWith("/clubs/members")) return { body: { members } };
-    if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
-    return { status: 404, body: {} };
+  const { app, root, sent } = mountApp({
+    route: (url) => {
+      if (url.endsWith("/clubs/members")) return { body: { members } };
+      if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
+      return undefined;
+    },
+    features: [fakeRoomsFeature(), createMembersFeature()],
   });
-  const app = createApp({
-    store: memoryStore(KEYS),
-    host: createHost(() => undefined),
-    fetch,
-    connect: () => ({ on() {}, emit() {}, disconnect() {}, connected: false }) as unknown as Socket,
-    sendBeacon: () => true,
-    prefixes: [],
-    localAddress: "127.0.0.5",
-    makeAudioContext: () => new FakeAudioContext({}) as unknown as AudioContext,
-    features: [
-      createRoomsFeature({ storage: memoryStore(), voice: { createRoom: () => new FakeRoom(), media: fakeMedia(), playTone: () => undefined } }),
-      createMembersFeature(),
-    ],
-  });
-  const root = document.createElement("div");
-  document.body.appendChild(root);
-  act(() => render(<App app={app} />, root));
   const feature = app.features.find((entry) => entry.slot === "members") as MembersFeature;
   return { app, root, sent, feature };
 }
 
-const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
-const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
 const section = (root: Element) => root.querySelector(".members-section")!;
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-  document.body.innerHTML = "";
-});
+quietFakeTimersEachTest();
 
 describe("the member section", () => {
   it("lists the other members with avatar letter, status dot and PC label, and folds", async () => {

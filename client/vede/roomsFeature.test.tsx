@@ -1,76 +1,36 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { render } from "preact";
+import { describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
-import type { Socket } from "socket.io-client";
 import { DisconnectReason, RoomEvent } from "livekit-client";
-import { createApp } from "../foundation/controller";
-import { createHost } from "../foundation/host";
-import { memoryStore } from "../foundation/storage";
-import { fakeFetch } from "../foundation/testing";
-import { App } from "../shell/App";
-import { FakeAudioContext, FakeRoom, fakeMedia } from "../voice/testing/fakes";
-import { createRoomsFeature, type RoomsFeature } from "./roomsFeature";
-
-const KEYS = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vede_token: "tok" };
+import { quietFakeTimersEachTest } from "../foundation/testing";
+import { click, fakeRoomsFeature, flush, mountApp, text, texts, type } from "../shell/testing";
+import { FakeRoom } from "../voice/testing/fakes";
+import type { RoomsFeature } from "./roomsFeature";
 
 function mount(route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined) {
   const rooms: FakeRoom[] = [];
-  const { fetch, sent } = fakeFetch((url) => {
-    const routed = route(url);
-    if (routed) return routed;
-    if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } } };
-    if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
-    if (url.endsWith("/livekit/kick") || url.endsWith("/livekit/mute")) return { body: { success: true } };
-    return { status: 404, body: {} };
-  });
-  const storage = memoryStore();
-  const app = createApp({
-    store: memoryStore(KEYS),
-    host: createHost(() => undefined),
-    fetch,
-    connect: () => ({ on() {}, emit() {}, disconnect() {}, connected: false }) as unknown as Socket,
-    sendBeacon: () => true,
-    prefixes: [],
-    localAddress: "127.0.0.5",
-    makeAudioContext: () => new FakeAudioContext({}) as unknown as AudioContext,
+  const { app, root, sent } = mountApp({
+    route: (url) => {
+      const routed = route(url);
+      if (routed) return routed;
+      if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
+      if (url.endsWith("/livekit/kick") || url.endsWith("/livekit/mute")) return { body: { success: true } };
+      return undefined;
+    },
     features: [
-      createRoomsFeature({
-        storage,
-        voice: {
-          createRoom: () => {
-            const room = new FakeRoom();
-            room.localParticipant.identity = "7";
-            room.localParticipant.name = "Аня";
-            rooms.push(room);
-            return room;
-          },
-          media: fakeMedia(),
-          playTone: () => undefined,
-        },
+      fakeRoomsFeature(() => {
+        const room = new FakeRoom();
+        room.localParticipant.identity = "7";
+        room.localParticipant.name = "Аня";
+        rooms.push(room);
+        return room;
       }),
     ],
   });
-  const root = document.createElement("div");
-  document.body.appendChild(root);
-  act(() => render(<App app={app} />, root));
   const feature = app.features[0] as RoomsFeature;
   return { app, root, rooms, sent, feature };
 }
 
-const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
-const text = (root: Element, selector: string) => root.querySelector(selector)?.textContent ?? null;
-const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
-const click = (element: Element | null) => act(() => void (element as HTMLElement).click());
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-  document.body.innerHTML = "";
-});
+quietFakeTimersEachTest();
 
 async function inOwnRoomWithBob() {
   const ctx = mount();
@@ -116,11 +76,7 @@ describe("rooms in the main layout", () => {
   it("chat goes out as a data message and comes back in as a record", async () => {
     const { root, room, app } = await inOwnRoomWithBob();
     expect(text(root, ".room-chat-empty")).toBe("Сообщений пока нет");
-    const field = root.querySelector<HTMLInputElement>(".room-chat-input input")!;
-    await act(() => {
-      field.value = "  привет ";
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    await type(root.querySelector(".room-chat-input input"), "  привет ");
     await act(() => void root.querySelector(".room-chat-input")!.dispatchEvent(new Event("submit", { cancelable: true })));
     await flush();
     expect(room.localParticipant.sentData).toHaveLength(1);
@@ -160,16 +116,11 @@ describe("rooms in the main layout", () => {
     await flush();
     await act(() => feature.ui.set({ joinDialogOpen: true }));
     const field = root.querySelector<HTMLInputElement>(".room-code-input")!;
-    const type = (value: string) =>
-      act(() => {
-        field.value = value;
-        field.dispatchEvent(new Event("input", { bubbles: true }));
-      });
-    await type("ab-c1");
+    await type(field, "ab-c1");
     expect(field.value).toBe("ABC1");
     const submit = root.querySelector<HTMLButtonElement>(".modal-actions button[type=submit]")!;
     expect(submit.disabled).toBe(true);
-    await type("ABC12Z9");
+    await type(field, "ABC12Z9");
     expect(field.value).toBe("ABC12Z");
     await click(submit);
     await flush();

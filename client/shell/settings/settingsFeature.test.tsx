@@ -1,17 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { render } from "preact";
+import { describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
-import type { Socket } from "socket.io-client";
-import { createApp } from "../../foundation/controller";
-import { createHost } from "../../foundation/host";
 import { memoryStore } from "../../foundation/storage";
-import { fakeBridge, fakeFetch } from "../../foundation/testing";
-import { App } from "../App";
+import { fakeBridge, quietFakeTimersEachTest } from "../../foundation/testing";
+import { click, flush, mountApp, text, texts, type } from "../testing";
 import { createRoomsFeature, type RoomsFeature } from "../../vede/roomsFeature";
-import { FakeAudioContext, FakeRoom, fakeMedia } from "../../voice/testing/fakes";
+import { FakeRoom, fakeMedia } from "../../voice/testing/fakes";
 import { createSettingsFeature, type SettingsFeature } from "./settingsFeature";
-
-const KEYS = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vede_token: "tok" };
 
 const DEVICES = [
   { kind: "audioinput", deviceId: "default", label: "" },
@@ -39,11 +33,6 @@ function fakeDevices() {
 
 function mount(stored: Record<string, string> = {}) {
   const rooms: FakeRoom[] = [];
-  const { fetch } = fakeFetch((url) => {
-    if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } } };
-    if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
-    return { status: 404, body: {} };
-  });
   let autostart = false;
   let nextEventId = 1;
   const bridge = fakeBridge({
@@ -63,15 +52,9 @@ function mount(stored: Record<string, string> = {}) {
   const storage = memoryStore(stored);
   const devices = fakeDevices();
   const playTone = vi.fn();
-  const app = createApp({
-    store: memoryStore(KEYS),
-    host: createHost(() => bridge.bridge),
-    fetch,
-    connect: () => ({ on() {}, emit() {}, disconnect() {}, connected: false }) as unknown as Socket,
-    sendBeacon: () => true,
-    prefixes: [],
-    localAddress: "127.0.0.5",
-    makeAudioContext: () => new FakeAudioContext({}) as unknown as AudioContext,
+  const { app, root } = mountApp({
+    route: (url) => (url.endsWith("/livekit/token") ? { body: { token: "lk-token" } } : undefined),
+    bridge: bridge.bridge,
     features: [
       createSettingsFeature({ storage, mediaDevices: devices, window }),
       createRoomsFeature({
@@ -90,28 +73,16 @@ function mount(stored: Record<string, string> = {}) {
       }),
     ],
   });
-  const root = document.createElement("div");
-  document.body.appendChild(root);
-  act(() => render(<App app={app} />, root));
   const settings = app.features[0] as SettingsFeature;
   const roomsFeature = app.features[1] as RoomsFeature;
   const commands = (prefix: string) => bridge.calls.filter((c) => c.cmd.startsWith(prefix));
   return { app, root, rooms, storage, devices, settings, roomsFeature, bridge, commands, playTone };
 }
 
-const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
-const text = (root: Element, selector: string) => root.querySelector(selector)?.textContent ?? null;
-const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
-const click = (element: Element | null) => act(() => void (element as HTMLElement).click());
 const choose = (select: Element | null, value: string) =>
   act(() => {
     (select as HTMLSelectElement).value = value;
     select!.dispatchEvent(new Event("change", { bubbles: true }));
-  });
-const slide = (input: Element | null, value: string) =>
-  act(() => {
-    (input as HTMLInputElement).value = value;
-    input!.dispatchEvent(new Event("input", { bubbles: true }));
   });
 const keyDown = (key: string, held: KeyboardEventInit = {}) =>
   act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key, cancelable: true, ...held })));
@@ -132,15 +103,7 @@ async function openDialog(stored: Record<string, string> = {}) {
   return ctx;
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  vi.useRealTimers();
-  document.body.innerHTML = "";
-});
+quietFakeTimersEachTest();
 
 describe("the settings dialog", () => {
   it("opens from the gear on the sound tab and closes by its button or the backdrop, never by a click inside", async () => {
@@ -189,8 +152,8 @@ describe("the settings dialog", () => {
   it("stores volumes as they move and shows them in percent; they survive a restart, 0 included", async () => {
     const { root, app, storage, settings } = await openDialog({ inputVolume: "abc" });
     expect(rowDescription(root, "Микрофон", 1)).toBe("100%");
-    await slide(root.querySelector(".volume-input"), "0");
-    await slide(root.querySelector(".volume-output"), "150");
+    await type(root.querySelector(".volume-input"), "0");
+    await type(root.querySelector(".volume-output"), "150");
     expect([storage.getItem("inputVolume"), storage.getItem("outputVolume")]).toEqual(["0", "150"]);
     expect([rowDescription(root, "Микрофон", 1), rowDescription(root, "Динамики", 1)]).toEqual(["0%", "150%"]);
     expect(settings.audioSettings.get()).toMatchObject({ inputVolume: 0, outputVolume: 150 });
