@@ -1,5 +1,6 @@
 // Screen sharing between the players of one room: the sharer keeps one peer connection per viewer, a
 // viewer keeps one to the sharer; the club server relays the "screen-share:" signalling.
+import { sameId } from "../foundation/api/wire";
 import { createStore, type Store } from "../foundation/store";
 
 export type ConnectionState = "idle" | "connecting" | "connected" | "failed";
@@ -64,7 +65,6 @@ export const INITIAL_STATE: ScreenShareState = {
 };
 
 const TAG = "[ScreenShare]";
-const sameId = (a: unknown, b: unknown) => a !== null && a !== undefined && String(a) === String(b);
 
 /** Session descriptions and candidates travel as plain objects. */
 const descriptionOf = (description: RTCSessionDescriptionInit | null) =>

@@ -1,21 +1,21 @@
 // One post of the board: game, map, author, lock and club on the left; visibility, players and
 // the one action on the right.
 import { useEffect, useRef } from "preact/hooks";
-import type { Id } from "../foundation/api/wire";
+import type { Id, LfgPost } from "../foundation/api/wire";
 import { Cross } from "../voice/icons";
 import { cardAction, type Board, type BoardState } from "./board";
 import { Check, Lock } from "./boardIcons";
-import { playersShown, visibilityBadge, type LfgPostRecord } from "./lfgPost";
+import { playersShown, visibilityBadge } from "./lfgPost";
 
 export interface BoardPostCardProps {
-  post: LfgPostRecord;
+  post: LfgPost;
   board: Board;
   state: BoardState;
   ownGuestId: Id | null;
   listedRoomNames: ReadonlySet<string>;
 }
 
-function PasswordPrompt({ post, board, password }: { post: LfgPostRecord; board: Board; password: string }) {
+function PasswordPrompt({ post, board, password }: { post: LfgPost; board: Board; password: string }) {
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
   return (

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, test, vi } from "vitest";
 import { createApi, createHttp } from "../foundation/api";
+import type { LfgPost } from "../foundation/api/wire";
 import { createEndpoint } from "../foundation/endpoint";
 import type { SessionState } from "../foundation/session";
 import { memoryStore } from "../foundation/storage";
@@ -8,7 +9,6 @@ import { fakeFetch, quietFakeTimersEachTest, type FakeAnswer } from "../foundati
 import { realTimers } from "../foundation/timers";
 import { Board, REPLACE_CONFIRMATION, cardAction, type CreatePostDraft } from "./board";
 import { boardDeps } from "./boardFeature";
-import type { LfgPostRecord } from "./lfgPost";
 import { RoomList, activeRoom } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
 
@@ -18,7 +18,7 @@ const VEDE = { id: 1, name: "Клуб" };
 
 type Route = (path: string, method: string, attempt: number) => FakeAnswer | undefined;
 
-const post = (id: number, extra: Partial<LfgPostRecord> = {}): LfgPostRecord => ({
+const post = (id: number, extra: Partial<LfgPost> = {}): LfgPost => ({
   id,
   game: "CS2",
   map: "",
@@ -35,7 +35,7 @@ const post = (id: number, extra: Partial<LfgPostRecord> = {}): LfgPostRecord => 
 });
 
 /** Answers the board's requests like a club server with `listed` on its board; `route` goes first. */
-function setup(route: Route = () => undefined, listed: LfgPostRecord[] = []) {
+function setup(route: Route = () => undefined, listed: LfgPost[] = []) {
   const { fetch, sent } = fakeFetch((url, method, attempt) => {
     const path = url.slice((BASE + "/api").length);
     const routed = route(path, method, attempt);
@@ -365,7 +365,7 @@ describe("joining a post's game room", () => {
     expect(requests("/lfg/5/join", "POST")).toHaveLength(1);
   });
 
-  test.each<[string, object, Partial<LfgPostRecord>, string]>([
+  test.each<[string, object, Partial<LfgPost>, string]>([
     ["the answer's room name", { roomName: "game-77" }, {}, "game-77"],
     ["the post's room name", {}, {}, "game-5"],
     ["the author's room when neither is given", {}, { room_name: undefined }, "vede-lfg-8"],
@@ -375,7 +375,7 @@ describe("joining a post's game room", () => {
     expect(activeRoom(roomList.state)).toMatchObject({ roomName, gameRoomId: null });
   });
 
-  test.each<[string, Partial<LfgPostRecord>, string, string]>([
+  test.each<[string, Partial<LfgPost>, string, string]>([
     ["nickname", {}, "Боб", "success:Подключился к CS2"],
     ["game without a nickname", { nickname: "" }, "CS2", "success:Подключился к CS2"],
     ["nickname without a game", { game: "" }, "Боб", "success:Подключился к Боб"],

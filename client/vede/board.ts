@@ -4,7 +4,7 @@ import type { Reply } from "../foundation/api/http";
 import { errorText, isSuccess } from "../foundation/api/http";
 import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
-import type { Id } from "../foundation/api/wire";
+import { sameId, type Id, type LfgPost } from "../foundation/api/wire";
 import type { ConfirmOptions } from "../foundation/features";
 import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
@@ -16,8 +16,6 @@ import {
   pathSafeName,
   readPost,
   readPosts,
-  sameId,
-  type LfgPostRecord,
   type LfgScope,
   type LfgVisibility,
 } from "./lfgPost";
@@ -50,7 +48,7 @@ export interface PasswordPrompt {
 }
 
 export interface BoardState {
-  lfgPosts: LfgPostRecord[];
+  lfgPosts: LfgPost[];
   lfgScope: LfgScope;
   gameFilter: string;
   /** What the filter field shows: a chosen game's label, or what was typed. */
@@ -119,7 +117,7 @@ export interface BoardDeps {
 export type CardAction = "close" | "inRoom" | "password" | "join";
 
 export function cardAction(
-  post: LfgPostRecord,
+  post: LfgPost,
   ownGuestId: Id | null,
   listedRoomNames: ReadonlySet<string>,
   state: Pick<BoardState, "joiningLfgRooms" | "passwordPrompt">,
@@ -228,7 +226,7 @@ export class Board {
     // The older game room lives on for the players in it; only this player's entry goes.
     if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, "none", false);
 
-    const optimistic: LfgPostRecord = {
+    const optimistic: LfgPost = {
       id: this.deps.timers.now(),
       game,
       map: draft.map,
@@ -392,7 +390,7 @@ export class Board {
   }
 
   /** A card's join: a password post opens its prompt instead. */
-  joinPost(post: LfgPostRecord): Promise<void> | void {
+  joinPost(post: LfgPost): Promise<void> | void {
     if (post.has_password) {
       this.set({ passwordPrompt: { postId: post.id, password: "" } });
       return;
@@ -401,7 +399,7 @@ export class Board {
   }
 
   /** Enter or "Войти" in a password prompt: an empty password is not sent. */
-  submitPassword(post: LfgPostRecord): Promise<void> | void {
+  submitPassword(post: LfgPost): Promise<void> | void {
     const prompt = this.state.passwordPrompt;
     if (!prompt || !sameId(prompt.postId, post.id) || !prompt.password) return;
     this.set({ passwordPrompt: null });
@@ -453,7 +451,7 @@ export class Board {
 
   // ---- what the rooms feature reads ----
 
-  posts(): LfgPostRecord[] {
+  posts(): LfgPost[] {
     return this.state.lfgPosts;
   }
 

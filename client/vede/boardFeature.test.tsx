@@ -1,12 +1,12 @@
 import { describe, expect, it, test, vi } from "vitest";
 import { act } from "preact/test-utils";
+import type { LfgPost } from "../foundation/api/wire";
 import { quietFakeTimersEachTest, type FakeAnswer } from "../foundation/testing";
 import { API, click, fakeRoomsFeature, flush, mountApp, text, texts, type } from "../shell/testing";
 import { createBoardFeature, type BoardFeature } from "./boardFeature";
-import type { LfgPostRecord } from "./lfgPost";
 import type { RoomsFeature } from "./roomsFeature";
 
-const post = (id: number, extra: Partial<LfgPostRecord> = {}): LfgPostRecord => ({
+const post = (id: number, extra: Partial<LfgPost> = {}): LfgPost => ({
   id,
   game: "CS2",
   map: "",
@@ -22,7 +22,7 @@ const post = (id: number, extra: Partial<LfgPostRecord> = {}): LfgPostRecord => 
   ...extra,
 });
 
-function mount(posts: LfgPostRecord[] = [], route: (path: string, method: string) => FakeAnswer | undefined = () => undefined) {
+function mount(posts: LfgPost[] = [], route: (path: string, method: string) => FakeAnswer | undefined = () => undefined) {
   const { app, root, sent } = mountApp({
     route: (url, method) => {
       const path = url.slice(API.length);

@@ -1,5 +1,6 @@
 // The board's game filter: which posts it keeps and what the filter field suggests.
-import { GAMES, OTHER_GAME, type LfgPostRecord } from "./lfgPost";
+import type { LfgPost } from "../foundation/api/wire";
+import { GAMES, OTHER_GAME } from "./lfgPost";
 
 export interface Suggestion {
   /** What choosing it sets the filter to. */
@@ -12,12 +13,12 @@ export interface Suggestion {
 
 const contains = (text: string, part: string) => text.toLowerCase().includes(part.toLowerCase());
 
-export function filterPosts(posts: LfgPostRecord[], gameFilter: string): LfgPostRecord[] {
+export function filterPosts(posts: LfgPost[], gameFilter: string): LfgPost[] {
   return gameFilter ? posts.filter((post) => contains(post.game, gameFilter)) : posts;
 }
 
 /** Games of the list whose label holds the text, then typed titles of listed posts that hold it. */
-export function gameSuggestions(text: string, posts: LfgPostRecord[]): Suggestion[] {
+export function gameSuggestions(text: string, posts: LfgPost[]): Suggestion[] {
   const known = GAMES.filter((game) => game.value !== OTHER_GAME);
   const listed = known
     .filter((game) => contains(game.label, text))

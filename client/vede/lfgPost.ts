@@ -1,26 +1,9 @@
-// The looking-for-group post record, the choice lists of the board and the create-post dialog,
+// The choice lists of the board and the create-post dialog,
 // and the rules for reading posts that come from the club server.
-import type { LfgScope, LfgVisibility } from "../foundation/api/lfg";
-import type { Id } from "../foundation/api/wire";
+import type { LfgScope } from "../foundation/api/lfg";
+import type { Id, LfgPost, LfgVisibility } from "../foundation/api/wire";
 
 export type { LfgScope, LfgVisibility };
-
-export interface LfgPostRecord {
-  id: Id;
-  game: string;
-  map: string;
-  team_size: number;
-  current_players?: number;
-  nickname: string;
-  guest_id: Id;
-  vede_name?: string;
-  vede_id?: Id;
-  visibility?: LfgVisibility;
-  description?: string | null;
-  manual_close?: boolean;
-  has_password?: boolean;
-  room_name?: string;
-}
 
 export interface Choice<T> {
   value: T;
@@ -80,10 +63,7 @@ export function visibilityBadge(visibility: string): VisibilityBadge {
 }
 
 /** Players shown on a card: a post without a count has its author in the room. */
-export const playersShown = (post: LfgPostRecord): number => post.current_players ?? 1;
-
-export const sameId = (a: Id | undefined | null, b: Id | undefined | null): boolean =>
-  a !== undefined && a !== null && b !== undefined && b !== null && String(a) === String(b);
+export const playersShown = (post: LfgPost): number => post.current_players ?? 1;
 
 // Ids and room names from the club server end up in request paths unescaped: only plain words pass.
 const PATH_WORD = /^[A-Za-z0-9_-]{1,128}$/;
@@ -98,17 +78,17 @@ export function pathSafeName(value: unknown): string | undefined {
 }
 
 /** A post as the board keeps it, or undefined for something that cannot be shown or acted on. */
-export function readPost(value: unknown): LfgPostRecord | undefined {
+export function readPost(value: unknown): LfgPost | undefined {
   if (typeof value !== "object" || value === null) return undefined;
   const raw = value as Record<string, unknown>;
   const id = pathSafeId(raw.id);
   // The author's id names the room of a post without one.
   if (id === undefined || pathSafeId(raw.guest_id) === undefined || typeof raw.game !== "string") return undefined;
-  const post = { ...raw, id, map: typeof raw.map === "string" ? raw.map : "" } as LfgPostRecord;
+  const post = { ...raw, id, map: typeof raw.map === "string" ? raw.map : "" } as LfgPost;
   // A room name that could leave its path is treated as missing.
   if (raw.room_name !== undefined && pathSafeName(raw.room_name) === undefined) delete post.room_name;
   return post;
 }
 
-export const readPosts = (value: unknown): LfgPostRecord[] =>
+export const readPosts = (value: unknown): LfgPost[] =>
   Array.isArray(value) ? value.flatMap((item) => readPost(item) ?? []) : [];

@@ -1,6 +1,6 @@
 // The club's other online members: loaded every 30 s and corrected in between by the realtime channel.
 import type { Reply } from "../foundation/api/http";
-import type { Id, PresenceStatus } from "../foundation/api/wire";
+import { sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
 import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
 
@@ -36,8 +36,8 @@ export interface MemberListDeps {
   logError(message: string, error: unknown): void;
 }
 
-/** Guest ids come as numbers or strings depending on where they were read. */
-const sameId = (a: unknown, b: unknown) => a === b || (a !== null && a !== undefined && b !== null && b !== undefined && String(a) === String(b));
+/** Two sessions without a guest (or club) have the same one. */
+const sameOrNone = (a: Id | null, b: Id | null) => (a === null && b === null) || sameId(a, b);
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
 const statusOf = (value: unknown): MemberStatus =>
   typeof value === "string" && value !== "" ? (value as MemberStatus) : "online";
@@ -58,7 +58,7 @@ export class MemberList {
   /** Follows the sign-in: a new token, guest or club restarts the loads; a missing one empties the list. */
   setSession(next: MemberListSession): void {
     const current = this.session;
-    if (next.token === current.token && sameId(next.guestId, current.guestId) && sameId(next.clubId, current.clubId)) {
+    if (next.token === current.token && sameOrNone(next.guestId, current.guestId) && sameOrNone(next.clubId, current.clubId)) {
       return;
     }
     this.session = next;

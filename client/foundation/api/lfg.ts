@@ -1,10 +1,9 @@
 import { sleep } from "../timers";
 import { callApi, type ApiContext } from "./context";
 import type { Reply } from "./http";
-import type { Id } from "./wire";
+import type { Id, LfgVisibility } from "./wire";
 
 export type LfgScope = "my_vede" | "all_clubs" | "all";
-export type LfgVisibility = "my_vede" | "all_clubs" | "everyone";
 
 export const CREATE_ATTEMPTS = 3;
 export const CREATE_RETRY_PAUSE_MS = 1000;
