@@ -1,10 +1,9 @@
 // The looking-for-group board between two players on the development club and media servers: a password
 // post and its game room, joining it with a wrong and then the right password, closing the post, and a
 // lone author's game room closing for inactivity (short server countdown).
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { startStaticServer } from "./servers";
-import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
+import { describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { voiceSuite } from "./voiceSuite";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.40";
@@ -12,26 +11,15 @@ const STATIC = "127.0.2.240";
 /** Long enough for the second player to arrive, short enough for the suite. */
 const COUNTDOWN_MS = 15000;
 
-let browser: Browser;
-let site: { url: string; stop(): Promise<void> };
-const servers: ToolServer[] = [];
-
-beforeAll(async () => {
-  site = await startStaticServer(STATIC);
-  servers.push(await startMediaServer(CLUB));
-  servers.push(await startVoiceClubServer(CLUB, "Клуб Доска", ["--game-room-countdown-ms", String(COUNTDOWN_MS)]));
-  browser = await launchVoiceBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all(servers.map((server) => server.stop()));
-  await site?.stop();
+const { signIn } = voiceSuite({
+  club: CLUB,
+  static: STATIC,
+  clubName: "Клуб Доска",
+  clubArgs: ["--game-room-countdown-ms", String(COUNTDOWN_MS)],
 });
 
 /** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
 const eventually = <T>(read: () => T | Promise<T>, timeout = 15000) => expect.poll(read, { timeout });
-const signIn = (nickname: string) => signedIn(browser, site.url, CLUB, nickname);
 const toasts = (page: Page) => page.evaluate(() => (window as any).__toasts as string[]);
 const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const cardGames = (page: Page) => page.locator(".lfg-card-game").allTextContents();

@@ -1,48 +1,23 @@
 // Screen sharing between browser pages through the development club server on loopback: a share seen
 // as a playing picture, a second sharer refused, the stop, a late-comer and a sharer who closes the page.
 // Chromium's fake capture device stands in for the screen; ICE has no STUN server, host candidates only.
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { newContext } from "./browser";
-import { startStaticServer } from "./servers";
-import { launchVoiceBrowser, startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
+import { describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { voiceSuite } from "./voiceSuite";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.60";
 const STATIC = "127.0.2.160";
 
-let browser: Browser;
-let site: { url: string; stop(): Promise<void> };
-const servers: ToolServer[] = [];
-
-beforeAll(async () => {
-  site = await startStaticServer(STATIC);
-  servers.push(await startMediaServer(CLUB));
-  servers.push(await startVoiceClubServer(CLUB, "Клуб Экран"));
-  browser = await launchVoiceBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all(servers.map((server) => server.stop()));
-  await site?.stop();
-});
+const suite = voiceSuite({ club: CLUB, static: STATIC, clubName: "Клуб Экран" });
 
 /** A signed-in page whose peer connections use no ICE server. */
-async function signIn(nickname: string): Promise<Page> {
-  const context = await newContext(browser, { discovery: { localAddress: CLUB, prefixes: [] } });
-  await context.addInitScript(() => {
-    (window as any).__VELMORA_SCREEN_SHARE__ = { iceServers: [] };
+const signIn = (nickname: string) =>
+  suite.signIn(nickname, {
+    initScript: () => {
+      (window as any).__VELMORA_SCREEN_SHARE__ = { iceServers: [] };
+    },
   });
-  const page = await context.newPage();
-  page.on("pageerror", (error) => console.error(`[${nickname}] page error:`, error));
-  await page.goto(site.url);
-  await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();
-  await page.getByPlaceholder("Никнейм").fill(nickname);
-  await page.getByRole("button", { name: "Войти" }).click();
-  await page.locator(".header-username", { hasText: nickname }).waitFor();
-  return page;
-}
 
 async function joinByCode(page: Page, code: string) {
   await page.locator(".room-add-btn").click();

@@ -2,32 +2,15 @@
 // loopback, a stand-in host bridge that records commands and can send the host's push-to-talk events.
 // Opens the dialog from the gear, switches to "Рация", joins the own room muted, talks while the
 // back-quote key (or the host's press) is held, and records a deafen hotkey.
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { newContext } from "./browser";
-import { startStaticServer } from "./servers";
-import { launchVoiceBrowser, startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
+import { describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { voiceSuite } from "./voiceSuite";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.50";
 const STATIC = "127.0.2.250";
 
-let browser: Browser;
-let site: { url: string; stop(): Promise<void> };
-const servers: ToolServer[] = [];
-
-beforeAll(async () => {
-  site = await startStaticServer(STATIC);
-  servers.push(await startMediaServer(CLUB));
-  servers.push(await startVoiceClubServer(CLUB, "Клуб Рация"));
-  browser = await launchVoiceBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all(servers.map((server) => server.stop()));
-  await site?.stop();
-});
+const suite = voiceSuite({ club: CLUB, static: STATIC, clubName: "Клуб Рация" });
 
 /**
  * A host bridge for the page: answers the commands the client sends (recorded in `__hostCalls`), keeps
@@ -97,15 +80,7 @@ describe("settings and push-to-talk in the browser", () => {
   let page: Page;
 
   test("signs in inside a stand-in host and opens the settings from the gear", async () => {
-    const context = await newContext(browser, { discovery: { localAddress: CLUB, prefixes: [] } });
-    await context.addInitScript(standInHost);
-    page = await context.newPage();
-    page.on("pageerror", (error) => console.error("page error:", error));
-    await page.goto(site.url);
-    await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();
-    await page.getByPlaceholder("Никнейм").fill("Рация");
-    await page.getByRole("button", { name: "Войти" }).click();
-    await page.locator(".header-username", { hasText: "Рация" }).waitFor();
+    page = await suite.signIn("Рация", { initScript: standInHost });
 
     await page.locator('.header-btn[data-tooltip="Настройки"]').click();
     await expect.poll(() => page.locator(".settings-tab.active").textContent()).toBe("Звук");

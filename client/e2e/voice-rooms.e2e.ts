@@ -2,38 +2,27 @@
 // audio from one page heard on the other, speaking, chat both ways, owner mute and kick, a member's room
 // joined from the member list with its bans lifted when its owner leaves, and a media server that is down.
 import { rmSync } from "node:fs";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { startStaticServer } from "./servers";
-import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer, speechLikeWavFile, type ToolServer } from "./voiceServers";
+import { afterAll, describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { speechLikeWavFile } from "./voiceServers";
+import { voiceSuite } from "./voiceSuite";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.10";
 const NO_MEDIA = "127.0.2.20";
 const STATIC = "127.0.2.200";
 
-let browser: Browser;
-let speech = "";
-let site: { url: string; stop(): Promise<void> };
-const servers: ToolServer[] = [];
+const speech = speechLikeWavFile();
+// Registered before the suite's hooks, so it runs after the browser is closed.
+afterAll(() => rmSync(speech, { force: true }));
 
-beforeAll(async () => {
-  site = await startStaticServer(STATIC);
-  servers.push(await startMediaServer(CLUB));
-  servers.push(await startVoiceClubServer(CLUB, "Клуб Голос"));
-  servers.push(await startVoiceClubServer(NO_MEDIA, "Клуб Без Звука"));
-  speech = speechLikeWavFile();
-  browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speech}`]);
+const { signIn } = voiceSuite({
+  club: CLUB,
+  static: STATIC,
+  clubName: "Клуб Голос",
+  clubsWithoutMedia: [{ address: NO_MEDIA, clubName: "Клуб Без Звука" }],
+  browserArgs: [`--use-file-for-fake-audio-capture=${speech}`],
 });
-
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all(servers.map((server) => server.stop()));
-  await site?.stop();
-  if (speech) rmSync(speech, { force: true });
-});
-
-const signIn = (address: string, nickname: string) => signedIn(browser, site.url, address, nickname);
 
 /** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
@@ -71,7 +60,7 @@ describe("voice rooms between two browser pages", () => {
   let code = "";
 
   test("A creates a private room and opens it; B joins by code; both see two tiles", async () => {
-    [anna, boris] = await Promise.all([signIn(CLUB, "Аня"), signIn(CLUB, "Боря")]);
+    [anna, boris] = await Promise.all([signIn("Аня"), signIn("Боря")]);
     await anna.locator(".room-add-btn").click();
     await anna.getByRole("button", { name: "Создать приватную комнату" }).click();
     const created = anna.locator(".room-item", { hasText: "Код:" });
@@ -164,7 +153,7 @@ describe("a member's own room, joined from the member list", () => {
   };
 
   test("B joins A's room from the list; A kicks B, who is refused until A leaves the room", async () => {
-    const [gena, dina] = await Promise.all([signIn(CLUB, "Гена"), signIn(CLUB, "Дина")]);
+    const [gena, dina] = await Promise.all([signIn("Гена"), signIn("Дина")]);
     await gena.locator(".room-connect-btn").click();
     await eventually(() => tileNames(gena)).toEqual(["Гена (ты)"]);
 
@@ -200,7 +189,7 @@ describe("a member's own room, joined from the member list", () => {
 
 describe("a media server that is down", () => {
   test("two retry texts, then the failure text with Назад, which leaves the room", async () => {
-    const page = await signIn(NO_MEDIA, "Вика");
+    const page = await signIn("Вика", { address: NO_MEDIA });
     await page.locator(".room-connect-btn").click();
     const status = page.locator(".empty-room");
     await eventually(() => status.textContent()).toBe("Попытка 1/3...");

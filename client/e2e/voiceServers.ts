@@ -67,9 +67,19 @@ export const WEBRTC_FLAGS = [
 export const launchVoiceBrowser = (extra: string[] = []): Promise<Browser> =>
   chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_FLAGS, ...WEBRTC_FLAGS, ...extra], headless: true });
 
-/** A fresh profile that finds the club server at `address` and signs in as `nickname`. */
-export async function signedIn(browser: Browser, siteUrl: string, address: string, nickname: string): Promise<Page> {
+/**
+ * A fresh profile that finds the club server at `address` and signs in as `nickname`; `initScript`
+ * runs in every document before the client's scripts.
+ */
+export async function signedIn(
+  browser: Browser,
+  siteUrl: string,
+  address: string,
+  nickname: string,
+  initScript?: () => void,
+): Promise<Page> {
   const context = await newContext(browser, { discovery: { localAddress: address, prefixes: [] } });
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   page.on("pageerror", (error) => console.error(`[${nickname}] page error:`, error));
   await page.goto(siteUrl);
