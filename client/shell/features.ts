@@ -4,10 +4,10 @@
 // in; see foundation/features.ts.
 import type { FeatureFactory } from "../foundation/features";
 import { createScreenShareFeature } from "../screenshare/screenShareFeature";
-import { createSettingsFeature } from "./settings/settingsFeature";
 import { createBoardFeature } from "../vede/boardFeature";
 import { createMembersFeature } from "../vede/membersFeature";
 import { createRoomsFeature } from "../vede/roomsFeature";
+import { createSettingsFeature } from "./settings/settingsFeature";
 
 export const FEATURES: FeatureFactory[] = [
   createSettingsFeature(),

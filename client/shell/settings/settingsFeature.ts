@@ -5,11 +5,11 @@ import type { Feature, FeatureFactory } from "../../foundation/features";
 import type { KeyValueStore } from "../../foundation/storage";
 import { createStore, type Store } from "../../foundation/store";
 import type { AudioSettingsSource } from "../../vede/roomsFeature";
-import type { VoiceRoomSettings } from "../../voice/voiceRoomConnection";
-import { ApplicationSettings } from "./applicationSettings";
 import { AudioSettings, type MediaDevicesLike } from "../../voice/audioSettings";
 import { GlobalShortcuts, wantedShortcuts } from "../../voice/globalShortcuts";
 import { Hotkeys } from "../../voice/hotkeys";
+import type { VoiceRoomSettings } from "../../voice/voiceRoomConnection";
+import { ApplicationSettings } from "./applicationSettings";
 import { settingsViews } from "./SettingsDialog";
 
 export interface SettingsFeature extends Feature, AudioSettingsSource {
