@@ -306,6 +306,14 @@ export class Host {
     await c.Input.dispatchKeyEvent({ type: "keyUp", ...key });
   }
 
+  /** Signs in on the login form by nickname, as a player types it. */
+  async signInByNickname(nickname, client) {
+    const field = "input[placeholder='Никнейм']";
+    await this.waitUntil(`document.querySelector(${JSON.stringify(field)}) !== null`, { client });
+    await this.type(field, nickname, client);
+    await this.pressEnter(client);
+  }
+
   /** Waits until a document's bridge exists. */
   async bridgeReady(client) {
     await waitFor("the bridge", () => this.evaluate("typeof window.__VERIV__ === 'object'", client));

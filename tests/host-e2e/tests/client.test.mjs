@@ -51,12 +51,7 @@ test("the provisioning file, the host name and the window title come through the
 });
 
 test("nickname sign-in from the app scheme, then machine sign-in by the host's identifier", async () => {
-  await host.evaluate(`(() => {
-    const field = document.querySelector("input[placeholder='Никнейм']");
-    field.value = "Хост";
-    field.dispatchEvent(new Event("input", { bubbles: true }));
-    document.querySelector(".auth-form").requestSubmit();
-  })()`);
+  await host.signInByNickname("Хост");
   await waitFor("the main layout", async () => (await host.evaluate(text(".header-username"))) === "Хост");
   await waitFor("the live counts", async () => /^[1-9]/.test((await host.evaluate(text(".online-count"))) ?? ""));
 

@@ -55,8 +55,7 @@ describe("two players in two copies of the real program", { skip: skipWithoutPro
   }
 
   async function signIn(host, nickname) {
-    await host.type("input[placeholder='Никнейм']", nickname);
-    await host.pressEnter();
+    await host.signInByNickname(nickname);
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
   }
 

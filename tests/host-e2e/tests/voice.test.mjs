@@ -39,13 +39,7 @@ describe("a voice room inside the real program", { skip: skipWithoutProgram }, (
   });
 
   test("signs in, joins the own room and publishes the microphone", async () => {
-    await host.waitUntil(`document.querySelector("input[placeholder='Никнейм']") !== null`);
-    await host.evaluate(`(() => {
-      const field = document.querySelector("input[placeholder='Никнейм']");
-      field.value = "Хост";
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-      document.querySelector(".auth-form").requestSubmit();
-    })()`);
+    await host.signInByNickname("Хост");
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`);
     await host.evaluate(`document.querySelector(".room-connect-btn").click()`);
     await host.waitUntil(`document.querySelector(".participant-name")?.textContent === "Хост (ты)"`, {
