@@ -1,3 +1,4 @@
+import { ConnectionState, RoomEvent } from "livekit-client";
 import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
 import { createHost } from "../foundation/host";
 import { fakeBridge } from "../foundation/testing";
@@ -275,6 +276,28 @@ describe("push-to-talk in the voice room", () => {
     hostEvent("ptt-press");
     hostEvent("ptt-release");
     expect(connection.isMuted()).toBe(true);
+    connection.destroy();
+  });
+
+  test.each([
+    ["an open microphone the player muted stays muted", false],
+    ["push-to-talk held when the connection dropped closes again", true],
+  ])("after a LiveKit reconnection %s", async (_title, pttMode) => {
+    const { room, connection, hostEvent } = pushToTalkRoom({ pttMode });
+    connection.start();
+    await vi.runAllTimersAsync();
+    if (pttMode) hostEvent("ptt-press");
+    else connection.toggleMute();
+    room.emit(RoomEvent.ConnectionStateChanged, ConnectionState.Reconnecting);
+    room.emit(RoomEvent.ConnectionStateChanged, ConnectionState.Connected);
+    await vi.runAllTimersAsync();
+    expect(connection.isMuted()).toBe(true);
+    expect(room.localParticipant.micTrack.muted).toBe(true);
+    if (pttMode) {
+      // The held mark went with the old set-up: the next press opens again.
+      hostEvent("ptt-press");
+      expect(connection.isMuted()).toBe(false);
+    }
     connection.destroy();
   });
 

@@ -153,6 +153,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private outputContext: AudioContext | null = null;
   /** Connected with the microphone published: the mode applies and push-to-talk may listen. */
   private ready = false;
+  private wasReady = false;
   /** A push-to-talk press is in effect; makes press and release idempotent. */
   private held = false;
   private pushToTalk: { key: string; stop: () => void } | null = null;
@@ -218,7 +219,10 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     const ready = this.state.connected && this.hasConnected && !this.tornDown;
     if (ready === this.ready) return;
     this.ready = ready;
-    if (ready) this.applyMode();
+    // Back from a LiveKit reconnection an open microphone keeps the player's mute; push-to-talk closes
+    // again, since a release may have gone unheard while its listener was down.
+    if (ready && (!this.wasReady || this.settings.pttMode)) this.applyMode();
+    if (ready) this.wasReady = true;
     this.syncPushToTalk();
   }
 
