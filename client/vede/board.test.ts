@@ -354,16 +354,23 @@ describe("joining a post's game room", () => {
     expect(board.state.passwordPrompt).toEqual({ postId: 6, password: "" });
   });
 
-  it("a join under way marks the room: the card shows it as joined and a second join sends nothing", async () => {
-    const { board, requests } = setup((path) => (path === "/lfg/5/join" ? { hang: true } : undefined));
-    void board.joinPost(post(5));
-    await flush();
-    expect([...board.state.joiningLfgRooms]).toEqual(["game-5"]);
-    expect(cardAction(post(5), 7, new Set(), board.state)).toBe("inRoom");
-    void board.joinPost(post(5));
-    await flush();
-    expect(requests("/lfg/5/join", "POST")).toHaveLength(1);
-  });
+  test.each<[string, LfgPost, string]>([
+    ["named by the post", post(5), "game-5"],
+    ["of a post without a room name, named after its author", post(5, { room_name: undefined }), "vede-lfg-8"],
+  ])(
+    "a join under way marks the room %s: the card shows it as joined and a second join sends nothing",
+    async (_title, joined, room) => {
+      const { board, requests } = setup((path) => (path === "/lfg/5/join" ? { hang: true } : undefined));
+      void board.joinPost(joined);
+      await flush();
+      expect([...board.state.joiningLfgRooms]).toEqual([room]);
+      expect(cardAction(joined, 7, new Set(), board.state)).toBe("inRoom");
+      expect(cardAction(joined, 7, new Set([room]), { joiningLfgRooms: new Set(), passwordPrompt: null })).toBe("inRoom");
+      void board.joinPost(joined);
+      await flush();
+      expect(requests("/lfg/5/join", "POST")).toHaveLength(1);
+    },
+  );
 
   test.each<[string, object, Partial<LfgPost>, string]>([
     ["the answer's room name", { roomName: "game-77" }, {}, "game-77"],
@@ -536,13 +543,16 @@ describe("restoring the own game room", () => {
     expect(roomList.state.rooms.map((room) => room.id)).toEqual(["g"]);
   });
 
-  test.each<[string, FakeAnswer]>([
-    ["no room", { body: {} }],
-    ["a failure", { fail: true }],
-  ])("adds nothing for %s", async (title, answer) => {
+  test.each<[string, FakeAnswer, string | null]>([
+    ["no room", { body: {} }, null],
+    ["a network failure", { fail: true }, "Failed to fetch"],
+    ["a refusal", { status: 500, body: { error: "База недоступна" } }, "База недоступна"],
+  ])("adds nothing for %s, and logs a failure", async (_title, answer, logged) => {
     const { board, roomList, log } = setup((path) => (path === "/gamerooms/my" ? answer : undefined));
     await board.loadMyGameRoom();
     expect(roomList.state.rooms).toEqual([]);
-    expect(log).toHaveBeenCalledTimes(title === "a failure" ? 1 : 0);
+    expect(log.mock.calls.map(([text, error]) => [text, (error as Error).message])).toEqual(
+      logged === null ? [] : [["Error", logged]],
+    );
   });
 });

@@ -14,6 +14,7 @@ import {
   OTHER_GAME,
   pathSafeId,
   pathSafeName,
+  postRoomName,
   readPost,
   readPosts,
   type LfgScope,
@@ -123,8 +124,8 @@ export function cardAction(
   state: Pick<BoardState, "joiningLfgRooms" | "passwordPrompt">,
 ): CardAction {
   if (sameId(post.guest_id, ownGuestId)) return "close";
-  const room = post.room_name;
-  if (room && (listedRoomNames.has(room) || state.joiningLfgRooms.has(room))) return "inRoom";
+  const room = postRoomName(post.room_name, post.guest_id);
+  if (listedRoomNames.has(room) || state.joiningLfgRooms.has(room)) return "inRoom";
   if (post.has_password && state.passwordPrompt && sameId(state.passwordPrompt.postId, post.id)) return "password";
   return "join";
 }
@@ -177,12 +178,12 @@ export class Board {
     const token = this.deps.token();
     if (!token) return;
     const reply = await this.deps.myGameRoom();
-    if (reply.kind !== "answer") {
-      this.log("Error", reply.error);
+    if (reply.kind !== "answer" || !reply.ok) {
+      this.log("Error", reply.kind === "answer" ? new Error(errorText(reply) ?? `Status ${reply.status}`) : reply.error);
       return;
     }
     const room = reply.data.room;
-    if (!reply.ok || !isRecord(room) || this.deps.token() !== token) return;
+    if (!isRecord(room) || this.deps.token() !== token) return;
     const roomName = pathSafeName(room.livekit_room);
     const gameRoomId = pathSafeId(room.id);
     if (!roomName || gameRoomId === undefined || this.rooms.some((entry) => entry.roomName === roomName)) return;
@@ -343,8 +344,7 @@ export class Board {
       this.deps.showToast(`Максимум ${MAX_ROOMS} комнат`, "error");
       return;
     }
-    const fallbackName = `vede-lfg-${guestId}`;
-    const mark = roomName || fallbackName;
+    const mark = postRoomName(roomName, guestId);
     if (this.state.joiningLfgRooms.has(mark)) return;
     this.setJoining(mark, true);
 
@@ -355,7 +355,7 @@ export class Board {
       this.deps.showToast(refusal, "error");
       return;
     }
-    const name = pathSafeName(reply.data.roomName) ?? roomName ?? fallbackName;
+    const name = pathSafeName(reply.data.roomName) ?? mark;
     const listed = this.rooms.find((room) => room.roomName === name);
     if (listed) {
       this.setJoining(mark, false);

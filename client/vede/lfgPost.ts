@@ -62,6 +62,9 @@ export function visibilityBadge(visibility: string): VisibilityBadge {
   return { label: "Мой клуб", color: "#9ca3af", background: "rgba(255,255,255,0.06)" };
 }
 
+/** The game room a post's join goes to when the club server names none in its answer. */
+export const postRoomName = (roomName: string | undefined, authorId: Id): string => roomName || `vede-lfg-${authorId}`;
+
 /** Players shown on a card: a post without a count has its author in the room. */
 export const playersShown = (post: LfgPost): number => post.current_players ?? 1;
 
