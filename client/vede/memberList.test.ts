@@ -145,6 +145,20 @@ describe("realtime updates", () => {
     expect(list.members[0]).toMatchObject({ id: 8, pcNumber: "ПК 3" });
   });
 
+  it("changes heard while a load is on its way stay on top of its older answer", async () => {
+    let release: (reply: Reply) => void = () => {};
+    const { list } = setup(() => new Promise<Reply>((resolve) => (release = resolve)));
+    list.setSession(SIGNED_IN);
+    list.handleMemberStatus({ guestId: 10, nickname: "Гоша", status: "online", isOnline: true });
+    list.handleMemberStatus({ guestId: 9, nickname: "Вика", isOnline: false });
+    release(answer({ members: [{ id: 8, nickname: "Боб", pcNumber: "ПК 3" }, { id: 9, nickname: "Вика" }] }));
+    await flush();
+    expect(list.members.map((member) => [member.username, member.pcNumber])).toEqual([
+      ["Боб", "ПК 3"],
+      ["Гоша", undefined],
+    ]);
+  });
+
   it("a snapshot without a member list changes nothing", async () => {
     const { list } = await listed();
     list.handleSnapshot({ members: "nobody" });

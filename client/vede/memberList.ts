@@ -48,6 +48,11 @@ export class MemberList {
   private interval: unknown = null;
   /** Bumped on every session change, so an answer for an earlier session is dropped. */
   private generation = 0;
+  /**
+   * Realtime changes heard while a load is on its way, one list per load. The answer may have been made
+   * before them (players signing in together), so they are applied again on top of it.
+   */
+  private readonly heardDuringLoads = new Set<Array<() => void>>();
 
   constructor(private readonly deps: MemberListDeps) {}
 
@@ -75,7 +80,14 @@ export class MemberList {
     const { token } = this.session;
     if (!token) return;
     const generation = this.generation;
-    const reply = await this.deps.loadMembers(token);
+    const heard: Array<() => void> = [];
+    this.heardDuringLoads.add(heard);
+    let reply: Reply;
+    try {
+      reply = await this.deps.loadMembers(token);
+    } finally {
+      this.heardDuringLoads.delete(heard);
+    }
     if (generation !== this.generation) return;
     if (reply.kind === "network" || reply.kind === "timeout") {
       this.deps.logError("[Vede] Error fetching members:", reply.error);
@@ -93,9 +105,27 @@ export class MemberList {
           status: statusOf(member.status),
         })),
     });
+    for (const change of heard) change();
   }
 
   handleSnapshot(data: unknown): void {
+    this.hear(() => this.applySnapshot(data));
+  }
+
+  handleMemberStatus(data: unknown): void {
+    this.hear(() => this.applyMemberStatus(data));
+  }
+
+  dispose(): void {
+    this.setSession({ token: null, guestId: null, clubId: null });
+  }
+
+  private hear(change: () => void): void {
+    for (const heard of this.heardDuringLoads) heard.push(change);
+    change();
+  }
+
+  private applySnapshot(data: unknown): void {
     if (!isRecord(data) || !Array.isArray(data.members)) return;
     this.store.set({
       members: data.members
@@ -105,7 +135,7 @@ export class MemberList {
     });
   }
 
-  handleMemberStatus(data: unknown): void {
+  private applyMemberStatus(data: unknown): void {
     if (!isRecord(data) || data.guestId === undefined || data.guestId === null || this.isOwn(data.guestId)) return;
     const id = data.guestId as Id;
     const members = this.members;
@@ -120,10 +150,6 @@ export class MemberList {
         ? members.map((member) => (sameId(member.id, id) ? { ...member, status } : member))
         : [...members, { id, username: String(data.nickname ?? ""), status }],
     });
-  }
-
-  dispose(): void {
-    this.setSession({ token: null, guestId: null, clubId: null });
   }
 
   private isOwn(id: unknown): boolean {
