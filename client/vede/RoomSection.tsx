@@ -106,7 +106,9 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
               onClick={() => void (own ? roomList.openRoom(own.id) : roomList.joinMyRoom())}
             >
               <div class="room-item-body">
-                <div class="room-item-name">Моя комната{own ? "" : " (подключиться)"}</div>
+                <div class="room-item-name">
+                  Моя комната{own ? "" : <span class="room-item-hint"> (подключиться)</span>}
+                </div>
                 <CountLine count={own ? own.participants.length : rooms.myRoomParticipantCount} />
               </div>
               {own && <LeaveButton onLeave={() => roomList.leaveVoiceRoom(own.id)} />}
