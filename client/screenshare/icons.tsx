@@ -1,11 +1,5 @@
 // Line icons of the share button and the viewer.
-import type { ComponentChildren } from "preact";
-import { Svg as LineIcon } from "../shell/layout/icons";
-
-type IconProps = { size?: number };
-const Svg = ({ size = 16, children }: IconProps & { children: ComponentChildren }) => (
-  <LineIcon size={size}>{children}</LineIcon>
-);
+import { SmallSvg as Svg, type IconProps } from "../shell/layout/icons";
 
 export const Monitor = ({ size }: IconProps) => (
   <Svg size={size}>

@@ -1,12 +1,5 @@
 // Line icons of the looking-for-group board.
-import type { ComponentChildren } from "preact";
-import { Svg as LineIcon } from "../shell/layout/icons";
-
-type IconProps = { size?: number };
-
-const Svg = ({ size = 16, children }: { size?: number; children: ComponentChildren }) => (
-  <LineIcon size={size}>{children}</LineIcon>
-);
+import { SmallSvg as Svg, type IconProps } from "../shell/layout/icons";
 
 export const Users = ({ size }: IconProps) => (
   <Svg size={size}>

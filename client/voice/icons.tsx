@@ -1,12 +1,5 @@
 // Line icons of the voice and room views.
-import type { ComponentChildren } from "preact";
-import { Svg as LineIcon } from "../shell/layout/icons";
-
-const Svg = ({ size = 16, children }: { size?: number; children: ComponentChildren }) => (
-  <LineIcon size={size}>{children}</LineIcon>
-);
-
-type IconProps = { size?: number };
+import { SmallSvg as Svg, type IconProps } from "../shell/layout/icons";
 
 export const Mic = ({ size }: IconProps) => (
   <Svg size={size}>

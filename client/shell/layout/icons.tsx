@@ -16,6 +16,13 @@ export const Svg = ({ size = 18, children }: { size?: number; children: preact.C
   </svg>
 );
 
+export type IconProps = { size?: number };
+
+/** The same line icon at the 16-unit size of the sidebar, room and board views. */
+export const SmallSvg = ({ size = 16, children }: IconProps & { children: preact.ComponentChildren }) => (
+  <Svg size={size}>{children}</Svg>
+);
+
 export const MicIcon = () => (
   <Svg size={16}>
     <rect x="9" y="2" width="6" height="12" rx="3" />
