@@ -162,6 +162,7 @@ export class RoomList {
       return;
     }
     if (existing) this.removeRoom(existing.id, "none", false);
+    // Counted after the stale entry went: it is being replaced, so it must not hold a place.
     if (this.atLimit(this.state.rooms)) return;
     this.deps.showToast("Подключение...", "info");
     const result = await this.getVoiceToken(roomName);
@@ -209,7 +210,7 @@ export class RoomList {
       return;
     }
     const code = typed.toLowerCase().trim();
-    // The code ends up in request paths unescaped, so only a–z and 0–9 pass.
+    // Codes are drawn from a–z and 0–9 only; any other character cannot name a private room.
     if (!isValidRoomCode(code)) {
       this.deps.showToast("Код должен быть 6 символов", "error");
       return;

@@ -1,8 +1,8 @@
 import { callApi, type ApiContext } from "./context";
 import type { Reply } from "./http";
+import { invalidPathParameter, pathSegment } from "./pathSegment";
 import type { Id } from "./wire";
 
-// Path parameters are inserted as they are: ids and room names are letters, digits, hyphens and underscores.
 export interface GameRoomsApi {
   my(token: string): Promise<Reply>;
   close(token: string, id: Id): Promise<Reply>;
@@ -11,10 +11,23 @@ export interface GameRoomsApi {
   privateRoomStatus(roomName: string): Promise<Reply>;
 }
 
+// Ids and room names come from server answers and other players' posts: each goes in as one encoded segment.
+function callWith(
+  ctx: ApiContext,
+  method: string,
+  value: Id,
+  path: (segment: string) => string,
+  token?: string,
+): Promise<Reply> {
+  const segment = pathSegment(value);
+  if (segment === null) return Promise.resolve(invalidPathParameter(value));
+  return callApi(ctx, method, path(segment), token === undefined ? undefined : { token });
+}
+
 export const createGameRoomsApi = (ctx: ApiContext): GameRoomsApi => ({
   my: (token) => callApi(ctx, "GET", "/gamerooms/my", { token }),
-  close: (token, id) => callApi(ctx, "DELETE", "/gamerooms/" + id, { token }),
-  status: (id) => callApi(ctx, "GET", "/gamerooms/" + id + "/status"),
-  statusByRoom: (roomName) => callApi(ctx, "GET", "/gamerooms/by-room/" + roomName + "/status"),
-  privateRoomStatus: (roomName) => callApi(ctx, "GET", "/private-room/status/" + roomName),
+  close: (token, id) => callWith(ctx, "DELETE", id, (s) => "/gamerooms/" + s, token),
+  status: (id) => callWith(ctx, "GET", id, (s) => "/gamerooms/" + s + "/status"),
+  statusByRoom: (roomName) => callWith(ctx, "GET", roomName, (s) => "/gamerooms/by-room/" + s + "/status"),
+  privateRoomStatus: (roomName) => callWith(ctx, "GET", roomName, (s) => "/private-room/status/" + s),
 });
