@@ -113,7 +113,7 @@ describe("voice token classification and retries", () => {
       expect(sent).toHaveLength(1);
       await vi.advanceTimersByTimeAsync(1001);
     }
-    expect(result).toMatchObject(expected);
+    expect(result).toEqual(expected);
     expect(sent).toHaveLength(attempts);
     expect(sent[0].body).toEqual({ room: "vede-room-1" });
   });

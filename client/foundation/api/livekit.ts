@@ -41,7 +41,7 @@ export function classifyTokenReply(reply: Reply, refusalsFinal: boolean): Step {
   if (!refusalsFinal) return { retry: "failed" };
   if (reply.status === 403) {
     const message = errorText(reply) ?? "";
-    if (message.includes("Не беспокоить")) return { done: { success: false, error: "dnd", message } };
+    if (message.includes("Не беспокоить")) return { done: { success: false, error: "dnd" } };
     if (message.includes("запрещён")) return { done: { success: false, error: "banned", message } };
     return { done: { success: false, error: "forbidden", message } };
   }
