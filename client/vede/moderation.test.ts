@@ -95,6 +95,22 @@ describe("closing rooms", () => {
     expect(deps.showToast.mock.calls).toEqual([["Комната закрыта", "success"]]);
   });
 
+  test.each<[string, Reply, unknown]>([
+    ["no answer", NETWORK, expect.any(TypeError)],
+    ["a refusal", { kind: "answer", ok: false, status: 500, data: {} }, 500],
+  ])("a post delete that fails with %s is logged and the room still closes", async (_title, reply, logged) => {
+    const { moderation, deps, roomList } = setup();
+    deps.deleteLfgPost.mockResolvedValue(reply);
+    const game = entry("game", { roomName: "game-x", isGameRoom: true, gameRoomId: 42 });
+    roomList.addRoom(game, true);
+    await moderation.closeGameRoom(game, 7);
+    await Promise.resolve();
+    expect(deps.logError).toHaveBeenCalledWith("[Vede LFG] Close post error:", logged);
+    expect(deps.removePost).toHaveBeenCalledWith(2);
+    expect(roomList.state.rooms).toEqual([]);
+    expect(deps.showToast.mock.calls).toEqual([["Комната закрыта", "success"]]);
+  });
+
   it("a failed game-room delete says Ошибка закрытия комнаты", async () => {
     const { moderation, deps, roomList } = setup();
     deps.deleteGameRoom.mockResolvedValue(NETWORK);

@@ -75,6 +75,7 @@ export class Moderation {
     if (post) {
       void this.deps.deleteLfgPost(post.id).then((reply) => {
         if (reply.kind === "network" || reply.kind === "timeout") this.logError("[Vede LFG] Close post error:", reply.error);
+        else if (!reply.ok) this.logError("[Vede LFG] Close post error:", reply.status);
       });
       this.deps.removePost(post.id);
     }
