@@ -1,6 +1,7 @@
 import { sleep } from "../timers";
 import { callApi, type ApiContext } from "./context";
 import type { Reply } from "./http";
+import { callWithSegment } from "./pathSegment";
 import type { Id, LfgVisibility } from "./wire";
 
 export type LfgScope = "my_vede" | "all_clubs" | "all";
@@ -48,6 +49,7 @@ export const createLfgApi = (ctx: ApiContext): LfgApi => ({
     }
     return reply;
   },
-  close: (token, id) => callApi(ctx, "DELETE", "/lfg/" + id, { token }),
-  join: (token, id, password) => callApi(ctx, "POST", "/lfg/" + id + "/join", { token, json: { password } }),
+  // Post ids come from server answers: each goes in as one encoded segment.
+  close: (token, id) => callWithSegment(ctx, "DELETE", id, (s) => "/lfg/" + s, { token }),
+  join: (token, id, password) => callWithSegment(ctx, "POST", id, (s) => "/lfg/" + s + "/join", { token, json: { password } }),
 });

@@ -1,4 +1,5 @@
-import type { Reply } from "./http";
+import { callApi, type ApiContext } from "./context";
+import type { Reply, RequestOptions } from "./http";
 
 /**
  * One path segment built from a value that came from outside (a server answer, another player's post):
@@ -16,3 +17,16 @@ export const invalidPathParameter = (value: string | number): Reply => ({
   kind: "network",
   error: new Error("Invalid path parameter: " + JSON.stringify(String(value))),
 });
+
+/** Sends a request whose path holds one outside value as a single segment; a value that cannot be one is not sent. */
+export function callWithSegment(
+  ctx: ApiContext,
+  method: string,
+  value: string | number,
+  path: (segment: string) => string,
+  options?: RequestOptions,
+): Promise<Reply> {
+  const segment = pathSegment(value);
+  if (segment === null) return Promise.resolve(invalidPathParameter(value));
+  return callApi(ctx, method, path(segment), options);
+}
