@@ -18,11 +18,12 @@ cleanup() {
 trap cleanup EXIT
 
 if [[ -f tools/media-server/package.json ]]; then
-  (cd tools/media-server && exec npm start --silent -- --host 127.0.0.1 --port 7880) >"$logs/media-server.log" 2>&1 &
+  # One node process each (npm start would leave its child running when stopped).
+  (cd tools/media-server && exec node --import tsx src/main.ts --host 127.0.0.1 --port 7880) >"$logs/media-server.log" 2>&1 &
   pids+=($!)
 fi
 if [[ -f tools/club-server/package.json ]]; then
-  (cd tools/club-server && exec npm start --silent -- --host 127.0.0.1 --port 3003 --media-url ws://127.0.0.1:7880) \
+  (cd tools/club-server && exec node --import tsx src/main.ts --host 127.0.0.1 --port 3003 --media-url ws://127.0.0.1:7880) \
     >"$logs/club-server.log" 2>&1 &
   pids+=($!)
 fi
