@@ -1,3 +1,4 @@
+import { GuessLimit } from "./guessLimit.ts";
 import { Guests, type Guest } from "./guests.ts";
 import { refuse, reply, type Reply } from "./http.ts";
 import type { Media } from "./media.ts";
@@ -40,9 +41,11 @@ export class Club {
   readonly posts = new Posts();
   private notify: Notify = { toEveryone() {}, toClub() {}, toGuest() {}, outsideRoom() {}, evict() {} };
   private readonly now: () => number;
+  private readonly guesses: GuessLimit;
 
   constructor(private readonly settings: ClubSettings) {
     this.now = settings.now ?? Date.now;
+    this.guesses = new GuessLimit(this.now);
     this.guests = new Guests(this.now);
     this.rooms = new Rooms({
       now: this.now,
@@ -380,7 +383,13 @@ export class Club {
     if (post.guestId === guest.id || room.admitted.has(identity)) return answer;
     if (post.passwordHash !== null) {
       if (password.value === null) return refuse(403, texts.passwordNeeded);
-      if (!(await verifyPassword(password.value, post.passwordHash))) return refuse(403, texts.wrongPassword);
+      const key = `${guest.id}:${post.id}`;
+      if (this.guesses.exhausted(key)) return refuse(429, texts.tooManyGuesses);
+      if (!(await verifyPassword(password.value, post.passwordHash))) {
+        this.guesses.failed(key);
+        return refuse(403, texts.wrongPassword);
+      }
+      this.guesses.succeeded(key);
     }
     if (this.rooms.count(room.name) >= post.team_size) return refuse(409, texts.teamFull);
     room.admitted.add(identity);

@@ -38,5 +38,6 @@ export const texts = {
   postGone: "Пост не найден или закрыт",
   postOwnerOnly: "Закрыть можно только свой пост",
   wrongPassword: "Неверный пароль",
+  tooManyGuesses: "Слишком много попыток. Попробуйте через минуту",
   teamFull: "Команда уже собрана",
 } as const;

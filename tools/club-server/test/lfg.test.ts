@@ -125,6 +125,17 @@ describe("looking-for-group posts", () => {
     assert.equal((await club.request("POST", "/livekit/token", { token: bob.token, body: { room } })).status, 200);
   });
 
+  test("after five wrong passwords in a minute even the right one waits; other players keep their tries", async () => {
+    const { id } = (await create(carol, { game: "Hunt", password: "тайна" })).body.post;
+    const join = (who: { token: string }, password: string) =>
+      club.request("POST", `/lfg/${id}/join`, { token: who.token, body: { password } });
+    for (let guess = 1; guess <= 5; guess++) assert.equal((await join(bob, `догадка${guess}`)).status, 403);
+    const blocked = await join(bob, "тайна");
+    assert.equal(blocked.status, 429);
+    assert.equal(blocked.body.error, "Слишком много попыток. Попробуйте через минуту");
+    assert.equal((await join(alice, "тайна")).status, 200);
+  });
+
   test("only the author closes a post, and a closed post cannot be joined", async () => {
     const { id } = (await create(bob, { game: "PUBG" })).body.post;
     const watcher = await club.connect(alice.token);
