@@ -1,15 +1,14 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext } from "playwright-core";
 
-export const CHROMIUM_FLAGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-];
+/** The flags every test browser of the project runs with: nothing leaves the machine, media devices are fakes. */
+const TEST_FLAGS: Record<"offline" | "headless" | "webrtc", string[]> = JSON.parse(
+  readFileSync(resolve(__dirname, "../../tests/chromium-flags.json"), "utf8"),
+);
+
+export const CHROMIUM_FLAGS = [...TEST_FLAGS.headless, ...TEST_FLAGS.offline];
+export const WEBRTC_FLAGS = TEST_FLAGS.webrtc;
 
 export const launchBrowser = (): Promise<Browser> =>
   chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_FLAGS, headless: true });

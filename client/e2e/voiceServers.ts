@@ -5,7 +5,7 @@ import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { CHROMIUM_FLAGS, newContext } from "./browser";
+import { CHROMIUM_FLAGS, newContext, WEBRTC_FLAGS } from "./browser";
 
 export interface ToolServer {
   stop(): Promise<void>;
@@ -54,14 +54,6 @@ export const startVoiceClubServer = (host: string, clubName: string, extra: stri
     ["--host", host, "--port", "3003", "--club-name", clubName, "--media-url", `ws://${host}:7880`, ...extra],
     "listening on",
   );
-
-export const WEBRTC_FLAGS = [
-  "--allow-loopback-in-peer-connection",
-  "--use-fake-ui-for-media-stream",
-  "--use-fake-device-for-media-stream",
-  "--autoplay-policy=no-user-gesture-required",
-  "--disable-features=WebRtcHideLocalIpsWithMdns",
-];
 
 /** Chromium with a fake microphone and WebRTC on loopback; extra flags for the benchmarks. */
 export const launchVoiceBrowser = (extra: string[] = []): Promise<Browser> =>

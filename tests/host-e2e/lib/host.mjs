@@ -1,7 +1,7 @@
 // Runs the real program under a private Xvfb and talks to its documents over the web engine's remote
 // debugging port (loopback only). See README.md for the use from a test file.
 import { spawn, execFile } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { mkdtemp, mkdir, chmod, rm, writeFile } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -24,18 +24,10 @@ export const appId = "com.velmora.veriv.desktop-local";
 export const skipWithoutProgram =
   process.env.CI !== "true" && !existsSync(program) ? `${program} is not built (scripts/build.sh)` : false;
 
-// Flags for the web engine in tests: nothing leaves the machine, media devices are fakes.
-export const testChromiumFlags = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-  "--allow-loopback-in-peer-connection",
-  "--use-fake-ui-for-media-stream",
-  "--use-fake-device-for-media-stream",
-];
+// Flags for the web engine in tests, shared with the project's other test browsers: nothing leaves the
+// machine, media devices are fakes, ICE candidates carry loopback addresses (not mDNS names).
+const flags = JSON.parse(readFileSync(join(root, "tests/chromium-flags.json"), "utf8"));
+export const testChromiumFlags = [...flags.offline, ...flags.webrtc];
 
 const run = promisify(execFile);
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

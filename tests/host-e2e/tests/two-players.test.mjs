@@ -47,11 +47,7 @@ describe("two players in two copies of the real program", { skip: skipWithoutPro
     const profile = await Profile.create();
     profiles.push(profile);
     await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-    return Host.launch(display, profile, {
-      debugAddress,
-      // ICE candidates with their loopback addresses rather than mDNS names the media server cannot resolve.
-      chromiumFlags: ["--disable-features=WebRtcHideLocalIpsWithMdns"],
-    });
+    return Host.launch(display, profile, { debugAddress });
   }
 
   async function signIn(host, nickname) {

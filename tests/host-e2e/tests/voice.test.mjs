@@ -23,11 +23,7 @@ describe("a voice room inside the real program", { skip: skipWithoutProgram }, (
     display = await Display.start({ tray: false });
     profile = await Profile.create();
     await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-    host = await Host.launch(display, profile, {
-      debugAddress: DEBUG,
-      // ICE candidates with their loopback addresses rather than mDNS names the media server cannot resolve.
-      chromiumFlags: ["--disable-features=WebRtcHideLocalIpsWithMdns"],
-    });
+    host = await Host.launch(display, profile, { debugAddress: DEBUG });
   });
 
   after(async () => {

@@ -1,25 +1,16 @@
 // Headless Debian Chromium with the test page (livekit-client bundled by esbuild), served from loopback.
+import { readFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { fileURLToPath } from "node:url";
 import { build } from "esbuild";
 import { chromium, type Browser, type Page } from "playwright-core";
 
-const CHROMIUM_ARGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-  "--allow-loopback-in-peer-connection",
-  "--use-fake-ui-for-media-stream",
-  "--use-fake-device-for-media-stream",
-  "--autoplay-policy=no-user-gesture-required",
-  "--disable-features=WebRtcHideLocalIpsWithMdns",
-];
+/** The project's test browser flags: nothing leaves the machine, media devices are fakes, WebRTC on loopback. */
+const TEST_FLAGS: Record<"offline" | "headless" | "webrtc", string[]> = JSON.parse(
+  readFileSync(fileURLToPath(new URL("../../../../tests/chromium-flags.json", import.meta.url)), "utf8"),
+);
+const CHROMIUM_ARGS = [...TEST_FLAGS.headless, ...TEST_FLAGS.offline, ...TEST_FLAGS.webrtc];
 
 export interface TestBrowser {
   newPage(): Promise<Page>;
