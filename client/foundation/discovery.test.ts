@@ -52,6 +52,9 @@ describe("probe", () => {
     ["status 500", { status: 500, body: { name: "x" } }, { success: false }],
     ["a body that is not JSON", { text: "<html>" }, { success: false }],
     ["a refused connection", { fail: true }, { success: false }],
+    ["a name longer than 64 characters is cut", { body: { name: "Клуб".repeat(20) } }, { success: true, vedeName: "Клуб".repeat(16) }],
+    ["a non-text name", { body: { name: 42 } }, { success: true, vedeName: "Velmora Vede" }],
+    ["a body over the cap is not read", { body: { name: "x".repeat(5000) } }, { success: false }],
   ])("%s", async (_, answer, expected) => {
     const { discovery, sent } = setup({ "127.0.0.3": answer });
     const result = await discovery.testServer("127.0.0.3");
@@ -63,9 +66,12 @@ describe("probe", () => {
     expect(sent[0]).toMatchObject({ method: "GET", url: "http://127.0.0.3:3003/info", headers: {} });
   });
 
-  test("a probe that does not answer is aborted after 2000 ms", async () => {
+  test.each<[string, FakeAnswer]>([
+    ["does not answer", { hang: true }],
+    ["sends its head and then stalls", { stallBody: true, body: { name: "Клуб" } }],
+  ])("a probe that %s is aborted after 2000 ms", async (_, answer) => {
     vi.useFakeTimers();
-    const { discovery } = setup({ "127.0.0.3": { hang: true } });
+    const { discovery } = setup({ "127.0.0.3": answer });
     let result: unknown;
     void discovery.testServer("127.0.0.3").then((r) => (result = r));
     await vi.advanceTimersByTimeAsync(1999);

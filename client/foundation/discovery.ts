@@ -10,6 +10,8 @@ export const SCANNED_NETWORKS = ["192.168.0", "192.168.1", "10.0.0"];
 export const LOCAL_ADDRESS = "127.0.0.1";
 export const DEFAULT_CLUB_NAME = "Velmora Vede";
 export const FALLBACK_HOSTNAME = "PC-1";
+/** Longer club names are cut: the name goes into the window title and the login screen. */
+export const MAX_CLUB_NAME_LENGTH = 64;
 export const PROVISIONING_FILE = "Velmora Vede/config.json";
 /** The host's per-user application data directory. */
 export const APP_DATA_DIR = 14;
@@ -74,6 +76,12 @@ const decodeText = (content: unknown): string => {
   return new TextDecoder("utf-8").decode(bytes);
 };
 
+/** The name an /info answer gives, cut to a sane length (whole characters), or the default. */
+export function clubName(name: unknown): string {
+  const text = typeof name === "string" ? Array.from(name).slice(0, MAX_CLUB_NAME_LENGTH).join("") : "";
+  return text || DEFAULT_CLUB_NAME;
+}
+
 export function createDiscovery(options: DiscoveryOptions): Discovery {
   const { endpoint, store, host, http } = options;
   const prefixes = options.prefixes ?? SCANNED_NETWORKS;
@@ -119,7 +127,7 @@ export function createDiscovery(options: DiscoveryOptions): Discovery {
       success: true,
       serverUrl: `http://${address}:${API_PORT}`,
       livekitUrl: `ws://${address}:${MEDIA_PORT}`,
-      vedeName: typeof name === "string" && name ? name : DEFAULT_CLUB_NAME,
+      vedeName: clubName(name),
     };
   }
 

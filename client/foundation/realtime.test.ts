@@ -8,6 +8,9 @@ import { quietFakeTimersEachTest } from "./testing";
 /** Stands in for a Socket.IO socket: records emits, lets the test play the server. */
 class FakeSocket {
   connected = false;
+  /** False once the server refused the handshake: the protocol stops trying. */
+  active = true;
+  id = "sock-1";
   handlers = new Map<string, Array<(...args: any[]) => void>>();
   emitted: Array<[string, unknown]> = [];
   connectCalls = 0;
@@ -30,8 +33,13 @@ class FakeSocket {
     this.connected = false;
     this.fire("disconnect", reason);
   }
+  refuse() {
+    this.active = false;
+    this.fire("connect_error", new Error("unauthorized"));
+  }
   connect() {
     this.connectCalls++;
+    this.active = true;
     return this;
   }
   disconnect() {
@@ -51,12 +59,13 @@ function setup(keys: Record<string, string> = { serverUrl: "http://127.0.0.5:300
     visibilityState: string;
   };
   const win = new EventTarget() as unknown as Window;
-  const realtime = createRealtime({ endpoint: createEndpoint(memoryStore(keys)), connect, doc, win });
+  const endpoint = createEndpoint(memoryStore(keys));
+  const realtime = createRealtime({ endpoint, connect, doc, win });
   const setVisibility = (state: "hidden" | "visible") => {
     doc.visibilityState = state;
     doc.dispatchEvent(new Event("visibilitychange"));
   };
-  return { realtime, sockets, connect, setVisibility, win };
+  return { realtime, sockets, connect, setVisibility, win, endpoint };
 }
 
 quietFakeTimersEachTest();
@@ -122,6 +131,60 @@ describe("opening", () => {
     realtime.update(false, null);
     expect(realtime.getSocket()).toBeNull();
     expect(onDisconnect).not.toHaveBeenCalled();
+  });
+});
+
+describe("following the endpoint and the server's refusals", () => {
+  test("a new server URL moves the channel there even with the same token", () => {
+    const { realtime, sockets, connect, endpoint } = setup();
+    realtime.update(true, "tok");
+    realtime.update(true, "tok");
+    expect(sockets).toHaveLength(1);
+    endpoint.setServer("http://127.0.0.6:3003", "ws://127.0.0.6:7880");
+    realtime.update(true, "tok");
+    expect(sockets).toHaveLength(2);
+    expect(connect).toHaveBeenLastCalledWith("http://127.0.0.6:3003", expect.anything());
+    expect(realtime.getSocket()).toBe(sockets[1]);
+  });
+
+  test("a refused handshake is reported and tried again after 5 s; a transport error is the protocol's to retry", () => {
+    const { realtime, sockets } = setup();
+    const onRefused = vi.fn();
+    realtime.setCallbacks({ onRefused });
+    realtime.update(true, "tok");
+    const socket = sockets[0];
+    socket.fire("connect_error", new Error("xhr poll error"));
+    expect(onRefused).not.toHaveBeenCalled();
+    socket.refuse();
+    expect(onRefused).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(4999);
+    expect(socket.connectCalls).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(socket.connectCalls).toBe(1);
+    socket.refuse();
+    realtime.update(false, null);
+    vi.advanceTimersByTime(10000);
+    expect(socket.connectCalls).toBe(1);
+    expect(onRefused).toHaveBeenCalledTimes(2);
+  });
+
+  test("connection lines are logged; every connection, the first included, reaches the connect listeners in order", () => {
+    const { realtime, sockets } = setup();
+    const order: string[] = [];
+    realtime.onConnect(() => order.push("rooms"));
+    realtime.onConnect(() => order.push("screen"));
+    realtime.update(true, "tok");
+    sockets[0].up();
+    sockets[0].down("transport close");
+    sockets[0].up();
+    expect(order).toEqual(["rooms", "screen", "rooms", "screen"]);
+    const lines = vi.mocked(console.log).mock.calls.map((call) => call.join(" "));
+    expect(lines).toEqual([
+      "[Socket] Connected to local server: sock-1",
+      "[Socket] Disconnected: transport close",
+      "[Socket] Connected to local server: sock-1",
+      "[Socket] Reconnected — refreshing data...",
+    ]);
   });
 });
 

@@ -7,6 +7,8 @@ export const CLIENT_VERSION = "1.0.0";
 export const HEARTBEAT_INTERVAL_MS = 15000;
 export const WAKE_THRESHOLD_MS = 10000;
 export const WAKE_RECONNECT_DELAY_MS = 100;
+/** After the server refused the handshake: the protocol gives up, so the channel tries again itself. */
+export const REFUSED_RETRY_DELAY_MS = 5000;
 
 export type Payload = Record<string, any>;
 
@@ -23,6 +25,8 @@ export interface RealtimeCallbacks {
   onVedeOnlineCountUpdate(data: Payload): void;
   onReconnect(): void;
   onDisconnect(reason: string): void;
+  /** The server refused the handshake (the session token, most likely). */
+  onRefused(): void;
 }
 
 /** Incoming events and the callback each is handed to. */
@@ -42,7 +46,10 @@ export const EVENT_CALLBACKS: ReadonlyArray<[string, keyof RealtimeCallbacks]> =
 export type Connect = (url: string, options: Partial<ManagerOptions & SocketOptions>) => Socket;
 
 export interface Realtime {
-  /** The inputs: enabled exactly when a session token exists. Any change rebuilds the connection. */
+  /**
+   * The inputs: enabled exactly when a session token exists. A change of them, or of the endpoint's server
+   * URL, rebuilds the connection.
+   */
   update(enabled: boolean, token: string | null): void;
   /** Replaces the callbacks; the connection always calls the newest ones. */
   setCallbacks(callbacks: Partial<RealtimeCallbacks>): void;
@@ -51,6 +58,8 @@ export interface Realtime {
   /** The shared channel handle (screen sharing reads it), or null while there is no connection. */
   getSocket(): Socket | null;
   onSocketChange(listener: (socket: Socket | null) => void): () => void;
+  /** Every connection of the current handle, the first and each reconnection, in registration order. */
+  onConnect(listener: () => void): () => void;
   close(): void;
 }
 
@@ -85,8 +94,13 @@ export function createRealtime(options: RealtimeOptions): Realtime {
   let callbacks: Partial<RealtimeCallbacks> = {};
   let socket: Socket | null = null;
   let teardown: (() => void) | null = null;
-  let inputs: { enabled: boolean; token: string | null } = { enabled: false, token: null };
+  let inputs: { enabled: boolean; token: string | null; serverUrl: string | null } = {
+    enabled: false,
+    token: null,
+    serverUrl: null,
+  };
   const socketListeners = new Set<(socket: Socket | null) => void>();
+  const connectListeners = new Set<() => void>();
 
   const publish = (next: Socket | null) => {
     socket = next;
@@ -101,16 +115,33 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     let hasConnected = false;
     let hiddenAt: number | null = null;
     let wakeTimer: unknown = null;
+    let refusedTimer: unknown = null;
 
     current.on("connect", () => {
-      if (hasConnected) callbacks.onReconnect?.();
+      console.log("[Socket] Connected to local server:", current.id);
+      if (hasConnected) {
+        console.log("[Socket] Reconnected — refreshing data...");
+        callbacks.onReconnect?.();
+      }
       hasConnected = true;
+      for (const listener of [...connectListeners]) listener();
     });
     current.on("disconnect", (reason) => {
+      console.log("[Socket] Disconnected:", reason);
       // Our own close is not a loss of connection.
       if (reason !== "io client disconnect") callbacks.onDisconnect?.(reason);
     });
-    current.on("connect_error", (error) => console.log("[Socket] Connection error:", error.message));
+    current.on("connect_error", (error) => {
+      console.log("[Socket] Connection error:", error.message);
+      // A transport failure is retried by the protocol; a refused handshake leaves the socket inactive.
+      if (current.active) return;
+      callbacks.onRefused?.();
+      if (refusedTimer !== null) timers.clearTimeout(refusedTimer);
+      refusedTimer = timers.setTimeout(() => {
+        refusedTimer = null;
+        current.connect();
+      }, REFUSED_RETRY_DELAY_MS);
+    });
     for (const [event, name] of EVENT_CALLBACKS) {
       current.on(event, (payload: Payload) => {
         if (event === "room-user-disconnected") {
@@ -157,6 +188,7 @@ export function createRealtime(options: RealtimeOptions): Realtime {
       doc.removeEventListener("visibilitychange", onVisibility);
       timers.clearInterval(heartbeat);
       if (wakeTimer !== null) timers.clearTimeout(wakeTimer);
+      if (refusedTimer !== null) timers.clearTimeout(refusedTimer);
       current.disconnect();
       teardown = null;
       publish(null);
@@ -170,8 +202,10 @@ export function createRealtime(options: RealtimeOptions): Realtime {
 
   return {
     update(enabled, token) {
-      if (enabled === inputs.enabled && token === inputs.token && (socket !== null || !enabled)) return;
-      inputs = { enabled, token };
+      const serverUrl = endpoint.getServerUrl();
+      const same = enabled === inputs.enabled && token === inputs.token && serverUrl === inputs.serverUrl;
+      if (same && (socket !== null || !enabled)) return;
+      inputs = { enabled, token, serverUrl };
       open();
     },
     setCallbacks(next) {
@@ -183,6 +217,10 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     onSocketChange(listener) {
       socketListeners.add(listener);
       return () => void socketListeners.delete(listener);
+    },
+    onConnect(listener) {
+      connectListeners.add(listener);
+      return () => void connectListeners.delete(listener);
     },
     close: () => teardown?.(),
   };

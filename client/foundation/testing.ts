@@ -10,6 +10,8 @@ export interface FakeAnswer {
   text?: string;
   /** Never answers (until aborted). */
   hang?: boolean;
+  /** Sends the head and the start of the body, then nothing more (until aborted). */
+  stallBody?: boolean;
   /** Fails like a refused connection. */
   fail?: boolean;
 }
@@ -35,7 +37,14 @@ export function fakeFetch(route: (url: string, method: string, attempt: number) 
       if (answer.hang) return;
       if (answer.fail) return reject(new TypeError("Failed to fetch"));
       const text = answer.text ?? JSON.stringify(answer.body ?? {});
-      resolve(new Response(text, { status: answer.status ?? 200 }));
+      if (!answer.stallBody) return resolve(new Response(text, { status: answer.status ?? 200 }));
+      const stalled = new ReadableStream<Uint8Array>({
+        start(controller) {
+          controller.enqueue(new TextEncoder().encode(text.slice(0, 1)));
+          init.signal?.addEventListener("abort", () => controller.error(new DOMException("The operation was aborted.", "AbortError")));
+        },
+      });
+      resolve(new Response(stalled, { status: answer.status ?? 200 }));
     });
   };
   return { fetch: fetchFn, sent };

@@ -4,7 +4,7 @@ import { memoryStore } from "../storage";
 import { fakeFetch, type FakeAnswer } from "../testing";
 import { realTimers } from "../timers";
 import { sendLogoutBeacon, sendTokenLogoutBeacon } from "./beacon";
-import { createHttp } from "./http";
+import { createHttp, DEFAULT_TIMEOUT_MS } from "./http";
 import { createApi, type Api } from "./index";
 
 const BASE = "http://127.0.0.5:3003";
@@ -75,19 +75,81 @@ describe("replies tell apart a refusal, a network failure, an abort and an unrea
     expect((await api.auth.login("a", null)).kind).toBe(kind);
   });
 
-  test.each<[string, (api: Api) => Promise<{ kind: string }>, number | null]>([
+  test.each<[string, (api: Api) => Promise<{ kind: string }>, number]>([
     ["/auth/me aborts after 5000 ms", (a) => a.auth.me("t"), 5000],
     ["/auth/hardware aborts after 5000 ms", (a) => a.auth.hardware("h"), 5000],
-    ["/auth/login has no timeout", (a) => a.auth.login("n", null), null],
+    ["sign-out gives up after 3000 ms", (a) => a.auth.logout("t"), 3000],
+    ["/auth/login has the default limit", (a) => a.auth.login("n", null), DEFAULT_TIMEOUT_MS],
+    ["the member list has the default limit", (a) => a.clubs.members("t"), DEFAULT_TIMEOUT_MS],
   ])("%s", async (_, call, limit) => {
     vi.useFakeTimers();
     const { api } = setup(() => ({ hang: true }));
     let kind: string | undefined;
     void call(api).then((r) => (kind = r.kind));
-    await vi.advanceTimersByTimeAsync((limit ?? 60000) - 1);
+    await vi.advanceTimersByTimeAsync(limit - 1);
     expect(kind).toBeUndefined();
     await vi.advanceTimersByTimeAsync(1);
-    expect(kind).toBe(limit === null ? undefined : "timeout");
+    expect(kind).toBe("timeout");
+  });
+
+  test("the limit covers the body: a head followed by nothing is a timeout too", async () => {
+    vi.useFakeTimers();
+    const { api } = setup(() => ({ stallBody: true, body: { guest: {} } }));
+    let kind: string | undefined;
+    void api.auth.me("t").then((r) => (kind = r.kind));
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(kind).toBeUndefined();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(kind).toBe("timeout");
+  });
+});
+
+describe("requests belong to the session that sent them", () => {
+  function sessionSetup(route: (path: string) => FakeAnswer) {
+    const { fetch, sent } = fakeFetch((url) => route(url.slice((BASE + "/api").length)));
+    const endpoint = createEndpoint(memoryStore({ serverUrl: BASE, livekitUrl: "ws://127.0.0.5:7880" }));
+    const session = new AbortController();
+    const refused: string[] = [];
+    const api = createApi({
+      http: createHttp(fetch),
+      endpoint,
+      timers: realTimers,
+      sessionSignal: () => session.signal,
+      onUnauthorized: (token) => refused.push(token),
+    });
+    return { api, sent, session, refused };
+  }
+
+  test("ending the session cancels its requests and its voice-token attempts, not the sign-out notice", async () => {
+    vi.useFakeTimers();
+    const { api, sent, session } = sessionSetup((path) => (path === "/auth/logout" ? { body: {} } : { hang: true }));
+    const members = api.clubs.members("t");
+    const token = api.livekit.token("t", "vede-room-1");
+    session.abort();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect((await members).kind).toBe("network");
+    expect(await token).toEqual({ success: false, error: "network" });
+    expect(sent.map((s) => s.url)).toEqual([BASE + "/api/clubs/members", BASE + "/api/livekit/token"]);
+    expect((await api.auth.logout("t")).kind).toBe("answer");
+  });
+
+  test("a 401 to an authenticated request is reported with its token; one without a token is not", async () => {
+    const { api, refused } = sessionSetup(() => ({ status: 401, body: { error: "Не авторизован" } }));
+    await api.clubs.members("old");
+    await api.gamerooms.status(3);
+    await api.auth.login("n", null);
+    expect(refused).toEqual(["old"]);
+  });
+});
+
+describe("the body cap", () => {
+  test.each<[string, number, string]>([
+    ["a body within the cap is read", 100, "answer"],
+    ["a longer one is not read to its end", 10, "unreadable"],
+  ])("%s", async (_, maxBodyBytes, kind) => {
+    const { fetch } = fakeFetch(() => ({ body: { name: "Клуб на углу" } }));
+    const reply = await createHttp(fetch).request("GET", BASE + "/info", { maxBodyBytes });
+    expect(reply.kind).toBe(kind);
   });
 });
 

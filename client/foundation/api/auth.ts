@@ -2,6 +2,8 @@ import { callApi, type ApiContext } from "./context";
 import type { Reply } from "./http";
 
 export const AUTH_TIMEOUT_MS = 5000;
+/** Sign-out waits no longer for the server before it completes on this PC. */
+export const SIGN_OUT_TIMEOUT_MS = 3000;
 
 export interface AuthApi {
   login(nickname: string, hardwareId: string | null): Promise<Reply>;
@@ -19,5 +21,6 @@ export const createAuthApi = (ctx: ApiContext): AuthApi => ({
     callApi(ctx, "POST", "/auth/hardware", { json: { hardware_id: hardwareId }, timeoutMs: AUTH_TIMEOUT_MS }),
   hardwareSave: (token, hardwareId) =>
     callApi(ctx, "POST", "/auth/hardware/save", { token, json: { hardware_id: hardwareId } }),
-  logout: (token) => callApi(ctx, "POST", "/auth/logout", { token }),
+  // Sent after the session has ended here, so it is not cancelled with it.
+  logout: (token) => callApi(ctx, "POST", "/auth/logout", { token, timeoutMs: SIGN_OUT_TIMEOUT_MS, signal: null }),
 });

@@ -15,8 +15,12 @@ export interface RequestOptions {
   token?: string | null;
   /** JSON body; Content-Type is sent only with a body. */
   json?: unknown;
-  /** Abort after this many milliseconds unless the answer's head has arrived. */
+  /** Overall limit, body included; every request has one. */
   timeoutMs?: number;
+  /** Reading stops past this many bytes and the answer counts as unreadable. */
+  maxBodyBytes?: number;
+  /** Cancels the request, e.g. when the session or room it belongs to has ended. */
+  signal?: AbortSignal;
 }
 
 export type FetchLike = (url: string, init: RequestInit) => Promise<Response>;
@@ -26,51 +30,97 @@ export interface Http {
 }
 
 export const NO_SERVER = "No server configured";
+/** The limit of requests that have none of their own: a club server on the LAN answers well within it. */
+export const DEFAULT_TIMEOUT_MS = 10000;
+
+const asError = (cause: unknown) => (cause instanceof Error ? cause : new Error(String(cause)));
+
+/** The body as text, read no further than `maxBytes`. */
+async function readText(response: Response, maxBytes: number | undefined): Promise<string> {
+  if (maxBytes === undefined || !response.body) return response.text();
+  const reader = response.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > maxBytes) {
+      void reader.cancel().catch(() => undefined);
+      throw new Error(`Answer longer than ${maxBytes} bytes`);
+    }
+    chunks.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let offset = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, offset);
+    offset += chunk.byteLength;
+  }
+  return new TextDecoder().decode(bytes);
+}
 
 export function createHttp(fetchFn: FetchLike = (url, init) => fetch(url, init), timers: Timers = realTimers): Http {
   return {
-    async request(method, url, { token, json, timeoutMs } = {}) {
+    async request(method, url, { token, json, timeoutMs = DEFAULT_TIMEOUT_MS, maxBodyBytes, signal } = {}) {
       const headers: Record<string, string> = {};
       if (token) headers.Authorization = "Bearer " + token;
       if (json !== undefined) headers["Content-Type"] = "application/json";
+      if (signal?.aborted) return cancelled();
       const controller = new AbortController();
       let timedOut = false;
-      const timer =
-        timeoutMs === undefined
-          ? undefined
-          : timers.setTimeout(() => {
-              timedOut = true;
-              controller.abort();
-            }, timeoutMs);
-
-      let response: Response;
-      try {
-        response = await fetchFn(url, {
-          method,
-          headers,
-          body: json === undefined ? undefined : JSON.stringify(json),
-          signal: controller.signal,
-        });
-      } catch (cause) {
-        const error = cause instanceof Error ? cause : new Error(String(cause));
+      // The limit covers the body too: a server may send the head and then stall.
+      const timer = timers.setTimeout(() => {
+        timedOut = true;
+        controller.abort();
+      }, timeoutMs);
+      const cancel = () => controller.abort();
+      signal?.addEventListener("abort", cancel);
+      const failure = (cause: unknown): Reply => {
         if (timedOut) return { kind: "timeout", error: new Error(`Request timed out after ${timeoutMs} ms`) };
-        return { kind: "network", error };
-      } finally {
-        if (timer !== undefined) timers.clearTimeout(timer);
-      }
+        if (signal?.aborted) return cancelled();
+        return { kind: "network", error: asError(cause) };
+      };
 
       try {
-        const text = await response.text();
-        const data: unknown = JSON.parse(text);
-        if (data === null || typeof data !== "object") throw new Error("Answer is not a JSON object");
-        return { kind: "answer", ok: response.ok, status: response.status, data: data as Record<string, unknown> };
-      } catch (cause) {
-        const error = cause instanceof Error ? cause : new Error(String(cause));
-        return { kind: "unreadable", ok: response.ok, status: response.status, error };
+        let response: Response;
+        try {
+          response = await fetchFn(url, {
+            method,
+            headers,
+            body: json === undefined ? undefined : JSON.stringify(json),
+            signal: controller.signal,
+          });
+        } catch (cause) {
+          return failure(cause);
+        }
+
+        let text: string;
+        try {
+          text = await readText(response, maxBodyBytes);
+        } catch (cause) {
+          if (timedOut || signal?.aborted) return failure(cause);
+          return { kind: "unreadable", ok: response.ok, status: response.status, error: asError(cause) };
+        }
+        try {
+          const data: unknown = JSON.parse(text);
+          if (data === null || typeof data !== "object") throw new Error("Answer is not a JSON object");
+          return { kind: "answer", ok: response.ok, status: response.status, data: data as Record<string, unknown> };
+        } catch (cause) {
+          return { kind: "unreadable", ok: response.ok, status: response.status, error: asError(cause) };
+        }
+      } finally {
+        timers.clearTimeout(timer);
+        signal?.removeEventListener("abort", cancel);
       }
     },
   };
 }
+
+export const CANCELLED = "Request cancelled";
+
+/** What a request answers once whatever it belonged to has ended; nobody reads it. */
+const cancelled = (): Reply => ({ kind: "network", error: new Error(CANCELLED) });
 
 /** Status-only view of a reply: the answer arrived and said yes. */
 export const isSuccess = (reply: Reply): boolean =>

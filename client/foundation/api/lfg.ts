@@ -41,9 +41,11 @@ export const createLfgApi = (ctx: ApiContext): LfgApi => ({
   list: (token, scope = "my_vede") => callApi(ctx, "GET", "/lfg?scope=" + scope, { token }),
   async create(token, post) {
     let reply: Reply = { kind: "network", error: new Error("not sent") };
+    const signal = ctx.sessionSignal?.();
     for (let attempt = 1; attempt <= CREATE_ATTEMPTS; attempt++) {
       if (attempt > 1) await sleep(ctx.timers, CREATE_RETRY_PAUSE_MS);
-      reply = await callApi(ctx, "POST", "/lfg", { token, json: postBody(post) });
+      if (signal?.aborted) return reply;
+      reply = await callApi(ctx, "POST", "/lfg", { token, json: postBody(post), signal });
       if (reply.kind !== "network" && reply.kind !== "timeout") return reply;
       console.log("[Vede LFG] Create attempt " + attempt + " failed:", reply.error);
     }

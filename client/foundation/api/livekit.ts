@@ -25,6 +25,8 @@ export interface LivekitApi {
 
 export interface TokenOptions {
   refusalsFinal?: boolean;
+  /** Ends the attempts; by default the session's, so a sign-out stops them. */
+  signal?: AbortSignal;
   onNetworkFailure?(attempt: number, error: Error): void;
 }
 
@@ -50,11 +52,12 @@ export function classifyTokenReply(reply: Reply, refusalsFinal: boolean): Step {
 }
 
 export const createLivekitApi = (ctx: ApiContext): LivekitApi => ({
-  async token(token, room, { refusalsFinal = true, onNetworkFailure } = {}) {
+  async token(token, room, { refusalsFinal = true, onNetworkFailure, signal = ctx.sessionSignal?.() } = {}) {
     let failure: VoiceTokenFailure = "failed";
     for (let attempt = 1; attempt <= TOKEN_ATTEMPTS; attempt++) {
       if (attempt > 1) await sleep(ctx.timers, TOKEN_RETRY_PAUSE_MS);
-      const reply = await callApi(ctx, "POST", "/livekit/token", { token, json: { room } });
+      if (signal?.aborted) return { success: false, error: "network" };
+      const reply = await callApi(ctx, "POST", "/livekit/token", { token, json: { room }, signal });
       if (reply.kind === "network" || reply.kind === "timeout") onNetworkFailure?.(attempt, reply.error);
       const step = classifyTokenReply(reply, refusalsFinal);
       if ("done" in step) return step.done;

@@ -1,5 +1,5 @@
-import { callApi, type ApiContext } from "./context";
-import type { Reply, RequestOptions } from "./http";
+import { callApi, type ApiContext, type ApiOptions } from "./context";
+import type { Reply } from "./http";
 
 /**
  * One path segment built from a value that came from outside (a server answer, another player's post):
@@ -24,7 +24,7 @@ export function callWithSegment(
   method: string,
   value: string | number,
   path: (segment: string) => string,
-  options?: RequestOptions,
+  options?: ApiOptions,
 ): Promise<Reply> {
   const segment = pathSegment(value);
   if (segment === null) return Promise.resolve(invalidPathParameter(value));

@@ -15,9 +15,11 @@ export interface UsersApi {
 export const createUsersApi = (ctx: ApiContext): UsersApi => ({
   ping: (token) => callApi(ctx, "POST", "/users/ping", { token }),
   async setStatus(token, status) {
+    const signal = ctx.sessionSignal?.();
     for (let attempt = 1; attempt <= STATUS_ATTEMPTS; attempt++) {
       if (attempt > 1) await sleep(ctx.timers, STATUS_RETRY_PAUSE_MS);
-      const reply = await callApi(ctx, "POST", "/users/status", { token, json: { status } });
+      if (signal?.aborted) break;
+      const reply = await callApi(ctx, "POST", "/users/status", { token, json: { status }, signal });
       if (isSuccess(reply)) return { success: true };
     }
     return { success: false };
