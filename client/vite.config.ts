@@ -1,12 +1,17 @@
 import { defineConfig } from "vitest/config";
 import preact from "@preact/preset-vite";
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
+
+// The product's version is written once, in the tree's VERSION file.
+const version = readFileSync(resolve(__dirname, "../VERSION"), "utf8").trim();
 
 // The web view is Qt WebEngine 6.4 (Chromium 102): nothing newer may reach the bundle.
 export default defineConfig({
   root: resolve(__dirname, "documents"),
   base: "/",
   plugins: [preact()],
+  define: { __VERIV_VERSION__: JSON.stringify(version) },
   build: {
     target: "chrome102",
     outDir: resolve(__dirname, "dist"),

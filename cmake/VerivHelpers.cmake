@@ -10,10 +10,11 @@ function(veriv_warnings target)
     endif()
 endfunction()
 
-# A plain C++ core library (no Qt, no platform headers) with sources relative to the caller.
+# A plain C++ core library (no Qt, no platform headers) with sources relative to the caller. The build folder's
+# host/ holds generated headers (config/version.h).
 function(veriv_core_library name)
     add_library(${name} STATIC ${ARGN})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host ${PROJECT_BINARY_DIR}/host)
     veriv_warnings(${name})
 endfunction()
 
@@ -48,7 +49,7 @@ function(veriv_add_windows_sources)
         add_custom_command(
             OUTPUT ${stamp}
             COMMAND ${VERIV_MINGW_CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only
-                    -DUNICODE -D_UNICODE -I${PROJECT_SOURCE_DIR}/host ${path}
+                    -DUNICODE -D_UNICODE -I${PROJECT_SOURCE_DIR}/host -I${PROJECT_BINARY_DIR}/host ${path}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows-compile-check
             COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
             DEPENDS ${path}

@@ -3,7 +3,7 @@ import type { Socket } from "socket.io-client";
 import { createEndpoint } from "./endpoint";
 import { createRealtime, type Connect } from "./realtime";
 import { memoryStore } from "./storage";
-import { quietFakeTimersEachTest } from "./testing";
+import { quietFakeTimersEachTest, VERSION_FILE } from "./testing";
 
 /** Stands in for a Socket.IO socket: records emits, lets the test play the server. */
 class FakeSocket {
@@ -96,7 +96,7 @@ describe("opening", () => {
       randomizationFactor: 0.5,
       timeout: 20000,
       forceNew: true,
-      auth: { token: "tok", buildId: "20260309-01", version: "1.0.0" },
+      auth: { token: "tok", buildId: "20260309-01", version: VERSION_FILE },
     });
     expect(realtime.getSocket()).toBe(sockets[0]);
     expect(seen).toEqual([sockets[0]]);

@@ -1,9 +1,9 @@
 import { io as realIo, type ManagerOptions, type Socket, type SocketOptions } from "socket.io-client";
 import type { Endpoint } from "./endpoint";
 import { realTimers, type Timers } from "./timers";
+import { CLIENT_VERSION } from "./version";
 
 export const BUILD_ID = "20260309-01";
-export const CLIENT_VERSION = "1.0.0";
 export const HEARTBEAT_INTERVAL_MS = 15000;
 export const WAKE_THRESHOLD_MS = 10000;
 export const WAKE_RECONNECT_DELAY_MS = 100;

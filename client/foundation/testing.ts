@@ -1,7 +1,16 @@
 // Fakes for the unit tests: a fetch that answers by URL, a host bridge, and fake timers for each test.
+import { readFileSync } from "node:fs";
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { afterEach, beforeEach, vi } from "vitest";
 import type { FetchLike } from "./api/http";
 import type { Bridge } from "./host";
+
+/** The VERSION file at the top of the tree, which the bundler builds into the client. */
+export const VERSION_FILE = readFileSync(
+  resolve(dirname(fileURLToPath(import.meta.url)), "../../VERSION"),
+  "utf8",
+).trim();
 
 export interface FakeAnswer {
   status?: number;

@@ -2,10 +2,13 @@
 
 #include <string_view>
 
+#include "config/version.h"
+
 namespace veriv::config {
 
 inline constexpr std::string_view kProductName = "Velmora Vede Veriv";
-inline constexpr std::string_view kVersion = "1.0.0";
+// From the VERSION file at the top of the tree.
+inline constexpr std::string_view kVersion = VERIV_VERSION_TEXT;
 inline constexpr std::string_view kDescription =
     "Velmora Vede Veriv - Voice chat for gaming clubs (on-premises)";
 inline constexpr std::string_view kCompanyName = "velmora";

@@ -1,5 +1,6 @@
 # Decompiles the resource object and checks the version strings, the icon group and the manifest.
-#   cmake -DWINDRES=<windres> -DOBJECT=<object> -DSTAMP=<file> -P check_windows_resources.cmake
+#   cmake -DWINDRES=<windres> -DOBJECT=<object> -DVERSION=<major.minor.patch> -DSTAMP=<file>
+#         -P check_windows_resources.cmake
 execute_process(COMMAND ${WINDRES} -i ${OBJECT} -O rc
     OUTPUT_VARIABLE rc RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
@@ -15,12 +16,15 @@ function(expect text)
 endfunction()
 
 expect("LANGUAGE 0, 0")
+string(REPLACE "." ", " version_numbers "${VERSION}")
+expect("FILEVERSION ${version_numbers}, 0\n")
+expect("PRODUCTVERSION ${version_numbers}, 0\n")
 expect("BLOCK \"000004b0\"")
 expect("VALUE \"CompanyName\", \"velmora\"")
 expect("VALUE \"FileDescription\", \"Velmora Vede Veriv\"")
-expect("VALUE \"FileVersion\", \"1.0.0\"")
+expect("VALUE \"FileVersion\", \"${VERSION}\"")
 expect("VALUE \"ProductName\", \"Velmora Vede Veriv\"")
-expect("VALUE \"ProductVersion\", \"1.0.0\"")
+expect("VALUE \"ProductVersion\", \"${VERSION}\"")
 expect("VALUE \"Translation\", 0x0, 1200")
 
 expect("32512 14 /* RT_GROUP_ICON */")

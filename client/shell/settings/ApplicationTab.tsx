@@ -1,5 +1,5 @@
 // The "Приложение" tab: start with Windows, close to the tray, and the version.
-import { CLIENT_VERSION } from "../../foundation/realtime";
+import { CLIENT_VERSION } from "../../foundation/version";
 import { useStore } from "../useStore";
 import type { ApplicationSettings } from "./applicationSettings";
 import { SettingRow, Toggle } from "./settingsControls";

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { memoryStore } from "../../foundation/storage";
-import { fakeBridge, quietFakeTimersEachTest } from "../../foundation/testing";
+import { fakeBridge, quietFakeTimersEachTest, VERSION_FILE } from "../../foundation/testing";
 import { click, flush, mountApp, text, texts, type } from "../testing";
 import { createRoomsFeature, type RoomsFeature } from "../../vede/roomsFeature";
 import { FakeRoom, fakeMedia } from "../../voice/testing/fakes";
@@ -274,7 +274,7 @@ describe("the application tab", () => {
     const { root, app, commands, storage } = await openDialog({ minimizeToTray: "true" });
     await click(root.querySelectorAll(".settings-tab")[1]);
     expect(texts(root, ".settings-section h3")).toEqual(["Поведение", "О приложении"]);
-    expect(rowDescription(root, "Версия")).toBe("Velmora Vede v1.0.0");
+    expect(rowDescription(root, "Версия")).toBe(`Velmora Vede v${VERSION_FILE}`);
     expect(rowDescription(root, "Сворачивать в трей")).toBe("При закрытии — в трей");
     const [autostart, tray] = root.querySelectorAll(".settings-section .toggle");
     expect([autostart.className, tray.className]).toEqual(["toggle", "toggle active"]);

@@ -16,6 +16,8 @@ export const root = resolve(here, "../../..");
 export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(root, "build/velmora-vede-veriv");
 export const closeWindowTool = join(root, "build/test-tools/close-window");
 export const appId = "com.velmora.veriv.desktop-local";
+/** The product's version: the tree's VERSION file, which the build puts into the program. */
+export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();
 
 /**
  * A skip reason for suites that need the built program: outside CI a checkout without a build skips them;

@@ -3,7 +3,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Display, Host, Profile, appId, waitFor } from "../lib/host.mjs";
+import { Display, Host, Profile, appId, productVersion, waitFor } from "../lib/host.mjs";
 
 let display;
 let profile;
@@ -124,7 +124,7 @@ describe("facilities", () => {
 
   test("app, os and autostart answer", async () => {
     assert.deepEqual(await host.invoke("plugin:app|name"), { ok: true, value: "Velmora Vede Veriv" });
-    assert.deepEqual(await host.invoke("plugin:app|version"), { ok: true, value: "1.0.0" });
+    assert.deepEqual(await host.invoke("plugin:app|version"), { ok: true, value: productVersion });
     assert.deepEqual(await host.invoke("plugin:app|identifier"), { ok: true, value: appId });
     const hostname = await host.invoke("plugin:os|hostname");
     assert.equal(hostname.ok, true);
