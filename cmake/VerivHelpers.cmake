@@ -34,6 +34,12 @@ function(add_veriv_test)
 endfunction()
 include(GoogleTest)
 
+# Lets a test read the key names both halves must agree on (host/testing/key_cases.h).
+function(veriv_read_key_cases target)
+    target_compile_definitions(${target} PRIVATE VERIV_KEY_CASES_FILE="${PROJECT_SOURCE_DIR}/tests/key-cases.json")
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/host)
+endfunction()
+
 # Windows-only sources: syntax-checked with mingw-w64 by the windows-compile-check target, never linked here.
 #   veriv_add_windows_sources(<files...>)   (paths relative to the calling CMakeLists.txt)
 find_program(VERIV_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)

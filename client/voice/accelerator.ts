@@ -1,7 +1,8 @@
 // Hotkey strings as the host's global-shortcut facility names them.
 import { cyrillicToLatin } from "./cyrillicKeys";
 
-const NAMED_KEYS = new Map<string, string>(Object.entries({
+/** Hotkey names with their accelerator; the host's key table must know every accelerator here. */
+export const NAMED_KEYS = new Map<string, string>(Object.entries({
   "`": "Backquote",
   BACKQUOTE: "Backquote",
   "~": "Backquote",

@@ -21,44 +21,6 @@ constexpr NamedInput kMouseNames[] = {
     {"MOUSEFORWARD", Mouse{MouseButton::x_button_2}},
 };
 
-// Named keys besides the letter, digit and function-key ranges, which keyed_range() covers.
-constexpr NamedInput kKeyNames[] = {
-    {" ", Keyboard{vk::kSpace}},
-    {"SPACE", Keyboard{vk::kSpace}},
-    {"`", Keyboard{vk::kBackQuote}},
-    {"BACKQUOTE", Keyboard{vk::kBackQuote}},
-    // Names the key left of 1, as browsers do on some layouts; not the extra key of ISO keyboards.
-    {"INTLBACKSLASH", Keyboard{vk::kBackQuote}},
-    {"TAB", Keyboard{0x09}},
-    {"ESC", Keyboard{0x1B}},
-    {"ESCAPE", Keyboard{0x1B}},
-    {"ENTER", Keyboard{0x0D}},
-    {"RETURN", Keyboard{0x0D}},
-    {"BACKSPACE", Keyboard{0x08}},
-    {"DELETE", Keyboard{0x2E}},
-    {"INSERT", Keyboard{0x2D}},
-    {"HOME", Keyboard{0x24}},
-    {"END", Keyboard{0x23}},
-    {"PAGEUP", Keyboard{0x21}},
-    {"PAGEDOWN", Keyboard{0x22}},
-    {"UP", Keyboard{0x26}},
-    {"ARROWUP", Keyboard{0x26}},
-    {"DOWN", Keyboard{0x28}},
-    {"ARROWDOWN", Keyboard{0x28}},
-    {"LEFT", Keyboard{0x25}},
-    {"ARROWLEFT", Keyboard{0x25}},
-    {"RIGHT", Keyboard{0x27}},
-    {"ARROWRIGHT", Keyboard{0x27}},
-    {"CAPSLOCK", Keyboard{0x14}},
-    {"ALTLEFT", Keyboard{vk::kLeftAlt}},
-    {"ALTGR", Keyboard{vk::kRightAlt}},
-    {"ALTRIGHT", Keyboard{vk::kRightAlt}},
-    {"SHIFTLEFT", Keyboard{vk::kLeftShift}},
-    {"SHIFTRIGHT", Keyboard{vk::kRightShift}},
-    {"CONTROLLEFT", Keyboard{vk::kLeftControl}},
-    {"CONTROLRIGHT", Keyboard{vk::kRightControl}},
-};
-
 std::optional<MainInput> find_in(std::string_view upper, const auto& table) {
     for (const auto& entry : table) {
         if (entry.name == upper) {
@@ -66,50 +28,6 @@ std::optional<MainInput> find_in(std::string_view upper, const auto& table) {
         }
     }
     return std::nullopt;
-}
-
-// Ranges of names that map onto consecutive virtual-key codes: an optional prefix and one symbol.
-struct KeyedRange {
-    std::string_view prefix;
-    char first;
-    char last;
-    std::uint16_t first_vk;
-};
-constexpr KeyedRange kKeyedRanges[] = {
-    {"", 'A', 'Z', 0x41},
-    {"KEY", 'A', 'Z', 0x41},
-    {"", '0', '9', 0x30},
-    {"DIGIT", '0', '9', 0x30},
-};
-
-std::optional<MainInput> keyed_range(std::string_view upper) {
-    for (const auto& range : kKeyedRanges) {
-        if (upper.size() == range.prefix.size() + 1 && upper.starts_with(range.prefix)) {
-            const char symbol = upper.back();
-            if (symbol >= range.first && symbol <= range.last) {
-                return Keyboard{static_cast<std::uint16_t>(range.first_vk + (symbol - range.first))};
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// "F1" … "F12" → 0x70 … 0x7B; no leading zeros.
-std::optional<MainInput> function_key(std::string_view upper) {
-    if (upper.size() < 2 || upper.size() > 3 || upper[0] != 'F' || upper[1] < '1' || upper[1] > '9') {
-        return std::nullopt;
-    }
-    int number = upper[1] - '0';
-    if (upper.size() == 3) {
-        if (upper[2] < '0' || upper[2] > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + (upper[2] - '0');
-    }
-    if (number > 12) {
-        return std::nullopt;
-    }
-    return Keyboard{static_cast<std::uint16_t>(0x70 + number - 1)};
 }
 
 enum class Modifier { none, ctrl, shift, alt };
@@ -153,13 +71,10 @@ std::optional<MainInput> lookup_input_name(std::string_view name) {
     if (auto mouse = find_in(*upper, kMouseNames)) {
         return mouse;
     }
-    if (auto key = find_in(*upper, kKeyNames)) {
-        return key;
+    if (const auto* key = keys::find_key(*upper, keys::kCombination)) {
+        return Keyboard{key->vk};
     }
-    if (auto key = keyed_range(*upper)) {
-        return key;
-    }
-    return function_key(*upper);
+    return std::nullopt;
 }
 
 std::optional<KeyCombo> parse_key_combo(std::string_view combination) {

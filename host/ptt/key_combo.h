@@ -8,19 +8,12 @@
 #include <string_view>
 #include <variant>
 
+#include "keys/key_table.h"
+
 namespace veriv::ptt {
 
-// Windows virtual-key codes, the key identity of combinations on every platform.
-namespace vk {
-inline constexpr std::uint16_t kSpace = 0x20;
-inline constexpr std::uint16_t kBackQuote = 0xC0;
-inline constexpr std::uint16_t kLeftShift = 0xA0;
-inline constexpr std::uint16_t kRightShift = 0xA1;
-inline constexpr std::uint16_t kLeftControl = 0xA2;
-inline constexpr std::uint16_t kRightControl = 0xA3;
-inline constexpr std::uint16_t kLeftAlt = 0xA4;
-inline constexpr std::uint16_t kRightAlt = 0xA5;  // also AltGr
-}  // namespace vk
+// Windows virtual-key codes are the key identity of combinations on every platform.
+namespace vk = keys::vk;
 
 enum class MouseButton : std::uint8_t { left, right, middle, x_button_1, x_button_2 };
 

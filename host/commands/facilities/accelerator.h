@@ -6,7 +6,7 @@
 
 namespace veriv::commands::facilities {
 
-// A global shortcut: modifiers plus one key, by canonical name ("A", "7", "F5", "Space", "Numpad3", ...).
+// A global shortcut: modifiers plus one key, by the key table's name ("A", "7", "F5", "Space", "Numpad3").
 struct Accelerator {
     enum Modifier : unsigned { Shift = 1, Control = 2, Alt = 4, Super = 8 };
     unsigned modifiers = 0;
@@ -16,8 +16,9 @@ struct Accelerator {
     auto operator<=>(const Accelerator&) const = default;
 };
 
-// Parses "CommandOrControl+Shift+M", "alt+F4", "Ctrl+KeyK", "Super+Digit1": modifier words and one key joined
-// by "+", case-insensitive. CommandOrControl means Control here. Answers the error text when it is not one.
+// Parses "CommandOrControl+Shift+M", "alt+F4", "Ctrl+KeyK", "Super+Digit1": modifier words and one key of the
+// key table joined by "+", case-insensitive. CommandOrControl means Control here. Answers the error text when
+// it is not one.
 std::variant<Accelerator, std::string> parse_accelerator(std::string_view text);
 
 }  // namespace veriv::commands::facilities

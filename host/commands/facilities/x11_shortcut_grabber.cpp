@@ -14,59 +14,11 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "keys/key_table.h"
+
 namespace veriv::commands::facilities {
 
 namespace {
-
-// Canonical key names whose X keysym name differs (letters are lower case, digits and F-keys match).
-const std::map<std::string, std::string> kKeysymNames{
-    {"Space", "space"},
-    {"Tab", "Tab"},
-    {"Enter", "Return"},
-    {"Escape", "Escape"},
-    {"Backspace", "BackSpace"},
-    {"Delete", "Delete"},
-    {"Insert", "Insert"},
-    {"Home", "Home"},
-    {"End", "End"},
-    {"PageUp", "Prior"},
-    {"PageDown", "Next"},
-    {"Up", "Up"},
-    {"Down", "Down"},
-    {"Left", "Left"},
-    {"Right", "Right"},
-    {"Minus", "minus"},
-    {"Equal", "equal"},
-    {"Comma", "comma"},
-    {"Period", "period"},
-    {"Slash", "slash"},
-    {"Backslash", "backslash"},
-    {"Semicolon", "semicolon"},
-    {"Quote", "apostrophe"},
-    {"Backquote", "grave"},
-    {"BracketLeft", "bracketleft"},
-    {"BracketRight", "bracketright"},
-    {"PrintScreen", "Print"},
-    {"ScrollLock", "Scroll_Lock"},
-    {"Pause", "Pause"},
-    {"NumpadAdd", "KP_Add"},
-    {"NumpadSubtract", "KP_Subtract"},
-    {"NumpadMultiply", "KP_Multiply"},
-    {"NumpadDivide", "KP_Divide"},
-    {"NumpadDecimal", "KP_Decimal"},
-    {"NumpadEnter", "KP_Enter"},
-};
-
-std::string keysym_name(const std::string& key) {
-    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') {
-        return std::string(1, static_cast<char>(key[0] - 'A' + 'a'));
-    }
-    if (key.starts_with("Numpad") && key.size() == 7) {
-        return "KP_" + key.substr(6);
-    }
-    const auto it = kKeysymNames.find(key);
-    return it == kKeysymNames.end() ? key : it->second;
-}
 
 unsigned x_modifiers(unsigned modifiers) {
     unsigned mask = 0;
@@ -152,8 +104,8 @@ class X11ShortcutGrabber::Thread {
 
     std::optional<std::string> grab(const Accelerator& accelerator) {
         return submit([this, accelerator]() -> std::optional<std::string> {
-            const KeySym keysym = XStringToKeysym(keysym_name(accelerator.key).c_str());
-            const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_, keysym);
+            const auto* key = keys::find_key(accelerator.key, keys::kAccelerator);
+            const KeyCode keycode = key == nullptr ? 0 : XKeysymToKeycode(display_, key->keysym);
             if (keycode == 0) {
                 return "the key " + accelerator.key + " is not on this keyboard";
             }

@@ -1,11 +1,13 @@
 #include "commands/facilities/global_shortcuts.h"
 
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "commands/dispatcher.h"
 #include "config/permissions.h"
+#include "testing/key_cases.h"
 
 namespace veriv::commands::facilities {
 namespace {
@@ -52,6 +54,30 @@ TEST(ParseAccelerator, RefusesWhatIsNotOneKeyWithModifiers) {
         const auto parsed = parse_accelerator(text);
         ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
         EXPECT_EQ(std::get<std::string>(parsed), error);
+    }
+}
+
+TEST(ParseAccelerator, AgreesWithTheClientOnTheSharedCases) {
+    const std::map<std::string, unsigned> modifier_bits{{"Shift", Accelerator::Shift},
+                                                        {"Control", Accelerator::Control},
+                                                        {"Alt", Accelerator::Alt},
+                                                        {"Super", Accelerator::Super}};
+    const auto cases = shared_key_cases().at("accelerators");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        const auto text = c.at("accelerator").get<std::string>();
+        SCOPED_TRACE(c.at("title").get<std::string>() + ": \"" + text + "\"");
+        const auto parsed = parse_accelerator(text);
+        if (c.at("key").is_null()) {
+            EXPECT_TRUE(std::holds_alternative<std::string>(parsed));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Accelerator>(parsed)) << std::get<std::string>(parsed);
+        unsigned modifiers = 0;
+        for (const auto& name : c.at("modifiers")) {
+            modifiers |= modifier_bits.at(name.get<std::string>());
+        }
+        EXPECT_EQ(std::get<Accelerator>(parsed), (Accelerator{modifiers, c.at("key").get<std::string>()}));
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "keys/key_table.h"
+#include "testing/key_cases.h"
+
 namespace veriv::ptt {
 
 void PrintTo(const KeyCombo& combo, std::ostream* out) {
@@ -111,6 +114,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseKeyCombo, testing::ValuesIn(kParseCases),
                              }
                              return name;
                          });
+
+// The main input by the names the shared case file uses.
+std::string input_name(const MainInput& input) {
+    if (const auto* key = std::get_if<Keyboard>(&input)) {
+        const auto* entry = keys::key_for_vk(key->vk);
+        return entry == nullptr ? "vk " + std::to_string(key->vk) : std::string(entry->name);
+    }
+    switch (std::get<Mouse>(input).button) {
+        case MouseButton::middle:
+            return "Mouse3";
+        case MouseButton::x_button_1:
+            return "Mouse4";
+        case MouseButton::x_button_2:
+            return "Mouse5";
+        default:
+            return "another button";
+    }
+}
+
+TEST(ParseKeyCombo, AgreesWithTheClientOnTheSharedCases) {
+    const auto cases = shared_key_cases().at("combinations");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        const auto combination = c.at("combination").get<std::string>();
+        SCOPED_TRACE(c.at("title").get<std::string>() + ": \"" + combination + "\"");
+        const auto parsed = parse_key_combo(combination);
+        if (c.at("input").is_null()) {
+            EXPECT_EQ(parsed, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(input_name(parsed->key), c.at("input").get<std::string>());
+        EXPECT_EQ(parsed->requires_ctrl, c.at("ctrl").get<bool>());
+        EXPECT_EQ(parsed->requires_shift, c.at("shift").get<bool>());
+        EXPECT_EQ(parsed->requires_alt, c.at("alt").get<bool>());
+    }
+}
 
 TEST(DescribeKeyCombo, NamesTheInputAndTheThreeFlags) {
     EXPECT_EQ(describe(key(0xC0, true)),

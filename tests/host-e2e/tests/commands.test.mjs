@@ -175,6 +175,29 @@ describe("facilities", () => {
     assert.equal((await host.invoke("plugin:global-shortcut|unregister", { shortcuts: ["Control+Shift+F9"] })).ok, true);
     assert.deepEqual(await host.invoke("plugin:global-shortcut|is_registered", { shortcut: "ctrl+shift+f9" }), { ok: true, value: false });
   });
+
+  test("the lock keys the client sends register, and Caps Lock reaches its channel", async () => {
+    const keys = ["CapsLock", "NumLock", "ScrollLock", "Pause", "PrintScreen"];
+    const answers = await host.evaluate(`(async () => {
+      window.lockMessages = [];
+      const handler = window.__VERIV__.callback((m) => window.lockMessages.push(m.state));
+      const answers = [];
+      for (const shortcut of ${JSON.stringify(keys)}) {
+        answers.push(await window.__VERIV__.invoke("plugin:global-shortcut|register", { shortcuts: [shortcut], handler })
+          .then(() => "registered", (error) => error));
+      }
+      return answers;
+    })()`);
+    assert.deepEqual(answers, keys.map(() => "registered"));
+    // Twice, so the display's Caps Lock ends as it began.
+    await display.xdotool("key", "Caps_Lock", "Caps_Lock");
+    const states = await waitFor("Caps Lock's messages", async () => {
+      const got = await host.evaluate("window.lockMessages");
+      return got.length >= 4 ? got : null;
+    });
+    assert.deepEqual(states, ["Pressed", "Released", "Pressed", "Released"]);
+    assert.equal((await host.invoke("plugin:global-shortcut|unregister", { shortcuts: keys })).ok, true);
+  });
 });
 
 describe("other documents", () => {
