@@ -30,7 +30,15 @@ function(add_veriv_test)
     veriv_warnings(${T_NAME})
     # GCC 12 at -O2 reports case tables of aggregates holding std::string as maybe-uninitialized (false).
     target_compile_options(${T_NAME} PRIVATE -Wno-maybe-uninitialized)
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "unit;${T_LABELS}")
+    if(CMAKE_CROSSCOMPILING)
+        # One test per executable: every start of an emulated program costs far more than a case.
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "unit;${T_LABELS}"
+            FIXTURES_REQUIRED wine)
+    else()
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30
+            PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "unit;${T_LABELS}")
+    endif()
 endfunction()
 include(GoogleTest)
 
@@ -42,7 +50,9 @@ endfunction()
 
 # Windows-only sources: syntax-checked with mingw-w64 by the windows-compile-check target, never linked here.
 #   veriv_add_windows_sources(<files...>)   (paths relative to the calling CMakeLists.txt)
-find_program(VERIV_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+if(NOT WIN32)
+    find_program(VERIV_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+endif()
 function(veriv_add_windows_sources)
     if(NOT VERIV_MINGW_CXX)
         return()
@@ -66,6 +76,20 @@ function(veriv_add_windows_sources)
         add_custom_target(wincheck_${target_hash} DEPENDS ${stamp})
         add_dependencies(windows-compile-check wincheck_${target_hash})
     endforeach()
+endfunction()
+
+# A module's platform files, chosen by the platform being built; on Linux the Windows files are
+# syntax-checked by windows-compile-check instead.
+#   veriv_platform_sources(<target> [LINUX <files...>] [WINDOWS <files...>] [WINDOWS_LIBRARIES <libs...>])
+function(veriv_platform_sources target)
+    cmake_parse_arguments(P "" "" "LINUX;WINDOWS;WINDOWS_LIBRARIES" ${ARGN})
+    if(WIN32)
+        target_sources(${target} PRIVATE ${P_WINDOWS})
+        target_link_libraries(${target} PUBLIC ${P_WINDOWS_LIBRARIES})
+    else()
+        target_sources(${target} PRIVATE ${P_LINUX})
+        veriv_add_windows_sources(${P_WINDOWS})
+    endif()
 endfunction()
 
 # A host module linked into the executable, with a registration function run at start-up:

@@ -8,7 +8,7 @@ apt_packages=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev brotli libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxi-dev libxtst-dev
-  mingw-w64
+  mingw-w64 googletest wine wine64
   nodejs npm chromium
   xvfb xdotool trayer imagemagick x11-utils
   fonts-dejavu-core
@@ -28,7 +28,7 @@ if ((${#missing[@]})); then
   echo "[setup] installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 for dir in client tools/club-server tools/media-server tests/host-e2e; do

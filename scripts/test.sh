@@ -27,9 +27,8 @@ in_dir() { (cd "$root/$1" && shift && "$@"); }
 has() { [[ -f $root/$1/package.json ]]; }
 
 suite "host unit tests" ctest --test-dir build --output-on-failure -j2 -LE e2e
-if command -v x86_64-w64-mingw32-g++ >/dev/null; then
-  suite "host windows sources compile" cmake --build build --target windows-compile-check
-fi
+suite "host windows sources compile" cmake --build build --target windows-compile-check
+suite "host Windows layer under Wine" scripts/test-windows.sh
 has tools/club-server && suite "club server" in_dir tools/club-server npm test
 has tools/media-server && suite "media server" in_dir tools/media-server npm test
 suite "client unit tests" in_dir client npm test

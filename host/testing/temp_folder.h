@@ -1,20 +1,28 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace veriv::testing {
 
 // A fresh folder below the temporary folder, removed with everything in it at the end of the test.
 class TempFolder {
   public:
+    // create_directory reports an existing folder, so a name another test took is never shared.
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veriv-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        path_ = std::filesystem::canonical(path_);
+        const auto base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const auto candidate = base / ("veriv-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = std::filesystem::canonical(candidate);
+                return;
+            }
+        }
+        throw std::runtime_error("cannot create a temporary folder below " + base.string());
     }
     ~TempFolder() {
         std::error_code ignored;

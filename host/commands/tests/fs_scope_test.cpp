@@ -16,14 +16,21 @@ class FsScopeTest : public ::testing::Test {
         temp_.write("appdata/Velmora/notes.txt", "n");
         temp_.write("appdata/secret.txt", "s");
         temp_.write("outside/passwd", "p");
-        fs::create_symlink(temp_.path() / "outside", app_data_ / "Velmora" / "escape");
-        fs::create_symlink(app_data_ / "Velmora Vede", app_data_ / "Velmora" / "sibling");
-        fs::create_symlink(temp_.path() / "outside" / "not-yet", app_data_ / "Velmora" / "dangling");
+        // Windows creates links only with a privilege (Wine not at all); the link cases then have nothing
+        // to test.
+        std::error_code error;
+        fs::create_symlink(temp_.path() / "outside", app_data_ / "Velmora" / "escape", error);
+        links_ = !error;
+        if (links_) {
+            fs::create_symlink(app_data_ / "Velmora Vede", app_data_ / "Velmora" / "sibling");
+            fs::create_symlink(temp_.path() / "outside" / "not-yet", app_data_ / "Velmora" / "dangling");
+        }
     }
 
     testing::TempFolder temp_;
     fs::path app_data_;
     FsScope scope_;
+    bool links_ = false;
 };
 
 struct ScopeCase {
@@ -31,6 +38,7 @@ struct ScopeCase {
     std::string path;
     std::optional<long long> base_dir;
     std::optional<std::string> resolved;  // relative to the temporary folder; nothing when refused
+    bool through_link = false;
 };
 
 TEST_F(FsScopeTest, ResolvesThenChecksTheScope) {
@@ -41,13 +49,13 @@ TEST_F(FsScopeTest, ResolvesThenChecksTheScope) {
         {"scope folder itself", "Velmora", 14, "appdata/Velmora"},
         {"dot parts", "Velmora/./x/../notes.txt", 14, "appdata/Velmora/notes.txt"},
         {"link to the other scope folder", "Velmora/sibling/config.json", 14,
-         "appdata/Velmora Vede/config.json"},
+         "appdata/Velmora Vede/config.json", true},
         {"application data root is outside", "secret.txt", 14, std::nullopt},
         {"traversal out of the scope", "Velmora/../secret.txt", 14, std::nullopt},
         {"traversal out of the application data", "Velmora Vede/../../outside/passwd", 14, std::nullopt},
         {"name that only starts like a scope folder", "Velmora Vedette/x", 14, std::nullopt},
-        {"symlink pointing outside", "Velmora/escape/passwd", 14, std::nullopt},
-        {"dangling symlink pointing outside", "Velmora/dangling", 14, std::nullopt},
+        {"symlink pointing outside", "Velmora/escape/passwd", 14, std::nullopt, true},
+        {"dangling symlink pointing outside", "Velmora/dangling", 14, std::nullopt, true},
         {"absolute path with a baseDir", abs("appdata/Velmora/notes.txt"), 14, std::nullopt},
         {"absolute path inside without baseDir", abs("appdata/Velmora/notes.txt"), std::nullopt,
          "appdata/Velmora/notes.txt"},
@@ -58,6 +66,9 @@ TEST_F(FsScopeTest, ResolvesThenChecksTheScope) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
+        if (c.through_link && !links_) {
+            continue;
+        }
         const auto result = resolve_in_scope(scope_, c.path, c.base_dir);
         if (c.resolved) {
             ASSERT_TRUE(std::holds_alternative<fs::path>(result)) << std::get<ScopeError>(result).message;
@@ -65,6 +76,9 @@ TEST_F(FsScopeTest, ResolvesThenChecksTheScope) {
         } else {
             ASSERT_TRUE(std::holds_alternative<ScopeError>(result)) << std::get<fs::path>(result);
         }
+    }
+    if (!links_) {
+        GTEST_SKIP() << "this system creates no links: the cases through a link did not run";
     }
 }
 
