@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const auto id = veriv::config::kApplicationId;
     application.setApplicationName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+    // Window managers and the tray group the windows with the installed desktop entry of this name.
+    application.setDesktopFileName(application.applicationName());
     application.setApplicationVersion(QString::fromUtf8(veriv::config::kVersion.data()));
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 256}) {

@@ -82,6 +82,7 @@ std::optional<std::string> desktop_entry(const std::string& executable) {
         << "Version=1.0\n"
         << "Name=" << config::kProductName << "\n"
         << "Comment=" << config::kDescription << "\n"
+        << "Icon=" << config::kApplicationId << "\n"
         << "Exec=" << *exec << " --minimized\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";

@@ -29,6 +29,8 @@ TEST(Autostart, EnableWritesAnEntryThatDisableRemoves) {
     const auto text = testing::read_file(file);
     EXPECT_NE(text.find("Exec=\"/opt/Velmora Veriv/velmora-vede-veriv\" --minimized\n"), std::string::npos)
         << text;
+    // The installed icon theme's icon, named like the program's desktop entry.
+    EXPECT_NE(text.find("\nIcon=com.velmora.veriv.desktop-local\n"), std::string::npos) << text;
 
     // The desktop's own switch marks the entry off without removing it.
     temp.write("autostart/com.velmora.veriv.desktop-local.desktop", text + "Hidden=true\n");

@@ -133,7 +133,9 @@ describe("facilities", () => {
     const entry = join(profile.configHome, "autostart", `${appId}.desktop`);
     assert.deepEqual(await host.invoke("plugin:autostart|is_enabled"), { ok: true, value: false });
     assert.equal((await host.invoke("plugin:autostart|enable")).ok, true);
-    assert.match(readFileSync(entry, "utf8"), /^Exec=".*velmora-vede-veriv" --minimized$/m);
+    const text = readFileSync(entry, "utf8");
+    assert.match(text, /^Exec=".*velmora-vede-veriv" --minimized$/m);
+    assert.ok(text.split("\n").includes(`Icon=${appId}`), text);
     assert.deepEqual(await host.invoke("plugin:autostart|is_enabled"), { ok: true, value: true });
     assert.equal((await host.invoke("plugin:autostart|disable")).ok, true);
     assert.equal(existsSync(entry), false);
