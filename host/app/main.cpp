@@ -1,5 +1,8 @@
 // Velmora Vede Veriv: the host's entry point.
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QIcon>
@@ -7,6 +10,7 @@
 #include <QStyleFactory>
 
 #include "app/chromium_flags.h"
+#include "app/display_platform.h"
 #include "app/host_shell.h"
 #include "app/scheme.h"
 #include "config/app_identity.h"
@@ -35,6 +39,14 @@ QPalette dark_palette() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Qt reads the platform when the application object is built.
+    if (veriv::app::needs_x11_platform(
+            {std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY")},
+            std::vector<std::string_view>(argv, argv + argc))) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::fprintf(stdout, "%s\n", veriv::app::kXWaylandNote.data());
+        std::fflush(stdout);
+    }
     // The web engine reads its flags when it starts, which is before the first page exists.
     const auto flags = veriv::app::chromium_flags(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace veriv::app {
+
+// What the environment says about the desktop session; null where a variable is unset.
+struct SessionEnvironment {
+    const char* qt_qpa_platform = nullptr;   // QT_QPA_PLATFORM
+    const char* xdg_session_type = nullptr;  // XDG_SESSION_TYPE
+    const char* wayland_display = nullptr;   // WAYLAND_DISPLAY
+};
+
+// Global push-to-talk and the overlay badge need X11, so a Wayland session runs the program through XWayland:
+// true when the session is Wayland and the user chose no platform (QT_QPA_PLATFORM or -platform).
+bool needs_x11_platform(const SessionEnvironment& environment,
+                        const std::vector<std::string_view>& arguments);
+
+// The line the host writes when it selects X11 on a Wayland session.
+inline constexpr std::string_view kXWaylandNote =
+    "[Platform] Wayland session: running through XWayland, which global push-to-talk and the overlay need";
+
+}  // namespace veriv::app
