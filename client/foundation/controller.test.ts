@@ -4,12 +4,13 @@ import { createApp, type AppOptions } from "./controller";
 import type { Feature } from "./features";
 import { createHost } from "./host";
 import { memoryStore } from "./storage";
-import { fakeBridge, fakeFetch, quietFakeTimersEachTest } from "./testing";
+import { fakeBridge, fakeFetch, quietFakeTimersEachTest, type FakeAnswer } from "./testing";
 
 const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" };
 
 class FakeSocket {
   connected = false;
+  active = true;
   handlers = new Map<string, Array<(...args: any[]) => void>>();
   on(event: string, handler: (...args: any[]) => void) {
     this.handlers.set(event, [...(this.handlers.get(event) ?? []), handler]);
@@ -32,8 +33,12 @@ class FakeSocket {
   }
 }
 
-function setup(options: Partial<AppOptions> & { keys?: Record<string, string> } = {}) {
-  const { fetch, sent } = fakeFetch((url) => {
+function setup(
+  options: Partial<AppOptions> & { keys?: Record<string, string>; route?: (url: string, attempt: number) => FakeAnswer | undefined } = {},
+) {
+  const { fetch, sent } = fakeFetch((url, _method, attempt) => {
+    const routed = options.route?.(url, attempt);
+    if (routed) return routed;
     if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "игрок" }, vede: { id: 1, name: "Клуб" } } };
     return { body: {} };
   });
@@ -119,6 +124,61 @@ describe("realtime connection toasts", () => {
     expect(app.realtime.getSocket()).toBeNull();
     expect(app.ui.get().toast).toEqual({ message: "Вы вышли", type: "info" });
     expect(onSignOut).toHaveBeenCalledTimes(1);
+    app.dispose();
+  });
+});
+
+describe("a session the server lost", () => {
+  const refusedAfterStart = (url: string, attempt: number): FakeAnswer | undefined =>
+    url.endsWith("/auth/me") && attempt > 1 ? { status: 401, body: {} } : url.endsWith("/clubs/members") ? { status: 401, body: {} } : undefined;
+
+  test.each<[string, (app: ReturnType<typeof setup>) => Promise<unknown>]>([
+    ["a 401 to an authenticated request", ({ app }) => app.api.clubs.members("tok")],
+    ["a refused realtime handshake", async ({ sockets }) => {
+      sockets[0].active = false;
+      sockets[0].fire("connect_error", new Error("unauthorized"));
+    }],
+  ])("%s: checked, found gone, the features emptied and the login view shown with a notice", async (_, refuse) => {
+    const onSignOut = vi.fn();
+    const parts = setup({ keys: { ...SERVER, vede_token: "tok" }, route: refusedAfterStart, features: [() => ({ slot: "rooms", onSignOut })] });
+    const { app, sent } = parts;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(app.session.state.get().view).toBe("main");
+    await refuse(parts);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sent.filter((s) => s.url.endsWith("/auth/me"))).toHaveLength(2);
+    expect(app.session.state.get()).toMatchObject({ view: "login", token: null });
+    expect(onSignOut).toHaveBeenCalledTimes(1);
+    expect(app.realtime.getSocket()).toBeNull();
+    expect(app.ui.get().toast).toEqual({ message: "Сессия завершена. Войдите снова", type: "info" });
+    app.dispose();
+  });
+
+  test("sign-out against a hanging server: the features empty at once, the login view follows within 3 s", async () => {
+    const onSignOut = vi.fn();
+    const { app } = setup({
+      keys: { ...SERVER, vede_token: "tok" },
+      route: (url) => (url.endsWith("/auth/logout") ? { hang: true } : undefined),
+      features: [() => ({ slot: "rooms", onSignOut })],
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    const out = app.signOut();
+    expect(onSignOut).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(3000);
+    await out;
+    expect(app.session.state.get().view).toBe("login");
+    expect(onSignOut).toHaveBeenCalledTimes(1);
+    app.dispose();
+  });
+
+  test("the realtime channel follows a server change with the same token", async () => {
+    const { app, sockets } = setup({ keys: { ...SERVER, vede_token: "tok" } });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sockets).toHaveLength(1);
+    app.endpoint.setServer("http://127.0.0.6:3003", "ws://127.0.0.6:7880");
+    app.discovery.config.set({ serverUrl: "http://127.0.0.6:3003" });
+    expect(sockets).toHaveLength(2);
+    expect(app.realtime.getSocket()).toBe(sockets[1]);
     app.dispose();
   });
 });

@@ -69,7 +69,7 @@ export interface App {
   features: Feature[];
   showToast: ShowToast;
   confirm(options: ConfirmOptions): Promise<boolean>;
-  /** The header's sign-out: the session's logout, then every feature empties its signed-in state. */
+  /** The header's sign-out: the session ends at once (every feature empties its signed-in state), then the server is told. */
   signOut(): Promise<void>;
   /** The views features contributed to one layout region, in list order. */
   views(region: Region): ComponentType[];
@@ -130,7 +130,15 @@ export function createApp(options: AppOptions = {}): App {
   // Creation order: later modules receive what earlier ones give.
   const endpoint = createEndpoint(store);
   const http = createHttp(options.fetch, timers);
-  const api = createApi({ http, endpoint, timers });
+  // Requests carrying the session's token end with it; a 401 to one makes the session check itself.
+  let session: Session | undefined;
+  const api = createApi({
+    http,
+    endpoint,
+    timers,
+    sessionSignal: () => session?.lifetime().signal,
+    onUnauthorized: (token) => void session?.sessionLost(token),
+  });
   const discovery = createDiscovery({
     endpoint,
     store,
@@ -139,7 +147,7 @@ export function createApp(options: AppOptions = {}): App {
     prefixes: options.prefixes,
     localAddress: options.localAddress,
   });
-  const session = createSession({
+  session = createSession({
     api,
     host,
     store,
@@ -181,6 +189,10 @@ export function createApp(options: AppOptions = {}): App {
       console.log("[App] Socket disconnected:", reason);
       showToast("Потеря связи с сервером", "error", 5000);
     },
+    onRefused() {
+      const token = session.state.get().token;
+      if (token) void session.sessionLost(token);
+    },
   };
   for (const [, name] of EVENT_CALLBACKS) {
     (callbacks as Record<string, (data: Payload) => void>)[name] = (data) => {
@@ -195,12 +207,17 @@ export function createApp(options: AppOptions = {}): App {
     };
   }
   realtime.setCallbacks(callbacks);
+  // The channel follows the token and the endpoint (a provisioning file may move the server after start).
   const syncRealtime = () => {
     const token = session.state.get().token;
     realtime.update(token !== null, token);
   };
   cleanups.push(session.state.subscribe((next, previous) => next.token !== previous.token && syncRealtime()));
+  cleanups.push(discovery.config.subscribe((next, previous) => next.serverUrl !== previous.serverUrl && syncRealtime()));
   syncRealtime();
+
+  // Whatever ends the session (sign-out, a session the server lost, another player) empties the features.
+  cleanups.push(session.onEnded(() => features.forEach((feature) => feature.onSignOut?.())));
 
   // The unload notice that carries the token; the session sends its own.
   const onUnload = () => {
@@ -256,10 +273,7 @@ export function createApp(options: AppOptions = {}): App {
     features,
     showToast,
     confirm,
-    async signOut() {
-      await session.logout();
-      for (const feature of features) feature.onSignOut?.();
-    },
+    signOut: () => session.logout(),
     views: (region) => features.flatMap((feature) => (feature.views?.[region] ? [feature.views[region]!] : [])),
     dispose() {
       for (const cleanup of cleanups.splice(0)) cleanup();

@@ -154,17 +154,26 @@ describe("start sequence", () => {
     expect(session.state.get()).toMatchObject({ view: "main", token: "new-token" });
   });
 
-  test("a server change while a run is in progress does not start a second one", async () => {
+  test("a server change while a run is in progress: no second run alongside, the new server's run follows it", async () => {
     const { session, paths, discovery } = setup({
       keys: SERVER,
       hardwareId: "hw1",
-      routes: { "POST /auth/hardware": { hang: true }, "GET http://127.0.0.6:3003/info": { body: {} } },
+      routes: {
+        "POST /auth/hardware": { hang: true },
+        "GET http://127.0.0.6:3003/info": { body: {} },
+        "POST http://127.0.0.6:3003/api/auth/hardware": { body: signedIn },
+      },
     });
     await vi.advanceTimersByTimeAsync(0);
     await discovery.connectToServer("127.0.0.6");
-    await vi.advanceTimersByTimeAsync(5000);
-    expect(session.state.get()).toMatchObject({ authInitialized: true, view: "login" });
-    expect(paths().filter((p) => p.endsWith("/auth/hardware"))).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(paths().filter((p) => p.endsWith("/auth/hardware"))).toEqual(["POST /auth/hardware"]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(paths().filter((p) => p.endsWith("/auth/hardware"))).toEqual([
+      "POST /auth/hardware",
+      "POST http://127.0.0.6:3003/api/auth/hardware",
+    ]);
+    expect(session.state.get()).toMatchObject({ authInitialized: true, view: "main", token: "new-token" });
   });
 });
 
@@ -300,5 +309,116 @@ describe("signed-in operations", () => {
     await vi.advanceTimersByTimeAsync(0);
     await session.logout();
     expect(JSON.stringify(vi.mocked(console.log).mock.calls)).not.toContain("old");
+  });
+});
+
+describe("a session the server no longer knows", () => {
+  const OTHER = { id: 9, nickname: "Другой" };
+  const machineSignIn = (guest: object): FakeAnswer => ({ body: { success: true, token: "renewed", guest, vede: VEDE } });
+  const lostSetup = (routes: Routes, hardwareId?: string) =>
+    setup({
+      keys: { ...SERVER, vede_token: "old" },
+      hardwareId,
+      // The first check is the start sequence's; the later ones answer as the case says.
+      routes: { ...routes, "GET /auth/me": (attempt) => (attempt === 1 ? { body: { guest: GUEST, vede: VEDE } } : (routes["GET /auth/me"] as FakeAnswer)) },
+    });
+
+  test.each<[string, Routes, string | undefined, object, boolean, unknown[] | null]>([
+    ["a token the server still takes: nothing changes", { "GET /auth/me": { body: { guest: GUEST } } }, "hw1", { view: "main", token: "old" }, false, null],
+    ["a server that cannot say: nothing changes", { "GET /auth/me": { fail: true } }, "hw1", { view: "main", token: "old" }, false, null],
+    [
+      "refused, the PC bound to the same player: signed in again, the session goes on",
+      { "GET /auth/me": { status: 401, body: {} }, "POST /auth/hardware": machineSignIn(GUEST) },
+      "hw1",
+      { view: "main", token: "renewed", user: { id: 7 } },
+      false,
+      ["Добро пожаловать, Игрок", "success"],
+    ],
+    [
+      "refused, the PC bound to another player: the old session ends, the other one begins",
+      { "GET /auth/me": { status: 401, body: {} }, "POST /auth/hardware": machineSignIn(OTHER) },
+      "hw1",
+      { view: "main", token: "renewed", user: { id: 9 } },
+      true,
+      ["Добро пожаловать, Другой", "success"],
+    ],
+    [
+      "refused, no machine sign-in: the login view with a notice",
+      { "GET /auth/me": { status: 401, body: {} }, "POST /auth/hardware": { status: 404, body: { success: false } } },
+      "hw1",
+      { view: "login", token: null, user: null },
+      true,
+      ["Сессия завершена. Войдите снова", "info"],
+    ],
+    [
+      "refused outside the host: the login view with a notice",
+      { "GET /auth/me": { status: 401, body: {} } },
+      undefined,
+      { view: "login", token: null, user: null },
+      true,
+      ["Сессия завершена. Войдите снова", "info"],
+    ],
+  ])("%s", async (_, routes, hardwareId, expected, ends, toast) => {
+    const { session, showToast, store } = lostSetup(routes, hardwareId);
+    await vi.advanceTimersByTimeAsync(0);
+    const lifetime = session.lifetime();
+    const ended = vi.fn();
+    session.onEnded(ended);
+    await session.sessionLost("old");
+    expect(session.state.get()).toMatchObject(expected);
+    expect(store.getItem("vede_token")).toBe((expected as { token: string | null }).token);
+    expect(lifetime.ended).toBe(ends);
+    expect(ended).toHaveBeenCalledTimes(ends ? 1 : 0);
+    expect(session.lifetime().ended).toBe((expected as { token: string | null }).token === null);
+    if (toast) expect(showToast).toHaveBeenLastCalledWith(...toast);
+    else expect(showToast).not.toHaveBeenCalled();
+  });
+
+  test("hints about an old token, hints during a check and hints soon after a kept session send nothing", async () => {
+    const { session, paths } = lostSetup({ "GET /auth/me": { body: { guest: GUEST } } }, "hw1");
+    await vi.advanceTimersByTimeAsync(0);
+    const checks = () => paths().filter((p) => p === "GET /auth/me").length;
+    await session.sessionLost("stale");
+    expect(checks()).toBe(1);
+    await Promise.all([session.sessionLost("old"), session.sessionLost("old")]);
+    expect(checks()).toBe(2);
+    await vi.advanceTimersByTimeAsync(9999);
+    await session.sessionLost("old");
+    expect(checks()).toBe(2);
+    await vi.advanceTimersByTimeAsync(1);
+    await session.sessionLost("old");
+    expect(checks()).toBe(3);
+  });
+
+  test("signing out during the check: the late answer signs nobody in", async () => {
+    const { session, paths } = lostSetup({ "GET /auth/me": { hang: true }, "POST /auth/hardware": machineSignIn(GUEST) }, "hw1");
+    await vi.advanceTimersByTimeAsync(0);
+    const lost = session.sessionLost("old");
+    const out = session.logout();
+    await vi.advanceTimersByTimeAsync(5000);
+    await Promise.all([out, lost]);
+    expect(session.state.get()).toMatchObject({ view: "login", token: null });
+    expect(paths()).not.toContain("POST /auth/hardware");
+  });
+});
+
+describe("sign-out against a server that hangs", () => {
+  test("the session ends at once, the view follows within 3 s, a second click sends nothing more", async () => {
+    const { session, paths, showToast } = setup({
+      keys: { ...SERVER, vede_token: "old" },
+      routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } }, "POST /auth/logout": { hang: true } },
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    const lifetime = session.lifetime();
+    const first = session.logout();
+    const second = session.logout();
+    expect(lifetime.ended).toBe(true);
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(session.state.get().view).toBe("main");
+    await vi.advanceTimersByTimeAsync(1);
+    await Promise.all([first, second]);
+    expect(session.state.get()).toMatchObject({ view: "login", token: null });
+    expect(paths().filter((p) => p === "POST /auth/logout")).toHaveLength(1);
+    expect(showToast.mock.calls).toEqual([["Вы вышли", "info"]]);
   });
 });

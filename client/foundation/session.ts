@@ -1,17 +1,22 @@
 import type { Api } from "./api";
 import type { Reply } from "./api/http";
 import { defaultSendBeacon, sendLogoutBeacon, type SendBeacon } from "./api/beacon";
-import type { Guest, PresenceStatus, Vede } from "./api/wire";
+import { sameId, type Guest, type PresenceStatus, type Vede } from "./api/wire";
 import type { ServerConfig } from "./discovery";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
 import type { KeyValueStore } from "./storage";
+import { createLifetime, ENDED, type Lifetime, type OwnedLifetime } from "./lifetime";
+import { runPeriodically } from "./periodic";
 import { createStore, type Store } from "./store";
 import { realTimers, type Timers } from "./timers";
 import type { ShowToast } from "./toast";
 
 export const TOKEN_KEY = "vede_token";
 export const KEEP_ALIVE_INTERVAL_MS = 15000;
+/** After a check found the session alive (or could not reach the server), further hints wait this long. */
+export const LOST_SESSION_CHECK_PAUSE_MS = 10000;
+export const SESSION_ENDED_TEXT = "Сессия завершена. Войдите снова";
 
 export type View = "login" | "main";
 
@@ -42,8 +47,18 @@ export interface Session {
   started(): Promise<void>;
   handleLogin(nickname: string): Promise<{ success: true } | { success: false; error: string | null }>;
   changeStatus(status: PresenceStatus): Promise<void>;
+  /** Ends the session here at once, tells the server within a few seconds, then shows the login view. */
   logout(): Promise<void>;
   setView(view: View): void;
+  /** The lifetime of the signed-in player's session; an ended one while nobody is signed in. */
+  lifetime(): Lifetime;
+  /** Runs after every session end (sign-out, lost session, another player): what it started must stop. */
+  onEnded(listener: () => void): () => void;
+  /**
+   * The server refused this token (a 401, a refused realtime handshake): check it and, when it is gone,
+   * sign in again by the machine identifier or show the login view.
+   */
+  sessionLost(token: string): Promise<void>;
   dispose(): void;
 }
 
@@ -95,9 +110,32 @@ export function createSession(options: SessionOptions): Session {
     else store.removeItem(TOKEN_KEY);
   };
 
+  // One lifetime per player's session: a renewed token of the same player goes on in it.
+  let lifetime: OwnedLifetime | null = storedToken ? createLifetime() : null;
+  const endedListeners = new Set<() => void>();
+  const endSession = () => {
+    const ending = lifetime;
+    lifetime = null;
+    if (!ending) return;
+    ending.end();
+    for (const listener of [...endedListeners]) listener();
+  };
+  const current = () => lifetime ?? ENDED;
+
   const signIn = (token: string, guest: Guest, vede: Vede | null, patch: Partial<SessionState> = {}) => {
+    const { token: previousToken, guest: previousGuest } = state.get();
+    const samePlayer = token === previousToken || (previousGuest !== null && sameId(previousGuest.id, guest.id));
+    if (!samePlayer) endSession();
+    lifetime ??= createLifetime();
     setToken(token);
     state.set({ token, guest, vede, user: userFrom(guest, vede), view: "main", ...patch });
+  };
+
+  /** The session is gone: nothing of it may act any more. */
+  const dropSession = (patch: Partial<SessionState> = {}) => {
+    endSession();
+    setToken(null);
+    state.set({ token: null, guest: null, vede: null, user: null, ...patch });
   };
 
   async function readHardwareId(): Promise<string | null> {
@@ -110,33 +148,49 @@ export function createSession(options: SessionOptions): Session {
     }
   }
 
-  async function checkToken(token: string): Promise<boolean> {
-    if (!endpoint.isConfigured()) return false;
+  /** /auth/me: the guest and club when the token is good, "unreachable" when the server could not say. */
+  async function requestTokenCheck(token: string): Promise<{ guest: Guest; vede: Vede | null } | "refused" | "unreachable"> {
+    if (!endpoint.isConfigured()) return "refused";
     const reply = await api.auth.me(token);
     if (reply.kind === "network" || reply.kind === "timeout") {
       console.log("[VerivAuth] Token check failed:", reply.error.message);
-      return false;
+      return "unreachable";
     }
-    if (!reply.ok || reply.kind !== "answer") return false;
-    const guest = reply.data.guest as Guest;
-    signIn(token, guest, (reply.data.vede as Vede) ?? null, { userStatus: guest?.status ?? "online" });
+    if (!reply.ok || reply.kind !== "answer") return "refused";
+    return { guest: reply.data.guest as Guest, vede: (reply.data.vede as Vede) ?? null };
+  }
+
+  async function checkToken(token: string): Promise<boolean> {
+    const checked = await requestTokenCheck(token);
+    if (typeof checked === "string") return false;
+    signIn(token, checked.guest, checked.vede, { userStatus: checked.guest?.status ?? "online" });
     return true;
   }
 
-  async function hardwareSignIn(hardwareId: string): Promise<boolean> {
-    if (!endpoint.isConfigured()) return false;
+  /** /auth/hardware: the new session when the server signed this machine's player in. */
+  async function requestMachineSignIn(hardwareId: string): Promise<{ token: string; guest: Guest; vede: Vede | null } | null> {
+    if (!endpoint.isConfigured()) return null;
     const reply = await api.auth.hardware(hardwareId);
     if (reply.kind !== "answer") {
       console.log("[VerivAuth] Hardware auth failed:", failureMessage(reply));
-      return false;
+      return null;
     }
     // The status code is not looked at: the body decides.
     const { success, token, guest, vede } = reply.data as { success?: unknown; token?: unknown; guest?: Guest; vede?: Vede };
-    if (success !== true || typeof token !== "string" || !token || !guest) return false;
-    signIn(token, guest, vede ?? null);
+    if (success !== true || typeof token !== "string" || !token || !guest) return null;
+    return { token, guest, vede: vede ?? null };
+  }
+
+  function machineSignedIn({ token, guest, vede }: { token: string; guest: Guest; vede: Vede | null }): void {
+    signIn(token, guest, vede);
     showToast("Добро пожаловать, " + guest.nickname, "success");
     console.log("[VerivAuth] Hardware auto-login successful:", guest.nickname);
-    return true;
+  }
+
+  async function hardwareSignIn(hardwareId: string): Promise<boolean> {
+    const answer = await requestMachineSignIn(hardwareId);
+    if (answer) machineSignedIn(answer);
+    return answer !== null;
   }
 
   let running: Promise<void> | null = null;
@@ -146,17 +200,18 @@ export function createSession(options: SessionOptions): Session {
 
   function startSequence(): Promise<void> {
     if (running) return running;
+    let serverUrl: string | null = null;
     running = (async () => {
       try {
         if (provisioned) await provisioned;
         provisioned = undefined;
+        serverUrl = endpoint.getServerUrl();
         const hardwareId = await readHardwareId();
         state.set({ hardwareId });
         const token = store.getItem(TOKEN_KEY) || null;
         if (token) {
           if (await checkToken(token)) return;
-          setToken(null);
-          state.set({ token: null, guest: null, vede: null, user: null });
+          dropSession();
         }
         if (hardwareId && (await hardwareSignIn(hardwareId))) return;
         state.set({ view: "login" });
@@ -166,29 +221,76 @@ export function createSession(options: SessionOptions): Session {
       } finally {
         running = null;
         state.set({ authInitialized: true });
+        // The server changed while this run was busy with the old one: the new one gets its run now.
+        if (endpoint.getServerUrl() !== serverUrl) void startSequence();
       }
     })();
     lastRun = running;
     return running;
   }
 
-  // Keep-alive: while a token exists and a server is configured, ping now and every 15 s.
-  let keepAlive: unknown = null;
+  // Keep-alive: while a session with a token runs and a server is configured, ping now and every 15 s.
+  let stopKeepAlive: (() => void) | null = null;
   let keepAliveToken: string | null = null;
   function syncKeepAlive() {
     const token = state.get().token;
-    const wanted = token && endpoint.isConfigured() ? token : null;
+    const wanted = token && lifetime && endpoint.isConfigured() ? token : null;
     if (wanted === keepAliveToken) return;
-    if (keepAlive !== null) timers.clearInterval(keepAlive);
-    keepAlive = null;
+    stopKeepAlive?.();
+    stopKeepAlive = null;
     keepAliveToken = wanted;
     if (!wanted) return;
-    const ping = () =>
-      void api.users.ping(wanted).then((reply) => {
+    stopKeepAlive = runPeriodically(timers, KEEP_ALIVE_INTERVAL_MS, () =>
+      api.users.ping(wanted).then((reply) => {
         if (reply.kind === "network" || reply.kind === "timeout") console.log("[VerivAuth] Ping failed:", reply.error.message);
-      });
-    ping();
-    keepAlive = timers.setInterval(ping, KEEP_ALIVE_INTERVAL_MS);
+      }),
+    );
+  }
+  endedListeners.add(syncKeepAlive);
+
+  // A session the server no longer knows: checked once, then renewed by the machine or ended.
+  let recovering = false;
+  let lastKeptAt = -Infinity;
+  async function sessionLost(token: string): Promise<void> {
+    const session = current();
+    if (recovering || running || signingOut || session.ended || token !== state.get().token) return;
+    if (timers.now() - lastKeptAt < LOST_SESSION_CHECK_PAUSE_MS) return;
+    recovering = true;
+    try {
+      const checked = await requestTokenCheck(token);
+      if (session.ended) return;
+      // A good token, or a server that cannot say: the session goes on.
+      if (checked !== "refused") {
+        lastKeptAt = timers.now();
+        return;
+      }
+      console.log("[VerivAuth] Session refused by the server");
+      store.removeItem(TOKEN_KEY);
+      const hardwareId = state.get().hardwareId;
+      const renewed = hardwareId ? await requestMachineSignIn(hardwareId) : null;
+      if (session.ended) return;
+      if (renewed) {
+        machineSignedIn(renewed);
+        return;
+      }
+      dropSession({ view: "login" });
+      showToast(SESSION_ENDED_TEXT, "info");
+    } finally {
+      recovering = false;
+    }
+  }
+
+  let signingOut: Promise<void> | null = null;
+  function logout(): Promise<void> {
+    signingOut ??= (async () => {
+      const token = state.get().token;
+      // Voice, sharing and every request of the session stop now, not after the server's answer.
+      endSession();
+      if (endpoint.isConfigured()) await api.auth.logout(token);
+      dropSession({ view: "login" });
+      showToast("Вы вышли", "info");
+    })().finally(() => (signingOut = null));
+    return signingOut;
   }
 
   const unsubscribeState = state.subscribe((next, previous) => {
@@ -263,18 +365,19 @@ export function createSession(options: SessionOptions): Session {
         showToast("Не удалось изменить статус", "error");
       }
     },
-    async logout() {
-      if (endpoint.isConfigured()) await api.auth.logout(state.get().token);
-      setToken(null);
-      state.set({ token: null, guest: null, vede: null, user: null, view: "login" });
-      showToast("Вы вышли", "info");
-    },
+    logout,
     setView: (view) => state.set({ view }),
+    lifetime: current,
+    onEnded(listener) {
+      endedListeners.add(listener);
+      return () => void endedListeners.delete(listener);
+    },
+    sessionLost,
     dispose() {
       unsubscribeState();
       unsubscribeConfig();
       unloadTarget?.removeEventListener("pagehide", onUnload);
-      if (keepAlive !== null) timers.clearInterval(keepAlive);
+      stopKeepAlive?.();
     },
   };
 }

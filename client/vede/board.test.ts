@@ -7,7 +7,7 @@ import { memoryStore } from "../foundation/storage";
 import { createStore } from "../foundation/store";
 import { fakeFetch, quietFakeTimersEachTest, type FakeAnswer } from "../foundation/testing";
 import { realTimers } from "../foundation/timers";
-import { Board, REPLACE_CONFIRMATION, cardAction, type CreatePostDraft } from "./board";
+import { Board, REPLACE_CONFIRMATION, cardAction, initialBoardState, type CreatePostDraft } from "./board";
 import { boardDeps } from "./boardFeature";
 import { RoomList, activeRoom } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
@@ -509,6 +509,19 @@ describe("loading", () => {
     await board.loadLFG();
     await board.loadMyGameRoom();
     expect(sent).toHaveLength(0);
+  });
+});
+
+describe("sign-out", () => {
+  it("leaves nothing the next player must not see: posts, the draft with its password, the filter and the scope", async () => {
+    const { board } = setup(undefined, [post(1)]);
+    await board.loadLFG();
+    draft(board, { map: "Customs", password: "секрет", customGame: "Своя" });
+    board.typeFilter("tark");
+    board.setScope("all");
+    board.openCreateDialog();
+    board.clear();
+    expect(board.state).toEqual(initialBoardState());
   });
 });
 

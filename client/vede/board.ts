@@ -516,16 +516,9 @@ export class Board {
     this.set((state) => ({ draft: { ...state.draft, ...patch } }));
   }
 
-  /** Sign-out: the posts and everything under way go; the scope and the dialog's fields stay. */
+  /** Sign-out: the posts, everything under way and what this player typed or chose go. */
   clear(): void {
     this.loadGeneration += 1;
-    this.set({
-      lfgPosts: [],
-      passwordPrompt: null,
-      joiningLfgRooms: new Set(),
-      scopeMenuOpen: false,
-      suggestionsOpen: false,
-      dialogOpen: false,
-    });
+    this.set(initialBoardState());
   }
 }

@@ -98,6 +98,15 @@ describe("room chat", () => {
     expect(store.get("chatSoundMuted")).toBe("false");
   });
 
+  it("sign-out drops the histories and the unsent input, not the sound choice", () => {
+    const { chat } = setup();
+    chat.handleChatMessage(incoming("1"));
+    chat.setInput("пароль от вайфая");
+    chat.toggleChatSoundMuted();
+    chat.clear();
+    expect(chat.state).toEqual({ roomChats: {}, input: "", chatSoundMuted: true });
+  });
+
   it("drops received messages while no room is active", () => {
     const { chat } = setup({ active: null });
     chat.handleChatMessage(incoming("1"));

@@ -146,7 +146,8 @@ export class RoomChat {
     });
   }
 
+  /** Sign-out: the histories and the unsent input go; the sound choice belongs to the PC. */
   clear(): void {
-    this.store.set((state) => ({ ...state, roomChats: {} }));
+    this.store.set((state) => ({ ...state, roomChats: {}, input: "" }));
   }
 }
