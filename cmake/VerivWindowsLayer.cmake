@@ -1,15 +1,24 @@
-# The Windows layer, cross-built with mingw-w64 (cmake/mingw-w64.cmake): the Qt-free cores, the Windows
-# platform sources and their GoogleTest suites, run by ctest under Wine. Qt is not available for mingw here,
-# so the Qt shells and the application are left out; host/app's core also needs Brotli, which Debian does
-# not package for mingw.
+# What the Windows layer build needs before the modules: it cross-builds with mingw-w64
+# (cmake/mingw-w64.cmake) the Qt-free cores, the Windows platform files and their GoogleTest suites, run by
+# ctest under Wine. Qt is not available for mingw here, so the Qt shells and the application are left out;
+# host/app's core also needs Brotli, which Debian does not package for mingw.
 
-# nlohmann-json is header-only: its headers alone, not /usr/include with the host's C library beside them.
+# Header-only pieces of the build machine, linked into a folder of their own rather than adding
+# /usr/include with the host's C library: nlohmann-json, and X11's keysym names that the key table's test
+# compares with.
+set(third_party ${PROJECT_BINARY_DIR}/third-party)
 find_path(VERIV_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(nlohmann_folder ${PROJECT_BINARY_DIR}/third-party/include)
-file(MAKE_DIRECTORY ${nlohmann_folder})
-file(CREATE_LINK ${VERIV_NLOHMANN_INCLUDE}/nlohmann ${nlohmann_folder}/nlohmann SYMBOLIC)
+file(MAKE_DIRECTORY ${third_party}/json)
+file(CREATE_LINK ${VERIV_NLOHMANN_INCLUDE}/nlohmann ${third_party}/json/nlohmann SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${nlohmann_folder})
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${third_party}/json)
+find_path(VERIV_KEYSYM_INCLUDE X11/keysymdef.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${third_party}/keysyms/X11)
+foreach(header keysym.h keysymdef.h)
+    file(CREATE_LINK ${VERIV_KEYSYM_INCLUDE}/X11/${header} ${third_party}/keysyms/X11/${header} SYMBOLIC)
+endforeach()
+add_library(veriv_x11_keysym_names INTERFACE)
+target_include_directories(veriv_x11_keysym_names SYSTEM INTERFACE ${third_party}/keysyms)
 
 # GoogleTest from the sources Debian ships (package googletest).
 set(VERIV_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
@@ -30,11 +39,3 @@ else()
     add_test(NAME wine_server_end COMMAND ${VERIV_WINE_ENVIRONMENT} ${VERIV_WINESERVER} --wait)
     set_tests_properties(wine_server_end PROPERTIES FIXTURES_CLEANUP wine)
 endif()
-
-add_subdirectory(host/text)
-add_subdirectory(host/settings)
-add_subdirectory(host/machine_id)
-add_subdirectory(host/commands)
-add_subdirectory(host/config)
-add_subdirectory(host/ptt)
-add_subdirectory(host/overlay)
