@@ -1,12 +1,10 @@
 #include "settings/settings_file.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
-#include "settings/settings_path.h"
+#include "settings/file_replace.h"
 #include "text/utf8.h"
 
 namespace veriv::settings {
@@ -21,11 +19,12 @@ bool parse_minimize_to_tray(std::string_view content) {
 }
 
 bool load_minimize_to_tray(const std::string& path) {
+    const auto file = text::path_from_utf8(path);
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
+    if (!fs::is_regular_file(file, error)) {
         return true;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         return true;
     }
@@ -38,31 +37,15 @@ bool load_minimize_to_tray(const std::string& path) {
 }
 
 std::optional<std::string> save_minimize_to_tray(const std::string& path, bool enabled) {
-    const fs::path file(path);
+    const auto file = text::path_from_utf8(path);
     std::error_code error;
     if (file.has_parent_path()) {
         fs::create_directories(file.parent_path(), error);
         if (error) {
-            return "cannot create " + file.parent_path().string() + ": " + error.message();
+            return "cannot create " + text::path_to_utf8(file.parent_path()) + ": " + error.message();
         }
     }
-    const fs::path temporary = file.string() + ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << (enabled ? "true" : "false");
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
-            return "cannot write " + temporary.string();
-        }
-    }
-    fs::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return "cannot replace " + path + ": " + error.message();
-    }
-    return std::nullopt;
+    return replace_file_content(file, enabled ? "true" : "false");
 }
 
 std::string set_minimize_to_tray_answer(const std::optional<std::string>& path,

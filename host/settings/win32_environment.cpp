@@ -6,26 +6,11 @@
 #include <windows.h>
 
 #include "settings/settings_path.h"
+#include "text/wide_text.h"
 
 namespace veriv::settings {
 
 namespace {
-
-// UTF-16 to UTF-8; nothing when the text holds an unpaired surrogate (not valid Unicode).
-std::optional<std::string> narrow(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(),
-                                         static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (size <= 0) {
-        return std::nullopt;
-    }
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
-                        size, nullptr, nullptr);
-    return out;
-}
 
 std::optional<std::string> variable(const wchar_t* name) {
     const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
@@ -35,7 +20,7 @@ std::optional<std::string> variable(const wchar_t* name) {
     std::wstring value(size, L'\0');
     const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
     value.resize(length);
-    return narrow(value);
+    return text::narrow(value);
 }
 
 std::optional<std::string> executable_path() {
@@ -47,7 +32,7 @@ std::optional<std::string> executable_path() {
         }
         if (length < path.size()) {
             path.resize(length);
-            return narrow(path);
+            return text::narrow(path);
         }
         path.resize(path.size() * 2);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/temp_folder.h"
+#include "text/utf8.h"
 
 namespace veriv::settings {
 namespace {
@@ -50,6 +51,15 @@ TEST(SaveMinimizeToTray, CreatesFoldersAndWritesExactlyTheWord) {
                             std::filesystem::directory_iterator()),
               1)
         << "no temporary file is left behind";
+}
+
+TEST(SaveMinimizeToTray, TakesUtf8PathsWithRussianLetters) {
+    testing::TempFolder folder;
+    const auto file = folder.path() / u8"Игрок" / "settings.conf";
+    const auto path = text::path_to_utf8(file);
+    EXPECT_EQ(save_minimize_to_tray(path, false), std::nullopt);
+    EXPECT_EQ(testing::read_file(file), "false");
+    EXPECT_FALSE(load_minimize_to_tray(path));
 }
 
 TEST(SaveMinimizeToTray, FailureAnswersAnErrorAndLeavesNoTemporaryFile) {
