@@ -97,6 +97,17 @@ describe("start sequence", () => {
       ["Добро пожаловать, Игрок", "success"],
     ],
     [
+      "stored token answered with a malformed guest: discarded like a refused one",
+      {
+        keys: { ...SERVER, vede_token: "old" },
+        hardwareId: "hw1",
+        routes: { "GET /auth/me": { body: { guest: { id: 7, nickname: 7 }, vede: VEDE } }, "POST /auth/hardware": { body: { ...signedIn, guest: { nickname: "Игрок" } } } },
+      },
+      { view: "login", token: null, guest: null, user: null },
+      ["POST /users/ping", "GET /auth/me", "POST /auth/hardware"],
+      null,
+    ],
+    [
       "stored token without a configured server: discarded, nothing sent",
       { keys: { vede_token: "old" }, hardwareId: "hw1" },
       { view: "login", token: null },
@@ -218,6 +229,8 @@ describe("nickname sign-in", () => {
     ["success status but success false", undefined, { body: { success: false } }, { success: false, error: null }, ["POST /auth/login"]],
     ["unreachable", undefined, { fail: true }, { success: false, error: "Нет соединения с сервером" }, ["POST /auth/login"]],
     ["unreadable answer", undefined, { text: "oops" }, { success: false, error: "Нет соединения с сервером" }, ["POST /auth/login"]],
+    ["accepted but the guest has no usable id", undefined, { body: { ...signedIn, guest: { id: null, nickname: "Игрок" } } }, { success: false, error: null }, ["POST /auth/login"]],
+    ["accepted but the nickname is not a text", undefined, { body: { ...signedIn, guest: { id: 7, nickname: { x: 1 } } } }, { success: false, error: null }, ["POST /auth/login"]],
   ])("%s", async (_, hardwareId, answer, expected, requests) => {
     const routes: Routes = { "POST /auth/login": answer, "POST /auth/hardware": { body: { success: false } } };
     const { session, sent, paths, showToast } = setup({ keys: SERVER, hardwareId, routes });

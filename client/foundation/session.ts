@@ -1,7 +1,7 @@
 import type { Api } from "./api";
 import type { Reply } from "./api/http";
 import { defaultSendBeacon, sendLogoutBeacon, type SendBeacon } from "./api/beacon";
-import { sameId, type Guest, type PresenceStatus, type Vede } from "./api/wire";
+import { readGuest, readVede, sameId, type Guest, type PresenceStatus, type Vede } from "./api/wire";
 import type { ServerConfig } from "./discovery";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
@@ -157,13 +157,14 @@ export function createSession(options: SessionOptions): Session {
       return "unreachable";
     }
     if (!reply.ok || reply.kind !== "answer") return "refused";
-    return { guest: reply.data.guest as Guest, vede: (reply.data.vede as Vede) ?? null };
+    const guest = readGuest(reply.data.guest);
+    return guest ? { guest, vede: readVede(reply.data.vede) } : "refused";
   }
 
   async function checkToken(token: string): Promise<boolean> {
     const checked = await requestTokenCheck(token);
     if (typeof checked === "string") return false;
-    signIn(token, checked.guest, checked.vede, { userStatus: checked.guest?.status ?? "online" });
+    signIn(token, checked.guest, checked.vede, { userStatus: checked.guest.status ?? "online" });
     return true;
   }
 
@@ -176,9 +177,10 @@ export function createSession(options: SessionOptions): Session {
       return null;
     }
     // The status code is not looked at: the body decides.
-    const { success, token, guest, vede } = reply.data as { success?: unknown; token?: unknown; guest?: Guest; vede?: Vede };
+    const { success, token } = reply.data;
+    const guest = readGuest(reply.data.guest);
     if (success !== true || typeof token !== "string" || !token || !guest) return null;
-    return { token, guest, vede: vede ?? null };
+    return { token, guest, vede: readVede(reply.data.vede) };
   }
 
   function machineSignedIn({ token, guest, vede }: { token: string; guest: Guest; vede: Vede | null }): void {
@@ -332,17 +334,12 @@ export function createSession(options: SessionOptions): Session {
         console.log("[VerivAuth] Login error:", failureMessage(reply));
         return { success: false, error: "Нет соединения с сервером" };
       }
-      const { success, token, guest, vede, error } = reply.data as {
-        success?: unknown;
-        token?: unknown;
-        guest?: Guest;
-        vede?: Vede;
-        error?: unknown;
-      };
+      const { success, token, error } = reply.data;
+      const guest = readGuest(reply.data.guest);
       if (!reply.ok || success !== true || typeof token !== "string" || !guest) {
         return { success: false, error: typeof error === "string" ? error : null };
       }
-      signIn(token, guest, vede ?? null);
+      signIn(token, guest, readVede(reply.data.vede));
       if (hardwareId) {
         void api.auth.hardwareSave(token, hardwareId).then((saved) => {
           if (saved.kind === "network" || saved.kind === "timeout") console.log("[VerivAuth] Hardware save error:", saved.error);

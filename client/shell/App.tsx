@@ -5,6 +5,7 @@ import { MainLayout } from "./layout/MainLayout";
 import { ToastView } from "./layout/Toast";
 import { LoginScreen } from "./login/LoginScreen";
 import { useStore } from "./useStore";
+import { ViewBoundary } from "./ViewBoundary";
 
 export type TopView = "loading" | "login" | "main";
 
@@ -12,25 +13,36 @@ export type TopView = "loading" | "login" | "main";
 export const chooseView = (authInitialized: boolean, view: "login" | "main", hasUser: boolean): TopView =>
   !authInitialized ? "loading" : view === "login" && !hasUser ? "login" : "main";
 
+/**
+ * A view that throws is logged; a broken main view signs the player out, so the login screen comes back
+ * in its place (what broke it belongs to that session).
+ */
+export function recoverFromViewError(app: Pick<AppModules, "signOut">, view: TopView, error: unknown): void {
+  console.error("[App] View error:", error);
+  if (view === "main") void app.signOut();
+}
+
 export function App({ app }: { app: AppModules }) {
   const session = useStore(app.session.state);
   const { toast, confirmation } = useStore(app.ui);
   const view = chooseView(session.authInitialized, session.view, session.user !== null);
   return (
     <>
-      {view === "loading" && <LoadingScreen />}
-      {view === "login" && (
-        <LoginScreen
-          serverConfig={app.discovery.config}
-          handleLogin={app.session.handleLogin}
-          searchServers={app.discovery.searchServers}
-          connectToServer={app.discovery.connectToServer}
-          resetServer={app.discovery.resetServer}
-          getHostname={app.discovery.getHostname}
-        />
-      )}
-      {view === "main" && <MainLayout app={app} />}
-      {view === "main" && confirmation && <ConfirmDialog request={confirmation} />}
+      <ViewBoundary key={view} fallback={<LoadingScreen />} onError={(error) => recoverFromViewError(app, view, error)}>
+        {view === "loading" && <LoadingScreen />}
+        {view === "login" && (
+          <LoginScreen
+            serverConfig={app.discovery.config}
+            handleLogin={app.session.handleLogin}
+            searchServers={app.discovery.searchServers}
+            connectToServer={app.discovery.connectToServer}
+            resetServer={app.discovery.resetServer}
+            getHostname={app.discovery.getHostname}
+          />
+        )}
+        {view === "main" && <MainLayout app={app} />}
+        {view === "main" && confirmation && <ConfirmDialog request={confirmation} />}
+      </ViewBoundary>
       <ToastView toast={toast} />
     </>
   );

@@ -1,4 +1,4 @@
-import { describe, expect, test } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { quietFakeTimersEachTest } from "../foundation/testing";
 import { flush, mountApp, texts, type } from "./testing";
@@ -69,6 +69,35 @@ describe("top-level views", () => {
     expect(root.querySelector(".status-dropdown-menu")).toBeNull();
     await act(() => app.showToast("Ошибка", "error"));
     expect(root.querySelector(".toast")?.className).toBe("toast toast-error");
+    app.dispose();
+  });
+
+  test("a main view that throws is logged and gives way to the login screen instead of a blank window", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    let broken = true;
+    const { root, sent, app } = mountApp({
+      features: [
+        () => ({
+          slot: "members",
+          views: {
+            sidebar: () => {
+              if (broken) throw new Error("unreadable record");
+              return <div class="fine" />;
+            },
+          },
+        }),
+      ],
+    });
+    await flush();
+    await flush();
+    expect(error).toHaveBeenCalledWith("[App] View error:", new Error("unreadable record"));
+    expect(error).toHaveBeenCalledTimes(1);
+    expect(sent.map((s) => s.url.replace(SERVER.serverUrl, ""))).toContain("/api/auth/logout");
+    expect(root.querySelector("input")?.getAttribute("placeholder")).toBe("Никнейм");
+    expect(root.querySelector(".toast")?.textContent).toBe("Вы вышли");
+    broken = false;
+    await act(() => app.session.state.set({ view: "main", user: { id: 7, username: "Аня", isVedeGuest: true, vedeName: null } }));
+    expect(root.querySelector(".fine")).not.toBeNull();
     app.dispose();
   });
 });

@@ -4,7 +4,7 @@ import type { Reply } from "../foundation/api/http";
 import { errorText, isSuccess } from "../foundation/api/http";
 import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
-import { sameId, type Id, type LfgPost } from "../foundation/api/wire";
+import { isRecord, pathSafeId, pathSafeName, sameId, type Id, type LfgPost } from "../foundation/api/wire";
 import type { ConfirmOptions } from "../foundation/features";
 import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
@@ -12,8 +12,6 @@ import type { ShowToast } from "../foundation/toast";
 import type { Suggestion } from "./boardFilter";
 import {
   OTHER_GAME,
-  pathSafeId,
-  pathSafeName,
   postRoomName,
   readPost,
   readPosts,
@@ -129,8 +127,6 @@ export function cardAction(
   if (post.has_password && state.passwordPrompt && sameId(state.passwordPrompt.postId, post.id)) return "password";
   return "join";
 }
-
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
 
 export class Board {
   readonly store: Store<BoardState> = createStore(initialBoardState());

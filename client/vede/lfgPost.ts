@@ -1,7 +1,7 @@
 // The choice lists of the board and the create-post dialog,
 // and the rules for reading posts that come from the club server.
 import type { LfgScope } from "../foundation/api/lfg";
-import type { Id, LfgPost, LfgVisibility } from "../foundation/api/wire";
+import { pathSafeId, pathSafeName, type Id, type LfgPost, type LfgVisibility } from "../foundation/api/wire";
 
 export type { LfgScope, LfgVisibility };
 
@@ -67,18 +67,6 @@ export const postRoomName = (roomName: string | undefined, authorId: Id): string
 
 /** Players shown on a card: a post without a count has its author in the room. */
 export const playersShown = (post: LfgPost): number => post.current_players ?? 1;
-
-// Ids and room names from the club server end up in request paths unescaped: only plain words pass.
-const PATH_WORD = /^[A-Za-z0-9_-]{1,128}$/;
-
-export function pathSafeId(value: unknown): Id | undefined {
-  if (typeof value === "number") return Number.isSafeInteger(value) && value >= 0 ? value : undefined;
-  return typeof value === "string" && PATH_WORD.test(value) ? value : undefined;
-}
-
-export function pathSafeName(value: unknown): string | undefined {
-  return typeof value === "string" && PATH_WORD.test(value) ? value : undefined;
-}
 
 /** A post as the board keeps it, or undefined for something that cannot be shown or acted on. */
 export function readPost(value: unknown): LfgPost | undefined {

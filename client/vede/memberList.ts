@@ -1,6 +1,6 @@
 // The club's other online members: loaded every 30 s and corrected in between by the realtime channel.
 import type { Reply } from "../foundation/api/http";
-import { sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
+import { isRecord, sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
 import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
 
@@ -38,7 +38,6 @@ export interface MemberListDeps {
 
 /** Two sessions without a guest (or club) have the same one. */
 const sameOrNone = (a: Id | null, b: Id | null) => (a === null && b === null) || sameId(a, b);
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
 const statusOf = (value: unknown): MemberStatus =>
   typeof value === "string" && value !== "" ? (value as MemberStatus) : "online";
 

@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { sameId } from "./wire";
+import { MAX_COUNT, readCount, readGuest, readVede, sameId } from "./wire";
 
 test.each<[string, unknown, unknown, boolean]>([
   ["a number and its text", 7, "7", true],
@@ -12,4 +12,42 @@ test.each<[string, unknown, unknown, boolean]>([
 ])("sameId: %s", (_, a, b, same) => {
   expect(sameId(a, b)).toBe(same);
   expect(sameId(b, a)).toBe(same);
+});
+
+test.each<[string, unknown, ReturnType<typeof readGuest>]>([
+  ["a guest with a number id", { id: 7, nickname: "Аня", status: "dnd", extra: 1 }, { id: 7, nickname: "Аня", status: "dnd" }],
+  ["a guest with a word id and no status", { id: "g-7", nickname: "Аня" }, { id: "g-7", nickname: "Аня" }],
+  ["a status the client does not know is left out", { id: 7, nickname: "Аня", status: "away" }, { id: 7, nickname: "Аня" }],
+  ["no id", { nickname: "Аня" }, null],
+  ["an id that is an object", { id: { n: 7 }, nickname: "Аня" }, null],
+  ["an id that could leave a room name", { id: "7/../8", nickname: "Аня" }, null],
+  ["a fractional id", { id: 7.5, nickname: "Аня" }, null],
+  ["a nickname that is not a text", { id: 7, nickname: 42 }, null],
+  ["no nickname", { id: 7 }, null],
+  ["not a record", "Аня", null],
+  ["null", null, null],
+])("readGuest: %s", (_, value, guest) => {
+  expect(readGuest(value)).toEqual(guest);
+});
+
+test.each<[string, unknown, ReturnType<typeof readVede>]>([
+  ["a club", { id: 1, name: "Клуб" }, { id: 1, name: "Клуб" }],
+  ["a club whose name is not a text keeps its id", { id: 1, name: ["x"] }, { id: 1, name: "" }],
+  ["no id", { name: "Клуб" }, null],
+  ["absent", undefined, null],
+])("readVede: %s", (_, value, vede) => {
+  expect(readVede(value)).toEqual(vede);
+});
+
+test.each<[string, unknown, number | undefined]>([
+  ["a count", 3, 3],
+  ["zero", 0, 0],
+  ["a negative count is none", -2, 0],
+  ["a huge count is held at the cap", 1e12, MAX_COUNT],
+  ["infinity", Infinity, undefined],
+  ["a fraction", 2.5, undefined],
+  ["a text", "3", undefined],
+  ["nothing", undefined, undefined],
+])("readCount: %s", (_, value, count) => {
+  expect(readCount(value)).toBe(count);
 });

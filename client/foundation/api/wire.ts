@@ -3,10 +3,39 @@ export type Id = number | string;
 
 const isId = (value: unknown): value is Id => typeof value === "number" || typeof value === "string";
 
+export const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
+
+// Ids and room names from the club server end up in room names and request paths: only plain words pass.
+const PATH_WORD = /^[A-Za-z0-9_-]{1,128}$/;
+
+/** An id that is safe in a room name or a path: a whole number, or a word of letters, digits, "-" and "_". */
+export function pathSafeId(value: unknown): Id | undefined {
+  if (typeof value === "number") return Number.isSafeInteger(value) && value >= 0 ? value : undefined;
+  return typeof value === "string" && PATH_WORD.test(value) ? value : undefined;
+}
+
+export function pathSafeName(value: unknown): string | undefined {
+  return typeof value === "string" && PATH_WORD.test(value) ? value : undefined;
+}
+
+/** The largest head count the client keeps; anything above is shown as this. */
+export const MAX_COUNT = 99999;
+
+/** A count from the club server (people in a room, players online): a whole number, clamped to 0…MAX_COUNT. */
+export function readCount(value: unknown): number | undefined {
+  if (typeof value !== "number" || !Number.isInteger(value)) return undefined;
+  return Math.min(Math.max(value, 0), MAX_COUNT);
+}
+
 /** Guest, club and post ids arrive as numbers or strings depending on where they were read. */
 export const sameId = (a: unknown, b: unknown): boolean => isId(a) && isId(b) && String(a) === String(b);
 
 export type PresenceStatus = "online" | "idle" | "dnd" | "invisible";
+
+export const PRESENCE_STATUSES: readonly PresenceStatus[] = ["online", "idle", "dnd", "invisible"];
+
+export const isPresenceStatus = (value: unknown): value is PresenceStatus =>
+  (PRESENCE_STATUSES as readonly unknown[]).includes(value);
 
 export interface Guest {
   id: Id;
@@ -17,6 +46,22 @@ export interface Guest {
 export interface Vede {
   id: Id;
   name: string;
+}
+
+/** The guest of a sign-in answer, or null unless it has a usable id and a text nickname. */
+export function readGuest(value: unknown): Guest | null {
+  if (!isRecord(value) || typeof value.nickname !== "string") return null;
+  const id = pathSafeId(value.id);
+  if (id === undefined) return null;
+  return isPresenceStatus(value.status) ? { id, nickname: value.nickname, status: value.status } : { id, nickname: value.nickname };
+}
+
+/** The club of a sign-in answer, or null without a usable id; a name that is not a text is left empty. */
+export function readVede(value: unknown): Vede | null {
+  if (!isRecord(value)) return null;
+  const id = pathSafeId(value.id);
+  if (id === undefined) return null;
+  return { id, name: typeof value.name === "string" ? value.name : "" };
 }
 
 /** Who may see a post. */
