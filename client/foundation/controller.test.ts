@@ -1,5 +1,6 @@
 import { describe, expect, test, vi } from "vitest";
 import type { Socket } from "socket.io-client";
+import { MAX_COUNT } from "./api/wire";
 import { createApp, type AppOptions } from "./controller";
 import type { Feature } from "./features";
 import { createHost } from "./host";
@@ -203,6 +204,9 @@ describe("feature seams", () => {
     sockets[0].fire("vede-online-count-update", { count: 3 });
     expect(order).toEqual(["rooms:r1", "members:r1", "rooms:9", "members:9"]);
     expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([9, 3]);
+    sockets[0].fire("online-count-update", { count: "12" });
+    sockets[0].fire("vede-online-count-update", { count: 1e12 });
+    expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([9, MAX_COUNT]);
     app.dispose();
   });
 

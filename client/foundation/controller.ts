@@ -8,6 +8,7 @@
 import { createApi, createHttp, type Api } from "./api";
 import { defaultSendBeacon, sendTokenLogoutBeacon, type SendBeacon } from "./api/beacon";
 import type { FetchLike } from "./api/http";
+import { readCount } from "./api/wire";
 import { createDiscovery, type Discovery } from "./discovery";
 import { createEndpoint, type Endpoint } from "./endpoint";
 import type {
@@ -196,8 +197,10 @@ export function createApp(options: AppOptions = {}): App {
   };
   for (const [, name] of EVENT_CALLBACKS) {
     (callbacks as Record<string, (data: Payload) => void>)[name] = (data) => {
-      if (name === "onOnlineCountUpdate") shared.set({ onlineCount: data?.count ?? 0 });
-      if (name === "onVedeOnlineCountUpdate") shared.set({ vedeOnlineCount: data?.count ?? 0 });
+      // A count that is not a whole number leaves the header as it was.
+      const count = readCount(data?.count);
+      if (name === "onOnlineCountUpdate" && count !== undefined) shared.set({ onlineCount: count });
+      if (name === "onVedeOnlineCountUpdate" && count !== undefined) shared.set({ vedeOnlineCount: count });
       for (const feature of features) {
         const handler = feature.realtime?.[name as keyof NonNullable<Feature["realtime"]>] as
           | ((data: Payload) => void)

@@ -109,7 +109,7 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
                 <div class="room-item-name">
                   Моя комната{own ? "" : <span class="room-item-hint"> (подключиться)</span>}
                 </div>
-                <CountLine count={own ? own.participants.length : rooms.myRoomParticipantCount} />
+                <CountLine count={own ? own.participantCount : rooms.myRoomParticipantCount} />
               </div>
               {own && <LeaveButton onLeave={() => roomList.leaveVoiceRoom(own.id)} />}
             </div>
@@ -123,7 +123,7 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
             >
               <div class="room-item-body">
                 <div class="room-item-name">{sidebarRoomName(room)}</div>
-                <CountLine count={room.participants.length} roomCode={room.isPrivateRoom ? room.roomCode : undefined} />
+                <CountLine count={room.participantCount} roomCode={room.isPrivateRoom ? room.roomCode : undefined} />
               </div>
               {room.isPrivateRoom && (
                 <FloatingTooltip text="Скопировать код комнаты">

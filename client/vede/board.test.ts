@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, test, vi } from "vitest";
 import { createApi, createHttp } from "../foundation/api";
-import type { LfgPost } from "../foundation/api/wire";
+import { MAX_COUNT, type LfgPost } from "../foundation/api/wire";
 import { createEndpoint } from "../foundation/endpoint";
 import type { SessionState } from "../foundation/session";
 import { memoryStore } from "../foundation/storage";
@@ -88,6 +88,7 @@ const entry = (id: string, extra: Partial<RoomRecord> = {}): RoomRecord => ({
   gameName: null,
   displayName: id,
   isOwner: false,
+  participantCount: 0,
   participants: [],
   ...extra,
 });
@@ -148,6 +149,7 @@ describe("creating a post", () => {
       isOwner: true,
       isGameRoom: true,
       gameRoomId: 3,
+      participantCount: 0,
       participants: [],
     });
     expect(room.id).toMatch(/^gameroom-\d+$/);
@@ -192,7 +194,7 @@ describe("creating a post", () => {
 
   describe("an owned game room", () => {
     const owned = (players: number) =>
-      entry("own-game", { roomName: "game-1", isOwner: true, isGameRoom: true, gameRoomId: 1, participants: Array.from({ length: players }, () => ({})) });
+      entry("own-game", { roomName: "game-1", isOwner: true, isGameRoom: true, gameRoomId: 1, participantCount: players });
 
     test.each([
       ["cancelled", false, 1, 0],
@@ -456,6 +458,19 @@ describe("realtime post events", () => {
     expect(board.state.lfgPosts).toEqual([post(1)]);
   });
 
+  test.each<[string, unknown, number | undefined]>([
+    ["a count", 3, 3],
+    ["a huge count held at the cap", 1e12, MAX_COUNT],
+    ["a count that is a text, as no count", "3", undefined],
+  ])("a post arriving with %s", (_title, players, shown) => {
+    const { board } = setup();
+    board.handleNewPost({ ...post(2), current_players: players });
+    expect(board.state.lfgPosts[0].current_players).toBe(shown);
+    board.handleUpdatePost({ id: 2, current_players: -4 });
+    board.handleUpdatePost({ id: 2, current_players: 2.5 });
+    expect(board.state.lfgPosts[0].current_players).toBe(0);
+  });
+
   it("lfg:update changes only the player count of that post; lfg:closed removes it", () => {
     const { board } = setup();
     board.store.set({ lfgPosts: [post(1), post(2)] });
@@ -542,6 +557,7 @@ describe("restoring the own game room", () => {
       gameName: "Rust",
       displayName: "Rust • LFG",
       isOwner: true,
+      participantCount: 0,
       participants: [],
       isGameRoom: true,
       gameRoomId: 4,

@@ -4,7 +4,7 @@ import type { Reply } from "../foundation/api/http";
 import { errorText, isSuccess } from "../foundation/api/http";
 import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
-import { isRecord, pathSafeId, pathSafeName, sameId, type Id, type LfgPost } from "../foundation/api/wire";
+import { isRecord, pathSafeId, pathSafeName, readCount, sameId, type Id, type LfgPost } from "../foundation/api/wire";
 import type { ConfirmOptions } from "../foundation/features";
 import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
@@ -192,6 +192,7 @@ export class Board {
         gameName: game,
         displayName: `${game} • LFG`,
         isOwner: true,
+        participantCount: 0,
         participants: [],
         isGameRoom: true,
         gameRoomId,
@@ -215,7 +216,7 @@ export class Board {
       return;
     }
     const ownedGameRooms = this.rooms.filter((room) => room.isOwner && room.isGameRoom);
-    if (!force && ownedGameRooms.some((room) => room.participants.length >= 2)) {
+    if (!force && ownedGameRooms.some((room) => room.participantCount >= 2)) {
       this.askToReplace();
       return;
     }
@@ -286,6 +287,7 @@ export class Board {
           gameName: game,
           displayName: `${game} • LFG`,
           isOwner: true,
+          participantCount: 0,
           participants: [],
           isGameRoom: true,
           gameRoomId: pathSafeId(gameRoom.id) ?? null,
@@ -376,6 +378,7 @@ export class Board {
         gameName: game,
         displayName: nickname || game || "LFG",
         isOwner: false,
+        participantCount: 0,
         participants: [],
         isGameRoom: true,
         gameRoomId: pathSafeId(reply.data.gameRoomId) ?? null,
@@ -432,8 +435,8 @@ export class Board {
 
   handleUpdatePost(payload: unknown): void {
     if (!isRecord(payload)) return;
-    const players = payload.current_players;
-    if (typeof players !== "number" || !Number.isInteger(players) || players < 0) return;
+    const players = readCount(payload.current_players);
+    if (players === undefined) return;
     this.set((state) => ({
       lfgPosts: state.lfgPosts.map((post) =>
         sameId(post.id, payload.id as Id) ? { ...post, current_players: players } : post,

@@ -76,7 +76,7 @@ describe("the board under the room panel", () => {
     ]);
     await flush();
     await act(() => {
-      rooms.roomList.addRoom({ id: "in", roomName: "game-2", token: "t", gameName: "PUBG", displayName: "Боб", isOwner: false, isGameRoom: true, participants: [] }, false);
+      rooms.roomList.addRoom({ id: "in", roomName: "game-2", token: "t", gameName: "PUBG", displayName: "Боб", isOwner: false, isGameRoom: true, participantCount: 0, participants: [] }, false);
     });
     expect(texts(root, ".lfg-card-game")).toEqual(["Rust", "PUBG", "Squad", "DayZ"]);
     expect(text(card(root, "Rust"), ".lfg-card-map")).toBe("Остров");
@@ -218,7 +218,7 @@ describe("the board under the room panel", () => {
   it("closing the own game room from its menu takes the own post off the board", async () => {
     const { root, rooms, feature, requests, app } = mount([post(5, { guest_id: 7, nickname: "Аня", room_name: "game-9" })]);
     await flush();
-    const room = { id: "g", roomName: "game-9", token: "t", gameName: "CS2", displayName: "CS2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 9, participants: [] };
+    const room = { id: "g", roomName: "game-9", token: "t", gameName: "CS2", displayName: "CS2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 9, participantCount: 0, participants: [] };
     await act(() => void rooms.roomList.addRoom(room, false));
     await act(() => rooms.moderation.closeGameRoom(room, 7));
     await flush();
@@ -286,7 +286,7 @@ describe("the create-post dialog", () => {
     await flush();
     await act(() => {
       rooms.roomList.addRoom(
-        { id: "g", roomName: "game-9", token: null, gameName: "CS2", displayName: "CS2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 9, participants: [{}, {}] },
+        { id: "g", roomName: "game-9", token: null, gameName: "CS2", displayName: "CS2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 9, participantCount: 2, participants: [] },
         false,
       );
     });

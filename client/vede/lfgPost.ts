@@ -1,7 +1,7 @@
 // The choice lists of the board and the create-post dialog,
 // and the rules for reading posts that come from the club server.
 import type { LfgScope } from "../foundation/api/lfg";
-import { pathSafeId, pathSafeName, type Id, type LfgPost, type LfgVisibility } from "../foundation/api/wire";
+import { pathSafeId, pathSafeName, readCount, type Id, type LfgPost, type LfgVisibility } from "../foundation/api/wire";
 
 export type { LfgScope, LfgVisibility };
 
@@ -76,6 +76,9 @@ export function readPost(value: unknown): LfgPost | undefined {
   // The author's id names the room of a post without one.
   if (id === undefined || pathSafeId(raw.guest_id) === undefined || typeof raw.game !== "string") return undefined;
   const post = { ...raw, id, map: typeof raw.map === "string" ? raw.map : "" } as LfgPost;
+  const players = readCount(raw.current_players);
+  if (players === undefined) delete post.current_players;
+  else post.current_players = players;
   // A room name that could leave its path is treated as missing.
   if (raw.room_name !== undefined && pathSafeName(raw.room_name) === undefined) delete post.room_name;
   return post;

@@ -45,6 +45,7 @@ const entry = (id: string, extra: Partial<RoomRecord>): RoomRecord => ({
   gameName: null,
   displayName: id,
   isOwner: true,
+  participantCount: 0,
   participants: [],
   ...extra,
 });

@@ -9,6 +9,7 @@ const room = (extra: Partial<RoomRecord>): RoomRecord => ({
   gameName: null,
   displayName: "",
   isOwner: false,
+  participantCount: 0,
   participants: [],
   ...extra,
 });

@@ -35,6 +35,7 @@ const entry = (id: string, roomName: string, extra: Partial<RoomRecord> = {}): R
   gameName: null,
   displayName: roomName,
   isOwner: false,
+  participantCount: 0,
   participants: [],
   ...extra,
 });
@@ -171,7 +172,7 @@ describe("leaving", () => {
   it("leaving the own room reports, clears bans, removes it and activates the first other entry", async () => {
     const { list, deps, toasts } = setup();
     list.addRoom(entry("other", "vede-room-2"), false);
-    list.addRoom(entry("own", "vede-room-7", { isOwner: true, participants: [{}, {}, {}] }), true);
+    list.addRoom(entry("own", "vede-room-7", { isOwner: true, participantCount: 3 }), true);
     list.handleRoomParticipantsUpdate({ roomName: "vede-room-7", participantCount: 3 });
     list.leaveVoiceRoom();
     expect(deps.emitVoiceRoomLeft).toHaveBeenCalledWith("vede-room-7", 2);
@@ -267,7 +268,7 @@ describe("dropped by the server and occupancy", () => {
     list.voiceParticipantCountChanged("own", 2);
     expect(deps.emitVoiceRoomJoined.mock.calls).toEqual([["vede-room-7", 2], ["vede-room-7", 2]]);
     expect(list.state.participants).toEqual(people);
-    expect(list.state.rooms[0].participants).toEqual(people);
+    expect(list.state.rooms[0]).toMatchObject({ participants: people, participantCount: 2 });
     list.voiceDisconnecting("vede-room-7", 1);
     expect(deps.emitVoiceRoomLeft).toHaveBeenCalledWith("vede-room-7", 1);
     expect(list.state.myRoomParticipantCount).toBe(1);
@@ -278,13 +279,13 @@ describe("dropped by the server and occupancy", () => {
     list.addRoom(entry("m", "vede-room-2"), false);
     list.handleRoomParticipantsUpdate({ roomName: "vede-room-2", participantCount: 3 });
     list.handleRoomParticipantsUpdate({ roomName: "vede-room-7", participantCount: 2 });
-    expect(list.state.rooms[0].participants).toHaveLength(3);
+    expect(list.state.rooms[0].participantCount).toBe(3);
     expect(list.state.myRoomParticipantCount).toBe(2);
     list.handleRoomUserDisconnected({ username: "x", roomName: "vede-room-2" });
     list.handleRoomUserDisconnected({ username: "x", roomName: "vede-room-7" });
     list.handleRoomUserDisconnected({ username: "x", roomName: "vede-room-7" });
     list.handleRoomUserDisconnected({ username: "x", roomName: "vede-room-7" });
-    expect(list.state.rooms[0].participants).toHaveLength(2);
+    expect(list.state.rooms[0].participantCount).toBe(2);
     expect(list.state.myRoomParticipantCount).toBe(0);
   });
 

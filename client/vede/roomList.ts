@@ -6,7 +6,6 @@ import {
   drawRoomCode,
   isValidRoomCode,
   personalRoomName,
-  placeholders,
   privateRoomName,
   privateRoomRecord,
   type ParticipantEntry,
@@ -178,6 +177,7 @@ export class RoomList {
         gameName: null,
         displayName: "Моя комната",
         isOwner: true,
+        participantCount: 0,
         participants: [],
       },
       true,
@@ -263,6 +263,7 @@ export class RoomList {
         gameName: null,
         displayName: memberName,
         isOwner: false,
+        participantCount: 0,
         participants: [],
       },
       true,
@@ -300,7 +301,7 @@ export class RoomList {
     const room = this.state.rooms.find((candidate) => candidate.id === id);
     if (!room) return;
     const own = this.isOwnRoom(room);
-    const present = room.participants.length || 1;
+    const present = room.participantCount || 1;
     this.deps.emitVoiceRoomLeft(room.roomName, Math.max(present - 1, 0));
     if (own) {
       this.store.set((state) => ({ ...state, myRoomParticipantCount: 0 }));
@@ -328,7 +329,9 @@ export class RoomList {
   updateRoomParticipants(id: RoomId, participants: ParticipantEntry[]): void {
     this.store.set((state) => ({
       ...state,
-      rooms: state.rooms.map((room) => (room.id === id ? { ...room, participants } : room)),
+      rooms: state.rooms.map((room) =>
+        room.id === id ? { ...room, participants, participantCount: participants.length } : room,
+      ),
       participants: state.activeRoomId === id ? participants : state.participants,
     }));
   }
@@ -356,12 +359,13 @@ export class RoomList {
 
   // Realtime channel events.
 
+  /** A count told by the realtime channel; the caller has read it into 0…MAX_COUNT. */
   handleRoomParticipantsUpdate(update: { roomName: string; participantCount: number }): void {
     const own = update.roomName === this.ownRoomName();
     this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
-        room.roomName === update.roomName ? { ...room, participants: placeholders(update.participantCount) } : room,
+        room.roomName === update.roomName ? { ...room, participants: [], participantCount: update.participantCount } : room,
       ),
       myRoomParticipantCount: own ? update.participantCount : state.myRoomParticipantCount,
     }));
@@ -372,7 +376,9 @@ export class RoomList {
     this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
-        room.roomName === event.roomName ? { ...room, participants: room.participants.slice(0, -1) } : room,
+        room.roomName === event.roomName
+          ? { ...room, participants: room.participants.slice(0, -1), participantCount: Math.max(0, room.participantCount - 1) }
+          : room,
       ),
       myRoomParticipantCount: own ? Math.max(0, state.myRoomParticipantCount - 1) : state.myRoomParticipantCount,
     }));

@@ -7,7 +7,7 @@ export const PRIVATE_ROOM_PREFIX = "vede-custom-";
 export const ROOM_CODE_ALPHABET = "abcdefghijklmnopqrstuvwxyz0123456789";
 export const ROOM_CODE_LENGTH = 6;
 
-/** A live participant record, or an empty placeholder that only counts. */
+/** A participant as the room list keeps it: the live record of the active room's voice connection. */
 export type ParticipantEntry = Partial<ParticipantRecord>;
 
 export type RoomId = string;
@@ -19,6 +19,12 @@ export interface RoomRecord {
   gameName: string | null;
   displayName: string;
   isOwner: boolean;
+  /**
+   * People in the room: the length of the voice connection's list while the room is active, else the
+   * count the realtime channel last told. Kept as a number, so a count costs nothing per person.
+   */
+  participantCount: number;
+  /** The live participants as last reported while the room was active; empty when only a count is known. */
   participants: ParticipantEntry[];
   isGameRoom?: boolean;
   gameRoomId?: string | number | null;
@@ -45,6 +51,7 @@ export function privateRoomRecord(id: RoomId, code: string, token: string, isOwn
     displayName: `Комната ${code.toUpperCase()}`,
     isOwner,
     isPrivateRoom: true,
+    participantCount: 0,
     participants: [],
   };
 }
@@ -71,10 +78,6 @@ export function drawRoomCode(randomBytes: (count: number) => Uint8Array): string
     }
   }
   return code;
-}
-
-export function placeholders(count: number): ParticipantEntry[] {
-  return Array.from({ length: Math.max(0, count) }, () => ({}));
 }
 
 /** Name shown in the sidebar for an entry other than the own-room item. */

@@ -10,6 +10,7 @@ const room = (extra: Partial<RoomRecord>): RoomRecord => ({
   gameName: "Tarkov",
   displayName: "Tarkov • LFG",
   isOwner: true,
+  participantCount: 0,
   participants: [],
   ...extra,
 });
@@ -92,6 +93,18 @@ describe("room status poller", () => {
     expect(deps.showToast.mock.calls).toEqual([["Комната закрыта из-за неактивности", "error"]]);
     expect(deps.removeRoom.mock.calls).toEqual([["g1"]]);
     expect(watch.state.roomTimer).toBeNull();
+  });
+
+  test.each([
+    ["a count that is a text does not stop the countdown", { participant_count: "5", time_remaining_ms: 400000 }, 400000],
+    ["a time that is not a number is no countdown", { participant_count: 1, time_remaining_ms: "400000" }, null],
+    ["a time that is not finite is no countdown", { participant_count: 1, time_remaining_ms: Number.NaN }, null],
+  ])("%s", async (_title, body, timer) => {
+    const { watch, deps } = setup([ok(body)]);
+    watch.setActiveRoom(GAME);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(watch.state.roomTimer).toBe(timer);
+    expect(deps.removeRoom).not.toHaveBeenCalled();
   });
 
   it("two answers that both report closure close once", async () => {

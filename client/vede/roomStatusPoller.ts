@@ -1,6 +1,7 @@
 // Watches the active game room or private room on the club server: the closing
 // countdown, the five-minute warning, and dropping the room once it is closed.
 import type { Reply } from "../foundation/api/http";
+import { readCount } from "../foundation/api/wire";
 import type { ShowToast } from "../foundation/toast";
 import { PRIVATE_ROOM_PREFIX, type RoomId, type RoomRecord } from "./roomRecord";
 import type { ChatMessageRecord } from "./roomChat";
@@ -155,13 +156,14 @@ export class RoomStatusWatch {
           close("Комната удалена");
           return;
         }
-        if ((status.participant_count ?? 0) >= PARTICIPANTS_STOPPING_COUNTDOWN) {
+        if ((readCount(status.participant_count) ?? 0) >= PARTICIPANTS_STOPPING_COUNTDOWN) {
           this.setRoomTimer(null);
           this.setWarning(false);
           return;
         }
-        const remaining = status.time_remaining_ms;
-        if (typeof remaining === "number") {
+        // A time that is not a finite number is no time at all.
+        const remaining = Number.isFinite(status.time_remaining_ms) ? (status.time_remaining_ms as number) : null;
+        if (remaining !== null) {
           this.setRoomTimer(remaining);
           if (remaining <= WARNING_THRESHOLD_MS && !this.state.warningShown) {
             const now = this.now();
@@ -179,7 +181,7 @@ export class RoomStatusWatch {
           this.setRoomTimer(null);
         }
         // A room the server reports closed goes even when it sends no time with it.
-        if ((typeof remaining === "number" && remaining <= 0) || status.status === "closed") {
+        if ((remaining !== null && remaining <= 0) || status.status === "closed") {
           close("Комната закрыта из-за неактивности");
         }
       } catch (error) {

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it, test, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { DisconnectReason, RoomEvent } from "livekit-client";
 import { quietFakeTimersEachTest } from "../foundation/testing";
@@ -130,13 +130,42 @@ describe("rooms in the main layout", () => {
   });
 });
 
+describe("occupancy counts from the realtime channel", () => {
+  test.each<[string, unknown, string, string]>([
+    ["a count", 3, "3 участников", "3 участников"],
+    ["a huge count, held at the cap without a list behind it", 1e15, "99999 участников", "99999 участников"],
+    ["a negative count, as none", -5, "0 участников", "0 участников"],
+    ["a count that is not a whole number, ignored", 2.5, "1 участников", "1 участников"],
+    ["a count that is a text, ignored", "7", "1 участников", "1 участников"],
+  ])("%s", async (_title, participantCount, memberRoom, ownRoom) => {
+    const { root, app, feature } = mount();
+    await flush();
+    await act(() => {
+      feature.roomList.addRoom(
+        { id: "m", roomName: "vede-room-8", token: "t", gameName: null, displayName: "Боб", isOwner: false, participantCount: 0, participants: [] },
+        false,
+      );
+      feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-8", participantCount: 1 });
+      feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-7", participantCount: 1 });
+    });
+    await act(() => {
+      feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-8", participantCount });
+      feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-7", participantCount });
+    });
+    expect(text(root, ".room-item:not(.own-room) .room-item-count")).toBe(memberRoom);
+    expect(text(root, ".room-item.own-room .room-item-count")).toBe(ownRoom);
+    expect(feature.roomList.state.rooms[0].participants).toEqual([]);
+    app.dispose();
+  });
+});
+
 describe("owner's room menu and the closing countdown", () => {
   it("closing the active private room from its context menu kicks the others and removes it", async () => {
     const { root, sent, app, feature, rooms } = mount();
     await flush();
     await act(() => {
       feature.roomList.addRoom(
-        { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: "t", gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participants: [] },
+        { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: "t", gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] },
         true,
       );
     });
@@ -165,7 +194,7 @@ describe("owner's room menu and the closing countdown", () => {
     await flush();
     await act(() => {
       feature.roomList.addRoom(
-        { id: "g1", roomName: "game-42", token: "t", gameName: "Dota 2", displayName: "Dota 2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 42, participants: [] },
+        { id: "g1", roomName: "game-42", token: "t", gameName: "Dota 2", displayName: "Dota 2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 42, participantCount: 0, participants: [] },
         true,
       );
     });

@@ -1,5 +1,6 @@
 // The rooms feature: the room list, the voice connection of the active room,
 // moderation, the room status poller and the room chat, wired to the controller.
+import { readCount } from "../foundation/api/wire";
 import type { Feature, FeatureContext, FeatureFactory } from "../foundation/features";
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
@@ -182,8 +183,9 @@ export const createRoomsFeature =
       ui: createStore<RoomsUiState>({ sectionExpanded: true, joinDialogOpen: false, code: "" }),
       realtime: {
         onRoomParticipantsUpdate: (data) => {
-          if (typeof data?.roomName === "string" && Number.isInteger(data.participantCount)) {
-            roomList.handleRoomParticipantsUpdate({ roomName: data.roomName, participantCount: data.participantCount });
+          const participantCount = readCount(data?.participantCount);
+          if (typeof data?.roomName === "string" && participantCount !== undefined) {
+            roomList.handleRoomParticipantsUpdate({ roomName: data.roomName, participantCount });
           }
         },
         onRoomUserDisconnected: (data) => {
