@@ -4,46 +4,16 @@
 // Cold start: process start → the client's first contentful paint (wall clock, read through the remote
 // debugging port). Memory: proportional set size summed over the process and its web engine processes, idle
 // on the first screen 5 s after the first paint.
-import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { Display, Host, Profile, program, root, sleep, waitFor } from "../../tests/host-e2e/lib/host.mjs";
+import { pssKiB } from "../lib/process-tree.mjs";
+import { median } from "../lib/stats.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const programs = {
   host: program,
   floor: join(root, "build/bench/reference-webengine"),
 };
-
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
-
-function pssKiB(pid) {
-  let total = 0;
-  for (const p of descendants(pid)) {
-    try {
-      const match = readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      total += match ? Number(match[1]) : 0;
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return total;
-}
 
 async function measure(display, name) {
   const profile = await Profile.create();
@@ -66,12 +36,6 @@ async function measure(display, name) {
     await profile.remove();
   }
 }
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 
 const display = await Display.start({ tray: true });
 const results = { host: [], floor: [] };

@@ -7,12 +7,11 @@ import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { Display, Host, Profile, root, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import { percentile } from "../lib/stats.mjs";
 
 const presser = process.env.VERIV_XTEST_PRESSES ?? join(root, "build/bench-ptt/xtest_presses");
 const presses = Number(process.argv[2] ?? 300);
 const debugAddress = "127.0.1.112:9334";
-
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 
 const display = await Display.start({ tray: false });
 const profile = await Profile.create();

@@ -2,6 +2,7 @@ import { render } from "preact";
 import { createApp } from "../foundation/controller";
 import { App } from "./App";
 import { FEATURES } from "./features";
+import { watchWindowActivity } from "./windowActivity";
 import "../documents/style.css";
 
 /**
@@ -20,4 +21,5 @@ const app = createApp({
   prefixes: window.__VELMORA_DISCOVERY__?.prefixes,
 });
 
+watchWindowActivity();
 render(<App app={app} />, document.getElementById("app")!);

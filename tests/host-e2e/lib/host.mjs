@@ -15,6 +15,7 @@ export const root = resolve(here, "../../..");
 /** The built program; VERIV_HOST_EXECUTABLE points the tests and benchmarks at another build. */
 export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(root, "build/velmora-vede-veriv");
 export const closeWindowTool = join(root, "build/test-tools/close-window");
+export const plainWindowTool = join(root, "build/test-tools/plain-window");
 export const appId = "com.velmora.veriv.desktop-local";
 /** The product's version: the tree's VERSION file, which the build puts into the program. */
 export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();
@@ -142,7 +143,26 @@ export class Display {
     return (await this.xdotool("getwindowfocus")).trim();
   }
 
+  /**
+   * Maps a plain window that stands in for a game (small, in the top-left corner, beside the main window)
+   * and answers its X window id; it lives until the display stops. Give it the focus with `focus(id)`.
+   */
+  async openPlainWindow(title = "game") {
+    const child = spawn(plainWindowTool, [title], { env: this.env, stdio: ["ignore", "pipe", "ignore"] });
+    this.plainWindows = [...(this.plainWindows ?? []), child];
+    return new Promise((resolveId, reject) => {
+      child.stdout.once("data", (chunk) => resolveId(String(chunk).trim()));
+      child.once("exit", (code) => reject(new Error(`plain-window ended with ${code}`)));
+    });
+  }
+
+  /** Gives a window the input focus, as a window manager does when the player switches to it. */
+  async focus(window) {
+    await this.xdotool("windowfocus", "--sync", window);
+  }
+
   async stop() {
+    for (const child of this.plainWindows ?? []) await stop(child);
     await stop(this.trayer);
     await stop(this.xvfb);
   }

@@ -1,0 +1,162 @@
+// Idle cost of the real program by state: CPU of its process tree (% of one core) and PSS, with its window
+// focused and with another window focused (a plain X window stands in for a game). The development club and
+// media servers run on loopback; the harness provisions the program, signs in and drives it through the web
+// engine's remote debugging port on loopback.
+// The second player of the voice room is the client in Debian's Chromium, not a second copy of the program:
+// a copy would share the program's libraries and so halve their part of the measured PSS.
+//   bench/idle/run.sh      (builds; RUNS=n measurements of each state and focus, default 3)
+// or, built: cd client && RUNS=3 npx vite-node ../bench/idle/idle.ts
+import { startStaticServer } from "../../client/e2e/servers";
+import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer } from "../../client/e2e/voiceServers";
+import { Display, Host, Profile, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import { pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
+import { median } from "../lib/stats.mjs";
+
+const RUNS = Number(process.env.RUNS ?? 3);
+/** THREADS=1 also prints the busiest threads of each measurement (to find what keeps a state busy). */
+const THREADS = process.env.THREADS === "1";
+const SETTLE_MS = 3000;
+const MEASURE_MS = 10000;
+const POSTS = 20;
+// Addresses of its own on loopback, apart from the test suites'.
+const CLUB = "127.0.3.20";
+const STATIC = "127.0.3.21";
+const DEBUG = "127.0.3.22:9340";
+const CLUB_NAME = "Клуб Тишина";
+const SLOW = { timeout: 30000 };
+
+interface Row {
+  state: string;
+  focused: number[];
+  unfocused: number[];
+  pss: number[];
+}
+
+const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
+
+/** Signs guests in over HTTP and has each write one looking-for-group post. */
+async function writePosts(count: number) {
+  const post = async (path: string, body: object, token?: string) => {
+    const response = await fetch(`http://${CLUB}:3003/api${path}`, {
+      method: "POST",
+      headers: { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) },
+      body: JSON.stringify(body),
+    });
+    if (!response.ok) throw new Error(`${path}: ${response.status} ${await response.text()}`);
+    return response.json();
+  };
+  for (let i = 1; i <= count; i++) {
+    const { token } = await post("/auth/login", { nickname: `Игрок ${i}` });
+    await post("/lfg", { game: "CS2", map: "Mirage", team_size: 5, description: `Пост ${i}` }, token);
+  }
+}
+
+/** Measures the current state RUNS times with each focus. */
+async function measure(state: string, display: Display, host: Host, windows: { main: string; game: string }) {
+  const row: Row = { state, focused: [], unfocused: [], pss: [] };
+  for (let i = 0; i < RUNS; i++) {
+    for (const focused of [true, false]) {
+      await display.focus(focused ? windows.main : windows.game);
+      await sleep(SETTLE_MS);
+      const cpu = startCpuMeasurement(host.child.pid);
+      const threads = THREADS ? startThreadMeasurement(host.child.pid) : null;
+      await sleep(MEASURE_MS);
+      (focused ? row.focused : row.unfocused).push(cpu());
+      if (threads) {
+        const busiest = threads().map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`);
+        console.error(`  ${state}, ${focused ? "focused" : "not focused"}: ${busiest.join(", ")}`);
+      }
+      row.pss.push(pssKiB(host.child.pid) / 1024);
+    }
+  }
+  console.error(`${state}: focused ${row.focused.map((v) => v.toFixed(1))}, not focused ${row.unfocused.map((v) => v.toFixed(2))}`);
+  return row;
+}
+
+const spread = (values: number[], digits: number) =>
+  `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
+
+function printTable(rows: Row[]) {
+  const header = ["state", "CPU % focused", "CPU % not focused", "PSS MiB"];
+  const lines = rows.map((row) => [row.state, spread(row.focused, 1), spread(row.unfocused, 2), spread(row.pss, 0)]);
+  const widths = header.map((title, column) => Math.max(title.length, ...lines.map((line) => line[column].length)));
+  const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
+  console.log(`\nIdle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
+  console.log(`${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it.`);
+  console.log(format(header));
+  console.log(format(widths.map((width) => "-".repeat(width))));
+  for (const line of lines) console.log(format(line));
+}
+
+async function main() {
+  const site = await startStaticServer(STATIC);
+  const media = await startMediaServer(CLUB);
+  const club = await startVoiceClubServer(CLUB, CLUB_NAME);
+  const browser = await launchVoiceBrowser();
+  const display = await Display.start({ tray: false });
+  const profile = await Profile.create();
+  let host: Host | undefined;
+  const rows: Row[] = [];
+  try {
+    await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
+    const game = await display.openPlainWindow();
+    host = await Host.launch(display, profile, { debugAddress: DEBUG });
+    const windows = { main: await host.mainWindow(), game };
+    const state = async (name: string) => rows.push(await measure(name, display, host!, windows));
+
+    await host.waitUntil(`document.querySelector("input[placeholder='Никнейм']") !== null`, SLOW);
+    await state("login screen");
+
+    await host.signInByNickname("Игрок");
+    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+    await state("main screen, signed in");
+
+    // The own room with a second player, both microphones muted.
+    await host.evaluate(click(".room-connect-btn"));
+    await host.waitUntil(`document.querySelector(".participant-name")?.textContent === "Игрок (ты)"`, SLOW);
+    await host.evaluate(click(".voice-btn.mute"));
+    const partner = await signedIn(browser, site.url, CLUB, "Напарник");
+    const playerInList = partner.locator(".members-section .member-item", { hasText: "Игрок" });
+    await playerInList.locator(".member-join-btn").click();
+    await partner.locator(".participant-name", { hasText: "Напарник (ты)" }).waitFor();
+    await partner.locator(".voice-btn.mute").click();
+    await host.waitUntil(
+      `document.querySelectorAll(".participant").length === 2 &&
+        [...document.querySelectorAll(".participant-status")].every((s) => s.textContent === "Микрофон выкл.")`,
+      SLOW,
+    );
+    await state("voice room, two players, both muted");
+
+    // The overlay badge kept up: a new request before each hide, as a player toggling the microphone would.
+    await host.evaluate(
+      `window.__keepBadge = setInterval(() => window.__VERIV__.invoke("show_mute_overlay", { muted: true }), 1000)`,
+    );
+    await state("voice room, mute badge shown");
+    await host.evaluate("clearInterval(window.__keepBadge)");
+
+    await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
+    await host.waitUntil(`document.querySelector(".modal") !== null`);
+    await state("voice room, settings dialog open");
+    await host.evaluate(click(".modal-overlay"));
+    await host.waitUntil(`document.querySelector(".modal") === null`);
+
+    await partner.context().close();
+    await host.evaluate(click(".voice-btn.disconnect"));
+    await host.waitUntil(`document.querySelector(".participant") === null`, SLOW);
+    await writePosts(POSTS);
+    await host.waitUntil(`document.querySelectorAll(".lfg-card").length === ${POSTS}`, SLOW);
+    await state(`main screen, board with ${POSTS} posts`);
+
+    printTable(rows);
+  } finally {
+    await host?.stop();
+    await display.stop();
+    await profile.remove();
+    await browser.close();
+    await club.stop();
+    await media.stop();
+    await site.stop();
+  }
+}
+
+await main();

@@ -1,0 +1,111 @@
+// The program's process tree as the benchmarks count it: the host process and every process below it (the
+// web engine's zygote, renderers, GPU and utility processes), read from /proc.
+import { readFileSync, readdirSync } from "node:fs";
+
+/** Clock ticks per second of the times in /proc/<pid>/stat (USER_HZ, 100 on Linux). */
+const TICKS_PER_SECOND = 100;
+
+/** Fields of a /proc stat file after the command name, which may itself hold blanks and parentheses. */
+function statFields(pid, task = "") {
+  const stat = readFileSync(`/proc/${pid}${task}/stat`, "utf8");
+  return stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+}
+
+/** utime + stime of a stat file's fields (fields 14 and 15 of stat, 12 and 13 after the name), in seconds. */
+const statSeconds = (fields) => (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
+
+/** `pid` and all its descendants. */
+export function descendants(pid) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const parent = Number(statFields(entry)[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const all = [pid];
+  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
+  return all;
+}
+
+/** Proportional set size summed over the tree, in KiB. */
+export function pssKiB(pid) {
+  let total = 0;
+  for (const p of descendants(pid)) {
+    try {
+      const match = readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
+      total += match ? Number(match[1]) : 0;
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return total;
+}
+
+/** CPU time (user + system) of the processes, in seconds, by pid. */
+function cpuSeconds(pids) {
+  const times = new Map();
+  for (const p of pids) {
+    try {
+      times.set(p, statSeconds(statFields(p)));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return times;
+}
+
+/**
+ * Starts a CPU measurement over the tree of `pid`; the answered function gives the CPU used since then in %
+ * of one core. A process that started meanwhile counts from zero, one that ended counts nothing.
+ */
+export function startCpuMeasurement(pid) {
+  const startedAt = process.hrtime.bigint();
+  const before = cpuSeconds(descendants(pid));
+  return () => {
+    const after = cpuSeconds(descendants(pid));
+    const elapsed = Number(process.hrtime.bigint() - startedAt) / 1e9;
+    let used = 0;
+    for (const [p, seconds] of after) used += seconds - (before.get(p) ?? 0);
+    return (100 * used) / elapsed;
+  };
+}
+
+/** CPU time of every thread of the processes, in seconds, keyed "process name/thread name/tid". */
+function threadSeconds(pids) {
+  const times = new Map();
+  for (const p of pids) {
+    try {
+      const processName = readFileSync(`/proc/${p}/comm`, "utf8").trim();
+      for (const tid of readdirSync(`/proc/${p}/task`)) {
+        const threadName = readFileSync(`/proc/${p}/task/${tid}/comm`, "utf8").trim();
+        times.set(`${processName}/${threadName}/${tid}`, statSeconds(statFields(p, `/task/${tid}`)));
+      }
+    } catch {
+      // the process or thread ended meanwhile
+    }
+  }
+  return times;
+}
+
+/**
+ * Like startCpuMeasurement, per thread: the answered function gives the `count` busiest threads since then,
+ * [{ thread: "process/thread/tid", cpu: % of one core }], busiest first. For finding what keeps a state busy.
+ */
+export function startThreadMeasurement(pid, count = 8) {
+  const startedAt = process.hrtime.bigint();
+  const before = threadSeconds(descendants(pid));
+  return () => {
+    const after = threadSeconds(descendants(pid));
+    const elapsed = Number(process.hrtime.bigint() - startedAt) / 1e9;
+    return [...after]
+      .map(([thread, seconds]) => ({ thread, cpu: (100 * (seconds - (before.get(thread) ?? 0))) / elapsed }))
+      .filter((t) => t.cpu > 0)
+      .sort((a, b) => b.cpu - a.cpu)
+      .slice(0, count);
+  };
+}
