@@ -5,7 +5,7 @@ import type { Timers } from "./timers";
  * still pending is skipped, so a server that hangs never collects a pile of waiting requests.
  */
 export function runPeriodically(
-  timers: Timers,
+  timers: Pick<Timers, "setInterval" | "clearInterval">,
   intervalMs: number,
   task: () => Promise<unknown> | void,
   { immediately = true }: { immediately?: boolean } = {},

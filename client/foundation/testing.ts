@@ -21,6 +21,8 @@ export interface FakeAnswer {
   hang?: boolean;
   /** Sends the head and the start of the body, then nothing more (until aborted). */
   stallBody?: boolean;
+  /** Answers only after this many milliseconds (of the test's timers). */
+  delayMs?: number;
   /** Fails like a refused connection. */
   fail?: boolean;
 }
@@ -41,7 +43,7 @@ export function fakeFetch(route: (url: string, method: string, attempt: number) 
     sent.push({ method: init.method ?? "GET", url, headers, body });
     const attempt = sent.filter((s) => s.url === url && s.method === (init.method ?? "GET")).length;
     const answer = route(url, init.method ?? "GET", attempt) ?? { fail: true };
-    return new Promise<Response>((resolve, reject) => {
+    const answered = new Promise<Response>((resolve, reject) => {
       init.signal?.addEventListener("abort", () => reject(new DOMException("The operation was aborted.", "AbortError")));
       if (answer.hang) return;
       if (answer.fail) return reject(new TypeError("Failed to fetch"));
@@ -55,6 +57,8 @@ export function fakeFetch(route: (url: string, method: string, attempt: number) 
       });
       resolve(new Response(stalled, { status: answer.status ?? 200 }));
     });
+    if (!answer.delayMs) return answered;
+    return new Promise<Response>((resolve) => setTimeout(() => resolve(answered), answer.delayMs));
   };
   return { fetch: fetchFn, sent };
 }

@@ -22,6 +22,7 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
   const { connection, roomId } = useStore(feature.voice.store);
   const room = activeRoom(rooms);
   const countdown = countdownView(room, shared.roomTimerMs);
+  // An entry without a token (parked, restored) is listed but not connected: its button reconnects it.
   const live = room && room.token && connection && roomId === room.id;
   const screenShare = (feature.ctx.feature("screenshare") as (Feature & Partial<ScreenSharePanelParts>) | undefined)
     ?.panelViews;
@@ -40,7 +41,7 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
               <span>{countdown.text}</span>
             </div>
           )}
-          <div class={room ? "room-badge connected" : "room-badge"}>{room ? "Подключено" : "Не подключено"}</div>
+          <div class={live ? "room-badge connected" : "room-badge"}>{live ? "Подключено" : "Не подключено"}</div>
         </div>
       </div>
       {live ? (
@@ -67,7 +68,7 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
           <button
             class="room-connect-btn"
             disabled={!session.user}
-            onClick={() => void feature.roomList.joinMyRoom()}
+            onClick={() => void (room ? feature.roomList.openRoom(room.id) : feature.roomList.joinMyRoom())}
           >
             <Mic size={16} />
             Подключиться

@@ -11,6 +11,7 @@ import { Board, REPLACE_CONFIRMATION, cardAction, initialBoardState, type Create
 import { boardDeps } from "./boardFeature";
 import { RoomList, activeRoom } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
+import { createLifetime } from "../foundation/lifetime";
 
 const BASE = "http://127.0.0.5:3003";
 const GUEST = { id: 7, nickname: "Аня" };
@@ -59,11 +60,13 @@ function setup(route: Route = () => undefined, listed: LfgPost[] = []) {
     hardwareId: null,
     authInitialized: true,
   });
-  const session = { state, setView: vi.fn() };
+  const sessionLifetime = createLifetime();
+  const session = { state, setView: vi.fn(), lifetime: () => sessionLifetime };
   const toasts: string[] = [];
   const showToast = (message: string, type = "info") => void toasts.push(`${type}:${message}`);
   const roomList = new RoomList({
     token: () => state.get().token,
+    session: () => sessionLifetime,
     guest: () => state.get().guest,
     requestVoiceToken: (room) => api.livekit.token("tok", room),
     clearBans: async () => undefined,
@@ -76,7 +79,7 @@ function setup(route: Route = () => undefined, listed: LfgPost[] = []) {
   const log = vi.fn();
   const board = new Board({ ...boardDeps({ api, session, roomList, showToast, confirm }), log });
   const requests = (path: string, method = "GET") => sent.filter((s) => s.url === BASE + "/api" + path && s.method === method);
-  return { board, sent, requests, toasts, roomList, session, confirm, log };
+  return { board, sent, requests, toasts, roomList, session, sessionLifetime, confirm, log };
 }
 
 const flush = () => vi.advanceTimersByTimeAsync(0);
@@ -330,6 +333,41 @@ describe("joining a post's game room", () => {
     expect(room.id).toMatch(/^vede-lfg-\d+$/);
     expect(toasts).toEqual(["success:Подключился к CS2"]);
     expect(board.state.joiningLfgRooms.size).toBe(0);
+  });
+
+  const slowToken: Route = (path, method) => {
+    if (path === "/lfg/5/join" && method === "POST") return { body: { success: true, roomName: "game-5" } };
+    if (path === "/lfg" && method === "POST") return { body: { game_room: { id: 8, livekit_room: "game-8" } } };
+    return path === "/livekit/token" ? { delayMs: 3000, body: { token: "lk" } } : undefined;
+  };
+  const JOINING: Array<[string, (board: Board) => Promise<void> | void, string]> = [
+    ["a post's game room", (board) => board.joinPost(post(5)), "game-5"],
+    ["the game room of a new post", (board) => board.createLFG(), "game-8"],
+  ];
+
+  test.each(JOINING)("a token for %s that comes after sign-out lists nothing and says nothing", async (_, join, _roomName) => {
+    const { board, roomList, toasts, sessionLifetime } = setup(slowToken);
+    const joining = join(board);
+    await flush();
+    sessionLifetime.end();
+    board.clear();
+    await vi.advanceTimersByTimeAsync(3000);
+    await joining;
+    expect(roomList.state.rooms).toEqual([]);
+    expect(toasts).toEqual([]);
+  });
+
+  test.each(JOINING)("a late token for %s leaves the room chosen since active", async (_, join, roomName) => {
+    const { board, roomList, toasts } = setup(slowToken);
+    roomList.addRoom(entry("chosen", { roomName: "vede-room-1" }), false);
+    const joining = join(board);
+    await flush();
+    roomList.chooseRoom("chosen");
+    await vi.advanceTimersByTimeAsync(3000);
+    await joining;
+    expect(roomList.state.activeRoomId).toBe("chosen");
+    expect(roomList.state.rooms.map((room) => room.roomName)).toEqual(["vede-room-1", roomName]);
+    expect(toasts.filter((toast) => toast.includes("Подключился") || toast.includes("Ты в игровой комнате"))).toEqual([]);
   });
 
   it("a password post asks in place: Escape or an empty password sends nothing, Enter sends the typed one", async () => {

@@ -6,6 +6,7 @@ import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import { isRecord, pathSafeId, pathSafeName, readCount, sameId, type Id, type LfgPost } from "../foundation/api/wire";
 import type { ConfirmOptions } from "../foundation/features";
+import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
 import type { ShowToast } from "../foundation/toast";
@@ -88,6 +89,8 @@ export const initialBoardState = (): BoardState => ({
 
 export interface BoardDeps {
   token(): string | null;
+  /** The lifetime of the session now running: what a session started does nothing after it. */
+  session(): Lifetime;
   guest(): { id: Id; nickname: string } | null;
   vede(): { id: Id; name: string } | null;
   roomList: RoomList;
@@ -131,8 +134,8 @@ export function cardAction(
 export class Board {
   readonly store: Store<BoardState> = createStore(initialBoardState());
   private readonly log: (...args: unknown[]) => void;
-  /** Only the newest load may replace the list; sign-out outdates every load under way. */
-  private loadGeneration = 0;
+  /** Only the newest load may replace the list, and only while its session runs. */
+  private readonly loads = new Succession();
 
   constructor(private readonly deps: BoardDeps) {
     this.log = deps.log ?? console.error;
@@ -155,31 +158,33 @@ export class Board {
   async loadLFG(): Promise<void> {
     const token = this.deps.token();
     if (!token) return;
-    const generation = ++this.loadGeneration;
+    const load = this.loads.next(this.deps.session());
     const [list, online] = await Promise.all([
       this.deps.listPosts(this.state.lfgScope || "my_vede"),
       this.deps.clubsOnline(),
     ]);
+    if (load.ended) return;
     for (const reply of [list, online]) {
       if (reply.kind !== "answer") {
         this.log("[Vede LFG] Load error:", reply.error);
         return;
       }
     }
-    if (generation !== this.loadGeneration || list.kind !== "answer") return;
+    if (list.kind !== "answer") return;
     this.set({ lfgPosts: readPosts(list.data.posts) });
   }
 
   async loadMyGameRoom(): Promise<void> {
-    const token = this.deps.token();
-    if (!token) return;
+    if (!this.deps.token()) return;
+    const session = this.deps.session();
     const reply = await this.deps.myGameRoom();
+    if (session.ended) return;
     if (reply.kind !== "answer" || !reply.ok) {
       this.log("Error", reply.kind === "answer" ? new Error(errorText(reply) ?? `Status ${reply.status}`) : reply.error);
       return;
     }
     const room = reply.data.room;
-    if (!isRecord(room) || this.deps.token() !== token) return;
+    if (!isRecord(room)) return;
     const roomName = pathSafeName(room.livekit_room);
     const gameRoomId = pathSafeId(room.id);
     if (!roomName || gameRoomId === undefined || this.rooms.some((entry) => entry.roomName === roomName)) return;
@@ -223,6 +228,8 @@ export class Board {
     const listWasFull = this.rooms.length >= MAX_ROOMS;
     // The older game room lives on for the players in it; only this player's entry goes.
     if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, "none", false);
+    // The new game room is this player's choice of a room, unless he chooses another before it is ready.
+    const join = this.deps.roomList.beginJoin();
 
     const optimistic: LfgPost = {
       id: this.deps.timers.now(),
@@ -254,6 +261,7 @@ export class Board {
       manual_close: draft.manualClose,
       password: draft.password,
     });
+    if (join.session.ended) return;
     if (reply.kind !== "answer") {
       this.log("CreateLFG error:", reply.error);
       takeBack();
@@ -278,23 +286,21 @@ export class Board {
       return;
     }
     const result = await this.deps.gameRoomToken(roomName);
+    if (join.session.ended) return;
     if (result.success) {
-      this.deps.roomList.addRoom(
-        {
-          id: this.deps.roomList.newRoomId("gameroom-"),
-          roomName,
-          token: result.token,
-          gameName: game,
-          displayName: `${game} • LFG`,
-          isOwner: true,
-          participantCount: 0,
-          participants: [],
-          isGameRoom: true,
-          gameRoomId: pathSafeId(gameRoom.id) ?? null,
-        },
-        true,
-      );
-      this.deps.showToast("Пост создан! Ты в игровой комнате — жди тиммейтов.", "success");
+      const entered = this.deps.roomList.settleJoin(join, {
+        id: this.deps.roomList.newRoomId("gameroom-"),
+        roomName,
+        token: result.token,
+        gameName: game,
+        displayName: `${game} • LFG`,
+        isOwner: true,
+        participantCount: 0,
+        participants: [],
+        isGameRoom: true,
+        gameRoomId: pathSafeId(gameRoom.id) ?? null,
+      });
+      this.deps.showToast(entered ? "Пост создан! Ты в игровой комнате — жди тиммейтов." : "Пост создан!", "success");
     } else if (result.error === "network") {
       this.log("Voice connection error:", new Error("No answer to the voice token request"));
       this.deps.showToast("Пост создан! Нажми 'Подключиться' в комнате.", "success");
@@ -321,9 +327,10 @@ export class Board {
     if (!this.deps.token()) return;
     this.removePost(postId);
     this.deps.showToast("Поиск закрыт", "success");
+    const session = this.deps.session();
     const reply = await this.deps.closePost(postId);
     // A post the club server kept comes back.
-    if (!isSuccess(reply)) void this.loadLFG();
+    if (!isSuccess(reply) && !session.ended) void this.loadLFG();
   }
 
   async joinLFG(
@@ -345,8 +352,10 @@ export class Board {
     const mark = postRoomName(roomName, guestId);
     if (this.state.joiningLfgRooms.has(mark)) return;
     this.setJoining(mark, true);
+    const join = this.deps.roomList.beginJoin();
 
     const reply = await this.deps.joinPost(postId, password);
+    if (join.session.ended) return;
     if (reply.kind !== "answer" || !reply.ok) {
       this.setJoining(mark, false);
       const refusal = reply.kind === "answer" ? errorText(reply) || "Ошибка" : "Ошибка соединения";
@@ -357,11 +366,13 @@ export class Board {
     const listed = this.rooms.find((room) => room.roomName === name);
     if (listed) {
       this.setJoining(mark, false);
+      if (join.choice.ended) return;
       this.deps.roomList.setActiveRoomId(listed.id);
       this.deps.showToast("Вы уже в этой комнате", "info");
       return;
     }
     const result = await this.deps.roomList.getVoiceToken(name);
+    if (join.session.ended) return;
     this.setJoining(mark, false);
     if (!result.success) {
       // Only a ban or another refusal carries words worth showing; do-not-disturb gets the generic text.
@@ -370,22 +381,19 @@ export class Board {
       this.deps.showToast(gone ? "Комната не найдена или закрыта" : carried || "Не удалось подключиться", "error");
       return;
     }
-    this.deps.roomList.addRoom(
-      {
-        id: this.deps.roomList.newRoomId("vede-lfg-"),
-        roomName: name,
-        token: result.token,
-        gameName: game,
-        displayName: nickname || game || "LFG",
-        isOwner: false,
-        participantCount: 0,
-        participants: [],
-        isGameRoom: true,
-        gameRoomId: pathSafeId(reply.data.gameRoomId) ?? null,
-      },
-      true,
-    );
-    this.deps.showToast(`Подключился к ${game || nickname}`, "success");
+    const entered = this.deps.roomList.settleJoin(join, {
+      id: this.deps.roomList.newRoomId("vede-lfg-"),
+      roomName: name,
+      token: result.token,
+      gameName: game,
+      displayName: nickname || game || "LFG",
+      isOwner: false,
+      participantCount: 0,
+      participants: [],
+      isGameRoom: true,
+      gameRoomId: pathSafeId(reply.data.gameRoomId) ?? null,
+    });
+    if (entered) this.deps.showToast(`Подключился к ${game || nickname}`, "success");
   }
 
   /** A card's join: a password post opens its prompt instead. */
@@ -517,7 +525,7 @@ export class Board {
 
   /** Sign-out: the posts, everything under way and what this player typed or chose go. */
   clear(): void {
-    this.loadGeneration += 1;
+    this.loads.end();
     this.set(initialBoardState());
   }
 }

@@ -18,7 +18,7 @@ export interface BoardFeature extends Feature, BoardPosts {
 
 export interface BoardSources {
   api: Api;
-  session: Pick<Session, "state" | "setView">;
+  session: Pick<Session, "state" | "setView" | "lifetime">;
   roomList: RoomList;
   showToast: ShowToast;
   confirm(options: ConfirmOptions): Promise<boolean>;
@@ -32,6 +32,7 @@ export function boardDeps(sources: BoardSources): BoardDeps {
   const token = () => state().token ?? "";
   return {
     token: () => state().token,
+    session: () => session.lifetime(),
     guest: () => state().guest,
     vede: () => state().vede,
     roomList,

@@ -63,6 +63,15 @@ describe("following the sign-in", () => {
     expect(requests).toHaveLength(3);
   });
 
+  it("a load still waiting for a hung server makes the next turns skip; a new session loads at once", async () => {
+    const { list, requests } = setup(() => new Promise<Reply>(() => undefined));
+    list.setSession(SIGNED_IN);
+    await vi.advanceTimersByTimeAsync(MEMBER_RELOAD_INTERVAL_MS * 3);
+    expect(requests).toEqual(["tok"]);
+    list.setSession({ ...SIGNED_IN, token: "tok2" });
+    expect(requests).toEqual(["tok", "tok2"]);
+  });
+
   it("drops an answer that arrives after the player signed out", async () => {
     let release: (reply: Reply) => void = () => {};
     const { list } = setup(() => new Promise<Reply>((resolve) => (release = resolve)));

@@ -1,6 +1,8 @@
 // The club's other online members: loaded every 30 s and corrected in between by the realtime channel.
 import type { Reply } from "../foundation/api/http";
 import { isRecord, sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
+import { Succession } from "../foundation/lifetime";
+import { runPeriodically } from "../foundation/periodic";
 import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
 
@@ -44,9 +46,9 @@ const statusOf = (value: unknown): MemberStatus =>
 export class MemberList {
   readonly store: Store<MemberListState> = createStore<MemberListState>({ members: [] });
   private session: MemberListSession = { token: null, guestId: null, clubId: null };
-  private interval: unknown = null;
-  /** Bumped on every session change, so an answer for an earlier session is dropped. */
-  private generation = 0;
+  private stopLoads: (() => void) | null = null;
+  /** One lifetime per signed-in session: an answer for an earlier one is dropped. */
+  private readonly sessions = new Succession();
   /**
    * Realtime changes heard while a load is on its way, one list per load. The answer may have been made
    * before them (players signing in together), so they are applied again on top of it.
@@ -71,14 +73,15 @@ export class MemberList {
       this.store.set({ members: [] });
       return;
     }
-    void this.load();
-    this.interval = this.deps.timers.setInterval(() => void this.load(), MEMBER_RELOAD_INTERVAL_MS);
+    this.sessions.next();
+    // A load still waiting for a hung server makes the next one skip its turn.
+    this.stopLoads = runPeriodically(this.deps.timers, MEMBER_RELOAD_INTERVAL_MS, () => this.load());
   }
 
   async load(): Promise<void> {
     const { token } = this.session;
     if (!token) return;
-    const generation = this.generation;
+    const session = this.sessions.current();
     const heard: Array<() => void> = [];
     this.heardDuringLoads.add(heard);
     let reply: Reply;
@@ -87,7 +90,7 @@ export class MemberList {
     } finally {
       this.heardDuringLoads.delete(heard);
     }
-    if (generation !== this.generation) return;
+    if (session.ended) return;
     if (reply.kind === "network" || reply.kind === "timeout") {
       this.deps.logError("[Vede] Error fetching members:", reply.error);
       return;
@@ -156,8 +159,8 @@ export class MemberList {
   }
 
   private stopReloads(): void {
-    this.generation++;
-    if (this.interval !== null) this.deps.timers.clearInterval(this.interval);
-    this.interval = null;
+    this.sessions.end();
+    this.stopLoads?.();
+    this.stopLoads = null;
   }
 }

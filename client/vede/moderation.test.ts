@@ -3,6 +3,7 @@ import { Moderation, type ModerationDeps } from "./moderation";
 import { RoomList } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
 import type { Reply } from "../foundation/api/http";
+import { createLifetime } from "../foundation/lifetime";
 
 const OK: Reply = { kind: "answer", ok: true, status: 200, data: {} };
 const NETWORK: Reply = { kind: "network", error: new TypeError("Failed to fetch") };
@@ -10,6 +11,7 @@ const NETWORK: Reply = { kind: "network", error: new TypeError("Failed to fetch"
 function setup(answer: Reply = OK) {
   const roomList = new RoomList({
     token: () => "s",
+    session: () => createLifetime(),
     guest: () => ({ id: 7 }),
     requestVoiceToken: async () => ({ success: true, token: "t" }),
     clearBans: async () => undefined,

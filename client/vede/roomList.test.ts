@@ -2,12 +2,15 @@ import { describe, expect, it, test, vi } from "vitest";
 import { drawRoomCode, sanitizeRoomCode, type RoomRecord } from "./roomRecord";
 import { RoomList, activeRoom, type RoomListDeps } from "./roomList";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
+import { createLifetime, type Lifetime } from "../foundation/lifetime";
 
 function setup(overrides: Partial<RoomListDeps> = {}, replies: Record<string, VoiceTokenResult> = {}) {
   let clock = 1000;
   const requested: string[] = [];
+  const session = createLifetime();
   const deps = {
     token: () => "session",
+    session: () => session as Lifetime,
     guest: () => ({ id: 7, nickname: "Аня" }),
     requestVoiceToken: vi.fn(async (room: string): Promise<VoiceTokenResult> => {
       requested.push(room);
@@ -161,6 +164,66 @@ describe("joining", () => {
     expect(deps.requestVoiceToken).not.toHaveBeenCalled();
   });
 
+  const JOINS: Array<[string, (l: RoomList) => Promise<void>, string]> = [
+    ["the own room", (l) => l.joinMyRoom(), "vede-room-7"],
+    ["a code", (l) => l.joinByCode("abc123"), "vede-custom-abc123"],
+    ["a member's room", (l) => l.joinVedeMemberRoom(99, "Вова"), "vede-room-99"],
+    ["a private room created", (l) => l.createCustomRoom(), "vede-custom-abcdef"],
+  ];
+
+  /** Token requests that answer only when the test says so. */
+  function heldTokens() {
+    const waiting = new Map<string, () => void>();
+    const requestVoiceToken = vi.fn(
+      (room: string) =>
+        new Promise<VoiceTokenResult>((resolve) => waiting.set(room, () => resolve({ success: true, token: `tok-${room}` }))),
+    );
+    const answer = async (room: string) => {
+      waiting.get(room)!();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    };
+    return { requestVoiceToken, answer };
+  }
+
+  test.each(JOINS)("a token for %s that comes after the session ended lists nothing and says nothing", async (_title, join, roomName) => {
+    const tokens = heldTokens();
+    const session = createLifetime();
+    const { list, toasts } = setup({ requestVoiceToken: tokens.requestVoiceToken, session: () => session });
+    const joining = join(list);
+    session.end();
+    await tokens.answer(roomName);
+    await joining;
+    expect(list.state.rooms).toEqual([]);
+    expect(list.state.activeRoomId).toBeNull();
+    expect(toasts().filter((toast) => !toast.endsWith("..."))).toEqual([]);
+  });
+
+  test.each(JOINS.slice(0, 3))("a late token for %s does not take the active room from a room chosen since", async (_title, join, roomName) => {
+    const tokens = heldTokens();
+    const { list, toasts } = setup({ requestVoiceToken: tokens.requestVoiceToken });
+    list.addRoom(entry("chosen", "vede-room-1"), false);
+    const joining = join(list);
+    await list.openRoom("chosen");
+    await tokens.answer(roomName);
+    await joining;
+    expect(list.state.activeRoomId).toBe("chosen");
+    expect(list.state.rooms.map((room) => room.roomName)).toEqual(["vede-room-1", roomName]);
+    expect(toasts().filter((toast) => toast.startsWith("success:"))).toEqual([]);
+  });
+
+  it("a click on a parked room whose token comes after another click stores the token but stays inactive", async () => {
+    const tokens = heldTokens();
+    const { list } = setup({ requestVoiceToken: tokens.requestVoiceToken });
+    list.addRoom(entry("parked", "vede-custom-aaaaaa", { token: null, isOwner: true, isPrivateRoom: true }), false);
+    list.addRoom(entry("other", "vede-room-1"), false);
+    const opening = list.openRoom("parked");
+    await list.openRoom("other");
+    await tokens.answer("vede-custom-aaaaaa");
+    await opening;
+    expect(list.state.activeRoomId).toBe("other");
+    expect(list.state.rooms[0].token).toBe("tok-vede-custom-aaaaaa");
+  });
+
   it("two concurrent joins of one room list it once", async () => {
     const { list } = setup();
     await Promise.all([list.joinVedeMemberRoom(5, "Пётр"), list.joinVedeMemberRoom(5, "Пётр")]);
@@ -204,6 +267,22 @@ describe("leaving", () => {
       expect(list.state.rooms).toEqual([]);
       expect(toasts()).toEqual(["info:Вы вышли из комнаты"]);
     }
+  });
+
+  it("leaving the active room reports once: its connection's tear-down during the leave says nothing more", () => {
+    const { list, deps } = setup();
+    list.addRoom(entry("own", "vede-room-7", { isOwner: true, participantCount: 3 }), true);
+    // As the rooms feature does: the active room's connection reports its tear-down when the room goes.
+    list.store.subscribe((state, previous) => {
+      if (previous.activeRoomId === "own" && state.activeRoomId !== "own") list.voiceDisconnecting("vede-room-7", 0);
+    });
+    list.leaveVoiceRoom("own");
+    expect(deps.emitVoiceRoomLeft.mock.calls).toEqual([["vede-room-7", 2]]);
+    list.voiceDisconnecting("vede-room-7", 1);
+    expect(deps.emitVoiceRoomLeft.mock.calls).toEqual([
+      ["vede-room-7", 2],
+      ["vede-room-7", 1],
+    ]);
   });
 
   it("a clear-bans failure is only logged", async () => {

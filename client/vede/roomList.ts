@@ -13,6 +13,7 @@ import {
   type RoomRecord,
 } from "./roomRecord";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
+import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
 import type { ShowToast } from "../foundation/toast";
 
@@ -30,6 +31,8 @@ export interface Guest {
 
 export interface RoomListDeps {
   token(): string | null;
+  /** The lifetime of the session now running; a join that outlives its session does nothing. */
+  session(): Lifetime;
   guest(): Guest | null;
   /** POST "/livekit/token" with {room}: three attempts, refusals told apart. */
   requestVoiceToken(room: string): Promise<VoiceTokenResult>;
@@ -59,11 +62,24 @@ export function activeRoom(state: RoomListState): RoomRecord | null {
   return state.rooms.find((room) => room.id === state.activeRoomId) ?? null;
 }
 
+/**
+ * One join under way: it belongs to the session it began in, and it may make its room active only while it
+ * is still the player's latest choice of a room.
+ */
+export interface Join {
+  session: Lifetime;
+  choice: Lifetime;
+}
+
 export class RoomList {
   readonly store: Store<RoomListState> = createStore(EMPTY_ROOM_LIST);
   private readonly now: () => number;
   private readonly randomBytes: (count: number) => Uint8Array;
   private readonly logError: (...args: unknown[]) => void;
+  /** The player's choices of a room: each join or click ends the one before. */
+  private readonly choices = new Succession();
+  /** The room whose departure `leaveVoiceRoom` has just reported: its connection's tear-down does not again. */
+  private reportedLeft: string | null = null;
 
   constructor(private readonly deps: RoomListDeps) {
     this.now = deps.now ?? Date.now;
@@ -108,6 +124,25 @@ export class RoomList {
     }));
     if (activate) this.setActiveRoomId(room.id);
     return room;
+  }
+
+  /** The player chose a room (a join, a click): an earlier join still waiting for its token may not take over. */
+  beginJoin(): Join {
+    const session = this.deps.session();
+    return { session, choice: this.choices.next(session) };
+  }
+
+  /** A join's token came: its room is listed, and made active unless the player chose another room meanwhile. */
+  settleJoin(join: Join, entry: RoomRecord): boolean {
+    const activate = !join.choice.ended;
+    this.addRoom(entry, activate);
+    return activate;
+  }
+
+  /** An explicit choice of a listed room, made at once. */
+  chooseRoom(id: RoomId): void {
+    this.beginJoin();
+    this.setActiveRoomId(id);
   }
 
   setActiveRoomId(id: RoomId | null): void {
@@ -156,33 +191,32 @@ export class RoomList {
     const roomName = personalRoomName(guest.id);
     const existing = this.state.rooms.find((room) => room.roomName === roomName);
     if (existing?.token) {
-      this.setActiveRoomId(existing.id);
+      this.chooseRoom(existing.id);
       this.deps.showToast("Вы уже в своей комнате", "info");
       return;
     }
     if (existing) this.removeRoom(existing.id, "none", false);
     // Counted after the stale entry went: it is being replaced, so it must not hold a place.
     if (this.atLimit(this.state.rooms)) return;
+    const join = this.beginJoin();
     this.deps.showToast("Подключение...", "info");
     const result = await this.getVoiceToken(roomName);
+    if (join.session.ended) return;
     if (!result.success) {
       this.deps.showToast("Ошибка соединения", "error");
       return;
     }
-    this.addRoom(
-      {
-        id: this.newRoomId("room-"),
-        roomName,
-        token: result.token,
-        gameName: null,
-        displayName: "Моя комната",
-        isOwner: true,
-        participantCount: 0,
-        participants: [],
-      },
-      true,
-    );
-    this.deps.showToast("Подключился к своей комнате", "success");
+    const entry: RoomRecord = {
+      id: this.newRoomId("room-"),
+      roomName,
+      token: result.token,
+      gameName: null,
+      displayName: "Моя комната",
+      isOwner: true,
+      participantCount: 0,
+      participants: [],
+    };
+    if (this.settleJoin(join, entry)) this.deps.showToast("Подключился к своей комнате", "success");
   }
 
   async createCustomRoom(): Promise<void> {
@@ -194,8 +228,10 @@ export class RoomList {
     const code = drawRoomCode(this.randomBytes);
     const upper = code.toUpperCase();
     const roomName = privateRoomName(code);
+    const session = this.deps.session();
     this.deps.showToast("Создание комнаты...", "info");
     const result = await this.getVoiceToken(roomName);
+    if (session.ended) return;
     if (!result.success) {
       this.deps.showToast("Ошибка создания комнаты", "error");
       return;
@@ -219,19 +255,21 @@ export class RoomList {
     const roomName = privateRoomName(code);
     const existing = this.state.rooms.find((room) => room.roomName === roomName);
     if (existing) {
-      this.setActiveRoomId(existing.id);
+      this.chooseRoom(existing.id);
       this.deps.showToast("Вы уже в этой комнате", "info");
       return;
     }
     if (this.atLimit(this.state.rooms)) return;
+    const join = this.beginJoin();
     this.deps.showToast("Подключение...", "info");
     const result = await this.getVoiceToken(roomName);
+    if (join.session.ended) return;
     if (!result.success) {
       this.deps.showToast("Не удалось подключиться", "error");
       return;
     }
-    this.addRoom(privateRoomRecord(this.newRoomId("room-"), code, result.token, false), true);
-    this.deps.showToast(`Подключился к комнате ${upper}`, "success");
+    const entry = privateRoomRecord(this.newRoomId("room-"), code, result.token, false);
+    if (this.settleJoin(join, entry)) this.deps.showToast(`Подключился к комнате ${upper}`, "success");
   }
 
   async joinVedeMemberRoom(memberId: string | number, memberName: string): Promise<void> {
@@ -242,33 +280,32 @@ export class RoomList {
     const roomName = personalRoomName(memberId);
     const existing = this.state.rooms.find((room) => room.roomName === roomName);
     if (existing) {
-      this.setActiveRoomId(existing.id);
+      this.chooseRoom(existing.id);
       this.deps.showToast(`Вы уже в комнате ${memberName}`, "info");
       return;
     }
     if (this.atLimit(this.state.rooms)) return;
+    const join = this.beginJoin();
     this.deps.showToast(`Подключение к ${memberName}...`, "info");
     const result = await this.getVoiceToken(roomName);
+    if (join.session.ended) return;
     if (!result.success) {
       // Only a ban or another refusal carries words worth showing; do-not-disturb gets the generic text.
       const carried = result.error === "banned" || result.error === "forbidden" ? result.message : undefined;
       this.deps.showToast(carried || "Не удалось подключиться", "error");
       return;
     }
-    this.addRoom(
-      {
-        id: this.newRoomId("vede-room-"),
-        roomName,
-        token: result.token,
-        gameName: null,
-        displayName: memberName,
-        isOwner: false,
-        participantCount: 0,
-        participants: [],
-      },
-      true,
-    );
-    this.deps.showToast(`Подключился к комнате ${memberName}`, "success");
+    const entry: RoomRecord = {
+      id: this.newRoomId("vede-room-"),
+      roomName,
+      token: result.token,
+      gameName: null,
+      displayName: memberName,
+      isOwner: false,
+      participantCount: 0,
+      participants: [],
+    };
+    if (this.settleJoin(join, entry)) this.deps.showToast(`Подключился к комнате ${memberName}`, "success");
   }
 
   /**
@@ -278,21 +315,24 @@ export class RoomList {
   async openRoom(id: RoomId): Promise<void> {
     const room = this.state.rooms.find((candidate) => candidate.id === id);
     if (!room) return;
+    const join = this.beginJoin();
     if (!room.token) {
       const quiet = this.isOwnRoom(room);
       try {
         const result = await this.getVoiceToken(room.roomName);
+        if (join.session.ended) return;
         if (!result.success) {
           if (!quiet) this.deps.showToast("Не удалось подключиться к комнате", "error");
           return;
         }
         this.setRoomToken(id, result.token);
       } catch (error) {
+        if (join.session.ended) return;
         this.logError("Error", error);
         if (!quiet) this.deps.showToast("Ошибка подключения", "error");
         return;
       }
-      if (!this.state.rooms.some((candidate) => candidate.id === id)) return;
+      if (!this.state.rooms.some((candidate) => candidate.id === id) || join.choice.ended) return;
     }
     this.setActiveRoomId(id);
   }
@@ -308,14 +348,20 @@ export class RoomList {
       this.deps.clearBans(room.roomName).catch((error) => this.logError("[Vede] Clear bans error:", error));
     }
     const wasActive = this.state.activeRoomId === room.id;
-    if (room.isOwner && (room.isGameRoom || room.isPrivateRoom)) {
-      this.setRoomToken(room.id, null);
-      this.deps.showToast("Отключено от комнаты. Нажмите чтобы переподключиться.", "info");
-      if (wasActive) this.setActiveRoomId(this.state.rooms.find((other) => other.id !== room.id)?.id ?? null);
-    } else {
-      this.removeRoom(room.id, "first", true);
-      this.deps.showToast("Вы вышли из комнаты", "info");
+    // The connection goes down within the store updates below.
+    this.reportedLeft = room.roomName;
+    try {
+      if (room.isOwner && (room.isGameRoom || room.isPrivateRoom)) {
+        this.setRoomToken(room.id, null);
+        if (wasActive) this.setActiveRoomId(this.state.rooms.find((other) => other.id !== room.id)?.id ?? null);
+      } else {
+        this.removeRoom(room.id, "first", true);
+      }
+    } finally {
+      this.reportedLeft = null;
     }
+    const parked = room.isOwner && (room.isGameRoom || room.isPrivateRoom);
+    this.deps.showToast(parked ? "Отключено от комнаты. Нажмите чтобы переподключиться." : "Вы вышли из комнаты", "info");
   }
 
   /** The active room's connection was ended by the other side. */
@@ -351,7 +397,7 @@ export class RoomList {
   }
 
   voiceDisconnecting(roomName: string, remaining: number): void {
-    this.deps.emitVoiceRoomLeft(roomName, remaining);
+    if (roomName !== this.reportedLeft) this.deps.emitVoiceRoomLeft(roomName, remaining);
     if (roomName === this.ownRoomName()) {
       this.store.set((state) => ({ ...state, myRoomParticipantCount: remaining }));
     }

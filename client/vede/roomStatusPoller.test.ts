@@ -107,7 +107,7 @@ describe("room status poller", () => {
     expect(deps.removeRoom).not.toHaveBeenCalled();
   });
 
-  it("two answers that both report closure close once", async () => {
+  it("a check still waiting for the server makes the next turns skip; its closure comes once", async () => {
     const { watch, deps } = setup([ok({ participant_count: 1, time_remaining_ms: 0 })]);
     let release!: () => void;
     const gate = new Promise<void>((resolve) => (release = resolve));
@@ -116,11 +116,24 @@ describe("room status poller", () => {
       return ok({ participant_count: 1, time_remaining_ms: 0 });
     });
     watch.setActiveRoom(GAME);
-    await vi.advanceTimersByTimeAsync(5000);
-    expect(deps.getStatus).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(15000);
+    expect(deps.getStatus).toHaveBeenCalledTimes(1);
     release();
-    await vi.advanceTimersByTimeAsync(0);
+    await vi.advanceTimersByTimeAsync(5000);
     expect(deps.showToast).toHaveBeenCalledTimes(1);
+  });
+
+  it("another room starts fresh: no countdown and no warning carried over", async () => {
+    const { watch, deps } = setup([ok({ participant_count: 1, time_remaining_ms: 200000 })]);
+    watch.setActiveRoom(GAME);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(watch.state).toEqual({ roomTimer: 200000, warningShown: true });
+    deps.getStatus.mockImplementation(() => new Promise(() => undefined));
+    watch.setActiveRoom(room({ id: "g2", roomName: "game-other", isGameRoom: true, gameRoomId: 43 }));
+    expect(watch.state).toEqual({ roomTimer: null, warningShown: false });
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(watch.state).toEqual({ roomTimer: null, warningShown: false });
+    expect(deps.appendSystemMessage).toHaveBeenCalledTimes(1);
   });
 
   it("a private room is first checked one interval later and removed when gone", async () => {

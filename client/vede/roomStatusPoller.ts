@@ -5,6 +5,8 @@ import { readCount } from "../foundation/api/wire";
 import type { ShowToast } from "../foundation/toast";
 import { PRIVATE_ROOM_PREFIX, type RoomId, type RoomRecord } from "./roomRecord";
 import type { ChatMessageRecord } from "./roomChat";
+import { createLifetime } from "../foundation/lifetime";
+import { runPeriodically } from "../foundation/periodic";
 import { createStore, type Store } from "../foundation/store";
 
 export const STATUS_POLL_MS = 5000;
@@ -59,6 +61,8 @@ export interface RoomStatusDeps {
   logError?: (...args: unknown[]) => void;
 }
 
+const NO_TIMER: RoomTimerState = { roomTimer: null, warningShown: false };
+
 function pollerKey(room: RoomRecord | null, warningShown: boolean): string {
   if (!room) return "";
   return JSON.stringify([room.id, !!room.isGameRoom, room.gameRoomId ?? null, !!room.isPrivateRoom, room.roomName, warningShown]);
@@ -95,8 +99,12 @@ export class RoomStatusWatch {
     this.restartIfChanged();
   }
 
-  /** Call whenever the active room may have changed. */
+  /** Call whenever the active room may have changed. Another room starts from nothing: no countdown, no warning. */
   setActiveRoom(room: RoomRecord | null): void {
+    if (room?.id !== this.room?.id) {
+      this.stop();
+      this.store.set((state) => (state.roomTimer === null && !state.warningShown ? state : NO_TIMER));
+    }
     this.room = room;
     this.restartIfChanged();
   }
@@ -114,17 +122,15 @@ export class RoomStatusWatch {
     this.key = key;
     const request = statusRequestFor(this.room);
     if (!this.room || !request) {
-      this.store.set((state) =>
-        state.roomTimer === null && !state.warningShown ? state : { roomTimer: null, warningShown: false },
-      );
+      this.store.set((state) => (state.roomTimer === null && !state.warningShown ? state : NO_TIMER));
       return;
     }
     this.stopPoller = this.startPoller(this.room, request);
   }
 
   private startPoller(room: RoomRecord, request: StatusRequest): () => void {
+    const poller = createLifetime();
     let closed = false;
-    let stopped = false;
     let skipNext = request.kind === "privateRoom";
 
     const close = (message: string) => {
@@ -144,7 +150,7 @@ export class RoomStatusWatch {
       if (!this.deps.isConfigured()) return;
       try {
         const reply = await this.deps.getStatus(request);
-        if (stopped || closed) return;
+        if (poller.ended || closed) return;
         if (reply.kind === "network" || reply.kind === "timeout") throw reply.error;
         if (!reply.ok) {
           this.setRoomTimer(null);
@@ -195,12 +201,12 @@ export class RoomStatusWatch {
       this.setRoomTimer(Math.max(0, current - COUNTDOWN_TICK_MS));
     };
 
-    void check();
-    const poll = this.setTimer(() => void check(), STATUS_POLL_MS);
+    // A check still waiting for a hung server makes the next one skip its turn.
+    const stopPolling = runPeriodically({ setInterval: this.setTimer, clearInterval: this.clearTimer }, STATUS_POLL_MS, check);
     const countdown = this.setTimer(tick, COUNTDOWN_TICK_MS);
     return () => {
-      stopped = true;
-      this.clearTimer(poll);
+      poller.end();
+      stopPolling();
       this.clearTimer(countdown);
     };
   }

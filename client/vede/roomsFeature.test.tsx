@@ -2,13 +2,14 @@ import { describe, expect, it, test, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { DisconnectReason, RoomEvent } from "livekit-client";
 import { quietFakeTimersEachTest } from "../foundation/testing";
-import { click, fakeRoomsFeature, flush, mountApp, text, texts, type } from "../shell/testing";
+import { click, fakeRoomsFeature, flush, mountApp, text, texts, type, type MountOptions } from "../shell/testing";
 import { FakeRoom } from "../voice/testing/fakes";
 import type { RoomsFeature } from "./roomsFeature";
 
-function mount(route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined) {
+function mount(route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined, connect?: MountOptions["connect"]) {
   const rooms: FakeRoom[] = [];
   const { app, root, sent } = mountApp({
+    connect,
     route: (url) => {
       const routed = route(url);
       if (routed) return routed;
@@ -32,8 +33,8 @@ function mount(route: (url: string) => { status?: number; body?: unknown } | und
 
 quietFakeTimersEachTest();
 
-async function inOwnRoomWithBob() {
-  const ctx = mount();
+async function inOwnRoomWithBob(connect?: MountOptions["connect"]) {
+  const ctx = mount(undefined, connect);
   await flush();
   expect(text(ctx.root, ".room-empty-title")).toBe("Твоя голосовая комната");
   expect(text(ctx.root, ".room-badge")).toBe("Не подключено");
@@ -108,6 +109,31 @@ describe("rooms in the main layout", () => {
     expect(room.listenerCount()).toBe(0);
     expect(app.shared.get().voiceRoom).toBeNull();
     expect(text(root, ".room-item.own-room .room-item-name")).toBe("Моя комната (подключиться)");
+    app.dispose();
+  });
+
+  it("the voice view's own leave button reports the departure once, with the count of those still there", async () => {
+    const emitted: Array<[string, unknown]> = [];
+    const socket = { on() {}, emit: (event: string, payload: unknown) => void emitted.push([event, payload]), disconnect() {}, connected: true };
+    const { root, app } = await inOwnRoomWithBob(() => socket as never);
+    await click(root.querySelector(".voice-btn.disconnect"));
+    await flush();
+    expect(emitted.filter(([event]) => event === "voice-room-left")).toEqual([["voice-room-left", { roomName: "vede-room-7", participantCount: 1 }]]);
+    app.dispose();
+  });
+
+  it("an active room without a token shows as not connected; its button reconnects that room, not the own one", async () => {
+    const { root, sent, app, feature } = mount();
+    await flush();
+    const parked = { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: null, gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] };
+    await act(() => void feature.roomList.addRoom(parked, true));
+    expect(text(root, ".room-title")).toBe("Комната ABC123");
+    expect(text(root, ".room-badge")).toBe("Не подключено");
+    await click(root.querySelector(".room-connect-btn"));
+    await flush();
+    expect(sent.filter((s) => s.url.endsWith("/livekit/token")).map((s) => s.body)).toEqual([{ room: "vede-custom-abc123" }]);
+    expect(text(root, ".room-badge")).toBe("Подключено");
+    expect(feature.roomList.state.rooms.map((room) => room.id)).toEqual(["p1"]);
     app.dispose();
   });
 

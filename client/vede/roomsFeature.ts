@@ -68,6 +68,7 @@ export const createRoomsFeature =
     let chat: RoomChat | null = null;
     const roomList = new RoomList({
       token,
+      session: () => ctx.session.lifetime(),
       guest: () => sessionState().guest,
       requestVoiceToken: (room) => ctx.api.livekit.token(token() ?? "", room),
       clearBans: (room) => ctx.api.livekit.clearBans(token() ?? "", room),

@@ -87,8 +87,10 @@ export class FakeRoom implements RoomLike {
     const outcome = this.connectOutcomes.shift();
     if (outcome) throw outcome;
   }
+  /** As the SDK does: a disconnected room holds no remote participants. */
   async disconnect() {
     this.disconnectCalls += 1;
+    this.remoteParticipants.clear();
   }
   async startAudio() {
     if (this.startAudioError) throw this.startAudioError;

@@ -5,6 +5,7 @@ import type { Duplex } from "node:stream";
 import { WebSocketServer, type WebSocket } from "ws";
 import { resolveOptions, type MediaServerOptions } from "./config.ts";
 import { Participant } from "./participant.ts";
+import { Revocations } from "./revocations.ts";
 import { RoomRegistry } from "./room.ts";
 import { checkJoinGrant, verifyToken, type AccessClaims, type SecretLookup } from "./token.ts";
 import { TWIRP_PREFIX, handleTwirp } from "./twirp.ts";
@@ -31,14 +32,21 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
   const nowSeconds = () => Math.floor(Date.now() / 1000);
   const rooms = new RoomRegistry();
   const sockets = new WebSocketServer({ noServer: true });
+  const revocations = new Revocations(nowSeconds);
+  /** The room and token each participant joined with, for revoking it when the participant is removed. */
+  const joinedWith = new WeakMap<Participant, { room: string; token: string }>();
 
   const admit = (url: URL): Admission => {
     const token = url.searchParams.get("access_token");
     if (!token) return { ok: false, error: "missing access token" };
     const verified = verifyToken(token, secretOf, nowSeconds());
     if (!verified.ok) return verified;
-    const refused = checkJoinGrant(verified.claims);
+    const refused = checkJoinGrant(verified.claims) ?? revocations.refusal(verified.claims, token);
     return refused ? { ok: false, error: refused } : verified;
+  };
+  const removed = (participant: Participant) => {
+    const joined = joinedWith.get(participant);
+    if (joined) revocations.revoke(joined.room, participant.identity, joined.token);
   };
 
   const http = createServer((req, res) => {
@@ -50,7 +58,7 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
       readBody(req, MAX_TWIRP_BODY)
         .then((body) => {
           const method = url.pathname.slice(TWIRP_PREFIX.length);
-          const reply = handleTwirp({ rooms, secretOf, nowSeconds }, method, req.headers.authorization, body);
+          const reply = handleTwirp({ rooms, secretOf, nowSeconds, removed }, method, req.headers.authorization, body);
           options.log(`RoomService ${method}: ${reply.status}`);
           res.writeHead(reply.status, { "Content-Type": "application/json" });
           res.end(JSON.stringify(reply.body));
@@ -70,6 +78,7 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
     sockets.handleUpgrade(req, socket, head, (ws) => {
       const { claims } = admission;
       const participant = new Participant(claims, rooms.open(claims.video.room), wrapSocket(ws), options.iceAddress, options.log);
+      joinedWith.set(participant, { room: claims.video.room, token: url.searchParams.get("access_token")! });
       options.log(`[${claims.video.room}] ${claims.identity} joined`);
       ws.on("message", (data, isBinary) => {
         if (isBinary) void participant.receive(toBytes(data));

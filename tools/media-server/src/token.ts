@@ -18,6 +18,8 @@ export interface AccessClaims {
   identity: string;
   name: string;
   video: VideoGrant;
+  /** The token's `iat`, when it has one. */
+  issuedAt?: number;
 }
 
 export type TokenResult = { ok: true; claims: AccessClaims } | { ok: false; error: string };
@@ -81,6 +83,7 @@ export function verifyToken(token: string, secretOf: SecretLookup, nowSeconds: n
       identity: typeof payload.sub === "string" ? payload.sub : "",
       name: typeof payload.name === "string" ? payload.name : "",
       video: readVideoGrant(payload.video),
+      ...(typeof payload.iat === "number" ? { issuedAt: payload.iat } : {}),
     },
   };
 }

@@ -29,6 +29,8 @@ export interface TwirpContext {
   rooms: RoomRegistry;
   secretOf: SecretLookup;
   nowSeconds: () => number;
+  /** A participant was removed: the tokens it joined with stop working for its room. */
+  removed?: (participant: Participant) => void;
 }
 
 /** Handles one call: `method` is the path after the service prefix, `body` the raw JSON text. */
@@ -74,6 +76,7 @@ const CALLS: Record<string, Call> = {
   RemoveParticipant(context, json, deniedFor) {
     const participant = namedParticipant(context, json, deniedFor, "RemoveParticipant");
     if (isReply(participant)) return participant;
+    context.removed?.(participant);
     participant.remove();
     return { status: 200, body: new RemoveParticipantResponse().toJson() };
   },

@@ -5,18 +5,20 @@ import { AddTrackRequest, TrackSource, TrackType } from "@livekit/protocol";
 import { RoomServiceClient, TwirpError } from "livekit-server-sdk";
 import { SignalClient } from "./support/signal-client.ts";
 import { useServer } from "./support/server.ts";
-import { API_KEY, API_SECRET, adminToken, joinToken } from "./support/tokens.ts";
+import { API_KEY, API_SECRET, adminToken, joinToken, signRaw } from "./support/tokens.ts";
 
 const ROOM = "vede-room-twirp";
 
 describe("RoomService", () => {
   const context = useServer();
   let publisher: SignalClient;
+  let publisherToken: string;
   let trackSid: string;
   const service = () => new RoomServiceClient(context.httpUrl, API_KEY, API_SECRET);
 
   before(async () => {
-    publisher = await SignalClient.connect(context.server.url, await joinToken(ROOM, "owner"));
+    publisherToken = await joinToken(ROOM, "owner");
+    publisher = await SignalClient.connect(context.server.url, publisherToken);
     await publisher.next("join");
     publisher.send({ case: "addTrack", value: new AddTrackRequest({ cid: "mic-1", name: "microphone", type: TrackType.AUDIO, source: TrackSource.MICROPHONE }) });
     trackSid = (await publisher.next("trackPublished")).track!.sid;
@@ -80,9 +82,18 @@ describe("RoomService", () => {
     assert.equal((await malformed.json()).code, "malformed");
   });
 
-  it("removes a participant", async () => {
+  it("removes a participant, whose tokens for that room stop working; one issued after the removal works", async () => {
+    const now = Math.floor(Date.now() / 1000);
+    const issuedAt = (iat: number) =>
+      signRaw({ alg: "HS256", typ: "JWT" }, { iss: API_KEY, sub: "owner", exp: now + 600, iat, video: { room: ROOM, roomJoin: true } });
     await service().removeParticipant(ROOM, "owner");
     await publisher.next("leave");
+    const validate = async (token: string) => (await fetch(`${context.httpUrl}/rtc/validate?access_token=${token}`)).status;
+    assert.equal(await validate(publisherToken), 401, "the token it joined with");
+    assert.equal(await validate(issuedAt(now - 60)), 401, "one issued before the removal");
+    assert.equal(await validate(issuedAt(now + 2)), 200, "one issued after it");
+    assert.equal(await validate(await joinToken("vede-room-elsewhere", "owner")), 200, "another room");
+    assert.equal(await validate(await joinToken(ROOM, "someone-else")), 200, "another identity");
   });
 });
 
