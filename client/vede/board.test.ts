@@ -69,7 +69,7 @@ function setup(route: Route = () => undefined, listed: LfgPost[] = []) {
     session: () => sessionLifetime,
     guest: () => state.get().guest,
     requestVoiceToken: (room) => api.livekit.token("tok", room),
-    clearBans: async () => undefined,
+    clearBans: async () => ({ kind: "answer", ok: true, status: 200, data: {} }) as const,
     emitVoiceRoomJoined: () => undefined,
     emitVoiceRoomLeft: () => undefined,
     showToast,
@@ -530,16 +530,20 @@ describe("loading", () => {
     expect(board.state.lfgPosts).toEqual([post(1), post(2)]);
   });
 
-  test.each<[string, Route, number[]]>([
-    ["an answer without posts empties the list", (p) => (p.startsWith("/lfg?") ? { status: 401, body: { error: "x" } } : undefined), []],
-    ["a post list that cannot be read keeps it", (p) => (p.startsWith("/lfg?") ? { text: "<html>" } : undefined), [9]],
-    ["an online count that does not come keeps it", (p) => (p === "/clubs/online" ? { fail: true } : undefined), [9]],
-  ])("%s", async (_title, route, ids) => {
+  test.each<[string, Route, number[], string | null]>([
+    ["an answer without posts empties the list", (p) => (p.startsWith("/lfg?") ? { body: {} } : undefined), [], null],
+    ["a refused post list keeps it", (p) => (p.startsWith("/lfg?") ? { status: 401, body: { error: "Требуется авторизация" } } : undefined), [9], "Требуется авторизация"],
+    ["a refused online count keeps it", (p) => (p === "/clubs/online" ? { status: 500, body: {} } : undefined), [9], "Status 500"],
+    ["a post list that cannot be read keeps it", (p) => (p.startsWith("/lfg?") ? { text: "<html>" } : undefined), [9], "is not valid JSON"],
+    ["an online count that does not come keeps it", (p) => (p === "/clubs/online" ? { fail: true } : undefined), [9], "Failed to fetch"],
+  ])("%s", async (_title, route, ids, logged) => {
     const { board, log } = setup(route, [post(1)]);
     board.store.set({ lfgPosts: [post(9)] });
     await board.loadLFG();
     expect(board.state.lfgPosts.map((p) => p.id)).toEqual(ids);
-    expect(log.mock.calls.map(([text]) => text)).toEqual(ids.length ? ["[Vede LFG] Load error:"] : []);
+    expect(log.mock.calls).toEqual(
+      logged === null ? [] : [["[Vede LFG] Load error:", expect.objectContaining({ message: expect.stringContaining(logged) })]],
+    );
   });
 
   it("posts that could not be acted on safely are left out", async () => {

@@ -1,7 +1,7 @@
 // The looking-for-group board: the post list and its filters, creating, closing and joining posts,
 // restoring the own game room, and the realtime post events. No DOM: views render `store`.
 import type { Reply } from "../foundation/api/http";
-import { errorText, isSuccess } from "../foundation/api/http";
+import { errorText, failureOf, isSuccess } from "../foundation/api/http";
 import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import { isRecord, pathSafeId, pathSafeName, readCount, sameId, type Id, type LfgPost } from "../foundation/api/wire";
@@ -164,9 +164,11 @@ export class Board {
       this.deps.clubsOnline(),
     ]);
     if (load.ended) return;
+    // A refusal (a lost session, a server error) keeps the list as well: its body holds no posts.
     for (const reply of [list, online]) {
-      if (reply.kind !== "answer") {
-        this.log("[Vede LFG] Load error:", reply.error);
+      const failure = reply.kind === "answer" ? failureOf(reply) : reply.error;
+      if (failure) {
+        this.log("[Vede LFG] Load error:", failure);
         return;
       }
     }
@@ -180,7 +182,7 @@ export class Board {
     const reply = await this.deps.myGameRoom();
     if (session.ended) return;
     if (reply.kind !== "answer" || !reply.ok) {
-      this.log("Error", reply.kind === "answer" ? new Error(errorText(reply) ?? `Status ${reply.status}`) : reply.error);
+      this.log("Error", reply.kind === "answer" ? failureOf(reply) : reply.error);
       return;
     }
     const room = reply.data.room;

@@ -1,6 +1,7 @@
 import { describe, expect, it, test, vi } from "vitest";
 import { drawRoomCode, sanitizeRoomCode, type RoomRecord } from "./roomRecord";
 import { RoomList, activeRoom, type RoomListDeps } from "./roomList";
+import type { Reply } from "../foundation/api/http";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import { createLifetime, type Lifetime } from "../foundation/lifetime";
 
@@ -16,7 +17,7 @@ function setup(overrides: Partial<RoomListDeps> = {}, replies: Record<string, Vo
       requested.push(room);
       return replies[room] ?? { success: true, token: `tok-${room}` };
     }),
-    clearBans: vi.fn(async () => undefined),
+    clearBans: vi.fn(async (): Promise<Reply> => ({ kind: "answer", ok: true, status: 200, data: {} })),
     emitVoiceRoomJoined: vi.fn(),
     emitVoiceRoomLeft: vi.fn(),
     showToast: vi.fn(),
@@ -285,12 +286,19 @@ describe("leaving", () => {
     ]);
   });
 
-  it("a clear-bans failure is only logged", async () => {
-    const { list, deps } = setup({ clearBans: async () => Promise.reject(new Error("down")) });
+  test.each<[string, Reply, string | null]>([
+    ["no answer", { kind: "network", error: new TypeError("Failed to fetch") }, "Failed to fetch"],
+    ["a refusal with a text", { kind: "answer", ok: false, status: 403, data: { error: "Только владелец комнаты может это сделать" } }, "Только владелец комнаты может это сделать"],
+    ["a refusal without one", { kind: "unreadable", ok: false, status: 502, error: new SyntaxError("Unexpected token") }, "Status 502"],
+    ["a success whose body is not read", { kind: "unreadable", ok: true, status: 204, error: new SyntaxError("Unexpected end") }, null],
+  ])("clear bans answered with %s: a failure is only logged", async (_title, reply, logged) => {
+    const { list, deps } = setup({ clearBans: async () => reply });
     list.addRoom(entry("own", "vede-room-7", { isOwner: true }), true);
     list.leaveVoiceRoom("own");
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(deps.logError).toHaveBeenCalledWith("[Vede] Clear bans error:", expect.any(Error));
+    expect(deps.logError.mock.calls.map(([text, error]) => [text, (error as Error).message])).toEqual(
+      logged === null ? [] : [["[Vede] Clear bans error:", logged]],
+    );
     expect(list.state.rooms).toHaveLength(0);
   });
 

@@ -12,6 +12,7 @@ import {
   type RoomId,
   type RoomRecord,
 } from "./roomRecord";
+import { failureOf, type Reply } from "../foundation/api/http";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
@@ -37,7 +38,7 @@ export interface RoomListDeps {
   /** POST "/livekit/token" with {room}: three attempts, refusals told apart. */
   requestVoiceToken(room: string): Promise<VoiceTokenResult>;
   /** POST "/livekit/clear-bans" with {room}. */
-  clearBans(room: string): Promise<unknown>;
+  clearBans(room: string): Promise<Reply>;
   emitVoiceRoomJoined(roomName: string, participantCount: number): void;
   emitVoiceRoomLeft(roomName: string, participantCount: number): void;
   showToast: ShowToast;
@@ -345,7 +346,10 @@ export class RoomList {
     this.deps.emitVoiceRoomLeft(room.roomName, Math.max(present - 1, 0));
     if (own) {
       this.store.set((state) => ({ ...state, myRoomParticipantCount: 0 }));
-      this.deps.clearBans(room.roomName).catch((error) => this.logError("[Vede] Clear bans error:", error));
+      void this.deps.clearBans(room.roomName).then((reply) => {
+        const failure = failureOf(reply);
+        if (failure) this.logError("[Vede] Clear bans error:", failure);
+      });
     }
     const wasActive = this.state.activeRoomId === room.id;
     // The connection goes down within the store updates below.

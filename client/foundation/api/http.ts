@@ -132,4 +132,14 @@ export const errorText = (reply: Reply): string | undefined => {
   return typeof error === "string" ? error : undefined;
 };
 
+/**
+ * Why a request whose answer is not read failed, as an error to log: no answer at all, or a refusal
+ * (its `error` text, else its status). Null for a success status.
+ */
+export function failureOf(reply: Reply): Error | null {
+  if (reply.kind === "network" || reply.kind === "timeout") return reply.error;
+  if (reply.ok) return null;
+  return new Error(errorText(reply) ?? `Status ${reply.status}`);
+}
+
 export const noServer = (): Reply => ({ kind: "network", error: new Error(NO_SERVER) });
