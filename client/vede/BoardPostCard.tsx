@@ -52,6 +52,12 @@ function CardAction(props: BoardPostCardProps) {
           Закрыть поиск
         </button>
       );
+    case "creating":
+      return (
+        <button class="lfg-close-btn" disabled>
+          Закрыть поиск
+        </button>
+      );
     case "inRoom":
       return (
         <button class="lfg-join-btn joined" disabled>

@@ -159,6 +159,34 @@ describe("creating a post", () => {
     expect(toasts).toEqual(["success:Пост создан! Ты в игровой комнате — жди тиммейтов."]);
   });
 
+  test.each<[string, FakeAnswer]>([
+    ["while the creation is under way", { hang: true }],
+    ["after it succeeded, before the reload answers", created({ id: 3, livekit_room: "game-3" })],
+  ])("the temporary copy offers no working close, and the server's new post takes its place %s", async (_title, answer) => {
+    const server = post(30, { guest_id: 7, nickname: "Аня", vede_id: 1 });
+    const { board } = setup((path, method) =>
+      path === "/lfg" && method === "POST" ? answer : path.startsWith("/lfg?") ? { hang: true } : undefined,
+    );
+    board.store.set({ lfgPosts: [post(1)] });
+    void board.createLFG();
+    await flush();
+    const copy = board.state.lfgPosts[0];
+    expect(copy).toMatchObject({ game: "Tarkov", guest_id: 7 });
+    expect(cardAction(copy, 7, new Set(), board.state)).toBe("creating");
+
+    board.handleNewPost(server);
+    board.handleNewPost(server);
+    expect(board.state.lfgPosts).toEqual([server, post(1)]);
+    expect(cardAction(server, 7, new Set(), board.state)).toBe("close");
+  });
+
+  it("a refused creation takes the temporary copy back", async () => {
+    const { board } = setup((path, method) => (path === "/lfg" && method === "POST" ? { status: 400, body: {} } : undefined));
+    board.store.set({ lfgPosts: [post(1)] });
+    await board.createLFG();
+    expect(board.state).toMatchObject({ lfgPosts: [post(1)], pendingPost: null });
+  });
+
   it("an empty password goes out as null", async () => {
     const { board, requests } = setup((path, method) => (path === "/lfg" && method === "POST" ? created() : undefined));
     await board.createLFG();
@@ -405,7 +433,7 @@ describe("joining a post's game room", () => {
       await flush();
       expect([...board.state.joiningLfgRooms]).toEqual([room]);
       expect(cardAction(joined, 7, new Set(), board.state)).toBe("inRoom");
-      expect(cardAction(joined, 7, new Set([room]), { joiningLfgRooms: new Set(), passwordPrompt: null })).toBe("inRoom");
+      expect(cardAction(joined, 7, new Set([room]), { joiningLfgRooms: new Set(), passwordPrompt: null, pendingPost: null })).toBe("inRoom");
       void board.joinPost(joined);
       await flush();
       expect(requests("/lfg/5/join", "POST")).toHaveLength(1);

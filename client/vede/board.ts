@@ -49,6 +49,8 @@ export interface PasswordPrompt {
 
 export interface BoardState {
   lfgPosts: LfgPost[];
+  /** The temporary copy of the player's post while its creation is under way; none otherwise. */
+  pendingPost: LfgPost | null;
   lfgScope: LfgScope;
   gameFilter: string;
   /** What the filter field shows: a chosen game's label, or what was typed. */
@@ -75,6 +77,7 @@ export const INITIAL_DRAFT: CreatePostDraft = {
 
 export const initialBoardState = (): BoardState => ({
   lfgPosts: [],
+  pendingPost: null,
   lfgScope: "my_vede",
   gameFilter: "",
   filterText: "",
@@ -115,15 +118,16 @@ export interface BoardDeps {
   log?: (...args: unknown[]) => void;
 }
 
-/** What a card offers on its right. */
-export type CardAction = "close" | "inRoom" | "password" | "join";
+/** What a card offers on its right; "creating": the own post's close, not yet possible. */
+export type CardAction = "close" | "creating" | "inRoom" | "password" | "join";
 
 export function cardAction(
   post: LfgPost,
   ownGuestId: Id | null,
   listedRoomNames: ReadonlySet<string>,
-  state: Pick<BoardState, "joiningLfgRooms" | "passwordPrompt">,
+  state: Pick<BoardState, "joiningLfgRooms" | "passwordPrompt" | "pendingPost">,
 ): CardAction {
+  if (post === state.pendingPost) return "creating";
   if (sameId(post.guest_id, ownGuestId)) return "close";
   const room = postRoomName(post.room_name, post.guest_id);
   if (listedRoomNames.has(room) || state.joiningLfgRooms.has(room)) return "inRoom";
@@ -173,7 +177,7 @@ export class Board {
       }
     }
     if (list.kind !== "answer") return;
-    this.set({ lfgPosts: readPosts(list.data.posts) });
+    this.set({ lfgPosts: readPosts(list.data.posts), pendingPost: null });
   }
 
   async loadMyGameRoom(): Promise<void> {
@@ -250,10 +254,14 @@ export class Board {
       dialogOpen: false,
       confirmOpen: false,
       lfgPosts: [optimistic, ...state.lfgPosts],
+      pendingPost: optimistic,
       draft: { ...state.draft, map: "", customGame: "", password: "" },
     }));
     const takeBack = () =>
-      this.set((state) => ({ lfgPosts: state.lfgPosts.filter((post) => post !== optimistic) }));
+      this.set((state) => ({
+        lfgPosts: state.lfgPosts.filter((post) => post !== optimistic),
+        pendingPost: state.pendingPost === optimistic ? null : state.pendingPost,
+      }));
 
     const reply = await this.deps.createPost({
       game,
@@ -438,9 +446,16 @@ export class Board {
     const post = readPost(payload);
     if (!post) return;
     if (this.state.lfgScope === "my_vede" && !sameId(post.vede_id, this.deps.vede()?.id)) return;
-    this.set((state) =>
-      state.lfgPosts.some((listed) => sameId(listed.id, post.id)) ? {} : { lfgPosts: [post, ...state.lfgPosts] },
-    );
+    const own = sameId(post.guest_id, this.deps.guest()?.id);
+    this.set((state) => {
+      if (state.lfgPosts.some((listed) => sameId(listed.id, post.id))) return {};
+      // The player's own new post takes the place of its temporary copy.
+      const pending = own ? state.pendingPost : null;
+      if (pending && state.lfgPosts.includes(pending)) {
+        return { lfgPosts: state.lfgPosts.map((listed) => (listed === pending ? post : listed)), pendingPost: null };
+      }
+      return { lfgPosts: [post, ...state.lfgPosts] };
+    });
   }
 
   handleUpdatePost(payload: unknown): void {

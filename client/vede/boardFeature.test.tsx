@@ -281,6 +281,28 @@ describe("the create-post dialog", () => {
     app.dispose();
   });
 
+  it("the post being created shows a disabled close until the server's post takes its place", async () => {
+    const { root, feature, sent, requests, app } = mount([], (path, method) => (path === "/lfg" && method === "POST" ? { hang: true } : undefined));
+    await flush();
+    await click(root.querySelector(".lfg-create-btn"));
+    await act(() => void root.querySelector(".lfg-create-modal")!.dispatchEvent(new Event("submit", { cancelable: true })));
+    const creating = root.querySelector<HTMLButtonElement>(".lfg-card .lfg-close-btn")!;
+    expect([creating.textContent, creating.disabled]).toEqual(["Закрыть поиск", true]);
+    await click(creating);
+    expect(text(root, ".toast")).not.toBe("Поиск закрыт");
+    expect(sent.filter((s) => s.method === "DELETE")).toEqual([]);
+
+    await act(() => feature.realtime!.onNewPost!(post(40, { game: "Tarkov", guest_id: 7, nickname: "Аня", current_players: 1 })));
+    expect(texts(root, ".lfg-card-game")).toEqual(["Tarkov"]);
+    const close = root.querySelector<HTMLButtonElement>(".lfg-card .lfg-close-btn")!;
+    expect(close.disabled).toBe(false);
+    await click(close);
+    await flush();
+    expect(text(root, ".toast")).toBe("Поиск закрыт");
+    expect(requests("/lfg/40", "DELETE")).toHaveLength(1);
+    app.dispose();
+  });
+
   it("asks before leaving an owned game room with players; a click on the backdrop keeps the dialog and the room", async () => {
     const { root, rooms, requests, app } = mount();
     await flush();
