@@ -216,7 +216,9 @@ describe("the board under the room panel", () => {
   });
 
   it("closing the own game room from its menu takes the own post off the board", async () => {
-    const { root, rooms, feature, requests, app } = mount([post(5, { guest_id: 7, nickname: "Аня", room_name: "game-9" })]);
+    const { root, rooms, feature, requests, app } = mount([post(5, { guest_id: 7, nickname: "Аня", room_name: "game-9" })], (_path, method) =>
+      method === "DELETE" ? { body: { success: true } } : undefined,
+    );
     await flush();
     const room = { id: "g", roomName: "game-9", token: "t", gameName: "CS2", displayName: "CS2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 9, participantCount: 0, participants: [] };
     await act(() => void rooms.roomList.addRoom(room, false));

@@ -100,7 +100,7 @@ describe("closing rooms", () => {
 
   test.each<[string, Reply, unknown]>([
     ["no answer", NETWORK, expect.any(TypeError)],
-    ["a refusal", { kind: "answer", ok: false, status: 500, data: {} }, 500],
+    ["a refusal", { kind: "answer", ok: false, status: 500, data: {} }, expect.objectContaining({ message: "Status 500" })],
   ])("a post delete that fails with %s is logged and the room still closes", async (_title, reply, logged) => {
     const { moderation, deps, roomList } = setup();
     deps.deleteLfgPost.mockResolvedValue(reply);
@@ -114,13 +114,20 @@ describe("closing rooms", () => {
     expect(deps.showToast.mock.calls).toEqual([["Комната закрыта", "success"]]);
   });
 
-  it("a failed game-room delete says Ошибка закрытия комнаты", async () => {
+  test.each<[string, Reply, string]>([
+    ["no answer", NETWORK, "Ошибка закрытия комнаты"],
+    ["a refusal with a text", { kind: "answer", ok: false, status: 403, data: { error: "Только владелец комнаты может это сделать" } }, "Только владелец комнаты может это сделать"],
+    ["a refusal without one", { kind: "unreadable", ok: false, status: 502, error: new SyntaxError("json") }, "Ошибка закрытия комнаты"],
+  ])("a game-room delete that fails with %s says so and keeps the room and the post", async (_title, reply, toast) => {
     const { moderation, deps, roomList } = setup();
-    deps.deleteGameRoom.mockResolvedValue(NETWORK);
+    deps.deleteGameRoom.mockResolvedValue(reply);
     const game = entry("game", { roomName: "game-x", isGameRoom: true, gameRoomId: 42 });
     roomList.addRoom(game, true);
     await moderation.closeGameRoom(game, 7);
-    expect(deps.showToast.mock.calls).toEqual([["Ошибка закрытия комнаты", "error"]]);
+    expect(deps.showToast.mock.calls).toEqual([[toast, "error"]]);
+    expect(roomList.state).toMatchObject({ rooms: [game], activeRoomId: "game" });
+    expect(deps.deleteLfgPost).not.toHaveBeenCalled();
+    expect(deps.removePost).not.toHaveBeenCalled();
   });
 
   it("closing the active owned private room kicks the others one by one and activates the first other room", async () => {

@@ -1,5 +1,5 @@
 // What an owner can do to a room and the people in it.
-import { errorText, type Reply } from "../foundation/api/http";
+import { errorText, failureOf, type Reply } from "../foundation/api/http";
 import type { ShowToast } from "../foundation/toast";
 import type { RoomList } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
@@ -63,9 +63,9 @@ export class Moderation {
     const { roomList, showToast } = this.deps;
     if (entry.gameRoomId != null) {
       const reply = await this.deps.deleteGameRoom(entry.gameRoomId);
-      // Only a request that got no answer at all counts as a failed close.
-      if (reply.kind === "network" || reply.kind === "timeout") {
-        showToast("Ошибка закрытия комнаты", "error");
+      // The room is still open on the server: say why and keep it listed, with its post.
+      if (failureOf(reply)) {
+        showToast(errorText(reply) || "Ошибка закрытия комнаты", "error");
         return;
       }
     }
@@ -74,8 +74,8 @@ export class Moderation {
       .find((candidate) => String(candidate.guest_id) === String(ownGuestId) && candidate.room_name === entry.roomName);
     if (post) {
       void this.deps.deleteLfgPost(post.id).then((reply) => {
-        if (reply.kind === "network" || reply.kind === "timeout") this.logError("[Vede LFG] Close post error:", reply.error);
-        else if (!reply.ok) this.logError("[Vede LFG] Close post error:", reply.status);
+        const failure = failureOf(reply);
+        if (failure) this.logError("[Vede LFG] Close post error:", failure);
       });
       this.deps.removePost(post.id);
     }
