@@ -1,5 +1,6 @@
 // The looking-for-group board under the room panel: header with scope, game filter and
 // "Создать пост", then the post cards.
+import { useEffect } from "preact/hooks";
 import { useStore } from "../shell/useStore";
 import { Chevron, Cross, Plus } from "../voice/icons";
 import { BoardPostCard } from "./BoardPostCard";
@@ -73,6 +74,7 @@ function GameFilter({ feature }: { feature: BoardFeature }) {
 export function BoardView({ feature }: { feature: BoardFeature }) {
   const { board } = feature;
   const state = useStore(board.store);
+  useEffect(() => () => board.cancelMenuCloses(), [board]);
   const rooms = useStore(feature.rooms.roomList.store);
   const session = useStore(feature.rooms.ctx.session.state);
   const listedRoomNames = new Set(rooms.rooms.map((room) => room.roomName));

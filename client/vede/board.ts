@@ -118,6 +118,9 @@ export interface BoardDeps {
   log?: (...args: unknown[]) => void;
 }
 
+/** The board's menus that close a moment after their control is left. */
+type Menu = "scopeMenuOpen" | "suggestionsOpen";
+
 /** What a card offers on its right; "creating": the own post's close, not yet possible. */
 export type CardAction = "close" | "creating" | "inRoom" | "password" | "join";
 
@@ -140,6 +143,8 @@ export class Board {
   private readonly log: (...args: unknown[]) => void;
   /** Only the newest load may replace the list, and only while its session runs. */
   private readonly loads = new Succession();
+  /** Delayed closes of the scope menu and the game suggestions, by the state flag they clear. */
+  private readonly closeTimers = new Map<Menu, unknown>();
 
   constructor(private readonly deps: BoardDeps) {
     this.log = deps.log ?? console.error;
@@ -491,24 +496,51 @@ export class Board {
   }
 
   toggleScopeMenu(): void {
+    this.cancelClose("scopeMenuOpen");
     this.set((state) => ({ scopeMenuOpen: !state.scopeMenuOpen }));
   }
 
   /** Leaving the scope button: late enough for a click on a menu entry to land first. */
   leaveScopeButton(): void {
-    this.deps.timers.setTimeout(() => this.set({ scopeMenuOpen: false }), MENU_CLOSE_DELAY_MS);
+    this.closeLater("scopeMenuOpen");
   }
 
   typeFilter(text: string): void {
+    this.cancelClose("suggestionsOpen");
     this.set({ gameFilter: text, filterText: text, suggestionsOpen: text !== "" });
   }
 
   focusFilter(): void {
+    this.cancelClose("suggestionsOpen");
     if (this.state.filterText) this.set({ suggestionsOpen: true });
   }
 
   leaveFilterField(): void {
-    this.deps.timers.setTimeout(() => this.set({ suggestionsOpen: false }), MENU_CLOSE_DELAY_MS);
+    this.closeLater("suggestionsOpen");
+  }
+
+  /** The board's view went away: no menu closes after it. */
+  cancelMenuCloses(): void {
+    this.cancelClose("scopeMenuOpen");
+    this.cancelClose("suggestionsOpen");
+  }
+
+  private closeLater(menu: Menu): void {
+    this.cancelClose(menu);
+    this.closeTimers.set(
+      menu,
+      this.deps.timers.setTimeout(() => {
+        this.closeTimers.delete(menu);
+        this.set({ [menu]: false });
+      }, MENU_CLOSE_DELAY_MS),
+    );
+  }
+
+  /** A menu opened again before its delayed close keeps open. */
+  private cancelClose(menu: Menu): void {
+    if (!this.closeTimers.has(menu)) return;
+    this.deps.timers.clearTimeout(this.closeTimers.get(menu));
+    this.closeTimers.delete(menu);
   }
 
   chooseSuggestion(suggestion: Suggestion): void {
@@ -543,6 +575,7 @@ export class Board {
   /** Sign-out: the posts, everything under way and what this player typed or chose go. */
   clear(): void {
     this.loads.end();
+    this.cancelMenuCloses();
     this.set(initialBoardState());
   }
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it, test, vi } from "vitest";
+import { render } from "preact";
 import { act } from "preact/test-utils";
 import type { LfgPost } from "../foundation/api/wire";
 import { quietFakeTimersEachTest, type FakeAnswer } from "../foundation/testing";
@@ -170,6 +171,28 @@ describe("the board under the room panel", () => {
     expect(root.querySelector(".lfg-suggestions")).toBeNull();
     await act(() => void field.dispatchEvent(new FocusEvent("focus")));
     expect(texts(root, ".lfg-suggestion")).toEqual(["Hunt: Showdown"]);
+    app.dispose();
+  });
+
+  it("a menu opened again before its delayed close stays open, and no close outlives the board's view", async () => {
+    const { root, feature, app } = mount([post(1, { game: "Hunt" })]);
+    await flush();
+    const field = root.querySelector<HTMLInputElement>(".lfg-filter-input")!;
+    await type(field, "hu");
+    await act(() => void field.dispatchEvent(new FocusEvent("blur")));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(100)));
+    await act(() => void field.dispatchEvent(new FocusEvent("focus")));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(500)));
+    expect(texts(root, ".lfg-suggestion")).toEqual(["Hunt: Showdown"]);
+
+    const scope = root.querySelector(".lfg-scope-btn")!;
+    await click(scope);
+    await act(() => void scope.dispatchEvent(new FocusEvent("blur")));
+    await act(() => render(null, root));
+    const timers = vi.getTimerCount();
+    await act(async () => void (await vi.advanceTimersByTimeAsync(500)));
+    expect(vi.getTimerCount()).toBe(timers);
+    expect(feature.board.state).toMatchObject({ scopeMenuOpen: true, suggestionsOpen: true });
     app.dispose();
   });
 

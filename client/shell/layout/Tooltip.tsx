@@ -1,4 +1,4 @@
-import { useRef, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import type { ComponentChildren } from "preact";
 
 export const FLOATING_TOOLTIP_DELAY_MS = 500;
@@ -17,6 +17,8 @@ export function FloatingTooltip({ text, children }: { text: string; children: Co
     if (timer.current !== null) clearTimeout(timer.current);
     timer.current = null;
   };
+  // A tooltip whose element goes away while its delay runs (a room left, a member gone) shows nothing.
+  useEffect(() => clear, []);
   return (
     <div
       class="floating-tooltip-anchor"
