@@ -188,6 +188,8 @@ describe("tear-down", () => {
   test.each([
     ["own tear-down reports the remaining participants", undefined, true],
     ["a kick by the server reports nothing", DisconnectReason.PARTICIPANT_REMOVED, false],
+    ["a deleted room reports nothing", DisconnectReason.ROOM_DELETED, false],
+    ["the same player joining elsewhere reports nothing", DisconnectReason.DUPLICATE_IDENTITY, false],
   ])("%s", async (_title, reason, reports) => {
     const onDisconnecting = vi.fn();
     const onKicked = vi.fn();
@@ -204,6 +206,73 @@ describe("tear-down", () => {
       expect(onDisconnecting).toHaveBeenCalledWith("vede-room-1", 1);
       expect(log).toHaveBeenCalledWith("[VoiceRoom] Disconnecting, remaining=1");
     }
+  });
+
+  test.each([
+    ["a closed signal connection", DisconnectReason.SIGNAL_CLOSE],
+    ["a server shutting down", DisconnectReason.SERVER_SHUTDOWN],
+    ["an unknown reason", DisconnectReason.UNKNOWN_REASON],
+  ])("a room lost by %s after it was up is connected again, not taken for a kick", async (_title, reason) => {
+    const onKicked = vi.fn();
+    const onDisconnecting = vi.fn();
+    const { connection, room, media } = setup({ callbacks: { onKicked, onDisconnecting } });
+    connection.start();
+    await vi.runAllTimersAsync();
+    room.emit(RoomEvent.Disconnected, reason);
+    expect(connection.getState().connected).toBe(false);
+    await vi.runAllTimersAsync();
+    expect(onKicked).not.toHaveBeenCalled();
+    expect(onDisconnecting).not.toHaveBeenCalled();
+    expect(room.connectCalls).toBe(2);
+    expect(media.streams.map((stream) => stream.stopped)).toEqual([1, 0]);
+    expect(connection.getState()).toMatchObject({ status: "connected", connected: true });
+  });
+
+  it("a lost room that cannot be reached again gets the three attempts of a first connection", async () => {
+    const { connection, room } = setup();
+    connection.start();
+    await vi.runAllTimersAsync();
+    const down = new Error("could not establish signal connection");
+    room.connectOutcomes = [down, down, down];
+    room.emit(RoomEvent.Disconnected, DisconnectReason.SIGNAL_CLOSE);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(connection.getState()).toMatchObject({ status: "retrying", error: "Попытка 1/3..." });
+    await vi.runAllTimersAsync();
+    expect(room.connectCalls).toBe(4);
+    expect(connection.getState()).toMatchObject({
+      status: "failed",
+      error: "Не удалось подключиться: could not establish signal connection. Проверьте интернет-соединение.",
+    });
+  });
+
+  test.each([
+    ["an open microphone", false],
+    ["push-to-talk", true],
+  ])("a mute made while %s is connecting holds, and the microphone is published silent", async (_title, pttMode) => {
+    const room = new FakeRoom();
+    let connected!: () => void;
+    room.connectGate = new Promise((resolve) => (connected = resolve));
+    const onMuteChange = vi.fn();
+    const { connection } = setup({ room, settings: { pttMode }, callbacks: { onMuteChange } });
+    connection.start();
+    await vi.advanceTimersByTimeAsync(0);
+    if (!pttMode) connection.toggleMute();
+    connected();
+    await vi.runAllTimersAsync();
+    expect(connection.getState()).toMatchObject({ status: "connected", isMuted: true });
+    expect(room.localParticipant.published[0].track.enabled).toBe(false);
+    expect(room.localParticipant.micTrack.muted).toBe(true);
+    expect(onMuteChange.mock.lastCall).toEqual([true]);
+    connection.destroy();
+  });
+
+  it("an open microphone that nobody muted is published open", async () => {
+    const { connection, room } = setup();
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(room.localParticipant.published[0].track.enabled).toBe(true);
+    expect(room.localParticipant.micTrack.muted).toBe(false);
+    connection.destroy();
   });
 
   it("a failed connection attempt is not taken for a kick", async () => {

@@ -23,6 +23,14 @@ import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLeve
 export const CONNECT_ATTEMPTS = 3;
 export const RETRY_DELAY_MS = 2000;
 
+/** Reasons by which the other side ended the connection for good; any other loss is retried. */
+const ENDED_BY_SERVER: ReadonlySet<DisconnectReason> = new Set([
+  DisconnectReason.PARTICIPANT_REMOVED,
+  DisconnectReason.ROOM_DELETED,
+  DisconnectReason.ROOM_CLOSED,
+  DisconnectReason.DUPLICATE_IDENTITY,
+]);
+
 export type ConnectionStatus = "connecting" | "connected" | "disconnected" | "retrying" | "failed";
 
 export interface VoiceRoomState {
@@ -145,6 +153,8 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private attempts = 0;
   private retryTimer: unknown = null;
   private tornDown = false;
+  /** The leave button was pressed: the room list reports the departure, the tear-down does not. */
+  private leaving = false;
   private endedFromOutside = false;
   private hasConnected = false;
   private rawStream: MediaStream | null = null;
@@ -221,15 +231,23 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     this.ready = ready;
     // Back from a LiveKit reconnection an open microphone keeps the player's mute; push-to-talk closes
     // again, since a release may have gone unheard while its listener was down.
-    if (ready && (!this.wasReady || this.settings.pttMode)) this.applyMode();
+    if (ready && (!this.wasReady || this.settings.pttMode)) this.applyMode(!this.wasReady);
     if (ready) this.wasReady = true;
     this.syncPushToTalk();
   }
 
-  /** Push-to-talk starts muted; an open microphone starts open. */
-  private applyMode(): void {
+  /**
+   * Push-to-talk starts muted; an open microphone starts open, unless the player (or the room's owner)
+   * muted it while the room was connecting.
+   */
+  private applyMode(connecting = false): void {
     this.held = false;
-    this.setMicrophoneMuted(!!this.settings.pttMode);
+    this.setMicrophoneMuted(!!this.settings.pttMode || (connecting && this.state.isMuted));
+  }
+
+  /** What the microphone sends when it is published: nothing in push-to-talk mode or after a mute. */
+  private startsSilent(): boolean {
+    return !!this.settings.pttMode || this.state.isMuted;
   }
 
   /** One push-to-talk set-up while ready in push-to-talk mode, renewed when its combination changes. */
@@ -321,6 +339,9 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       }
       this.rawStream = stream;
       this.inputChain = buildInputChain(stream, this.settings.inputVolume, this.media.createAudioContext);
+      // Published already silent: the first instants of a push-to-talk join must not reach the room.
+      const silent = this.startsSilent();
+      this.inputChain.track.enabled = !silent;
       const publication = await this.room.localParticipant.publishTrack(this.inputChain.track, {
         name: "microphone",
         source: Track.Source.Microphone,
@@ -330,16 +351,20 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       });
       if (this.tornDown) return;
       this.localMicTrack = publication.track ?? null;
+      if (silent) await this.localMicTrack?.mute().catch(() => undefined);
     } catch (error) {
       if (this.tornDown) return;
       this.log("[VoiceRoom] Microphone error:", error);
       this.releaseMicrophone();
+      const silent = this.startsSilent();
       const publication = await this.room.localParticipant.setMicrophoneEnabled(
         true,
         fallbackCaptureOptions(this.settings),
       );
       if (this.tornDown) return;
       this.localMicTrack = publication?.track ?? null;
+      // The LiveKit client publishes its own capture open: close it at once.
+      if (silent) await this.localMicTrack?.mute().catch(() => undefined);
     }
   }
 
@@ -354,7 +379,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private subscribeRoomEvents(): void {
     const on = (event: string, handler: (...args: never[]) => void) => {
       const guarded = ((...args: never[]) => {
-        if (!this.tornDown) handler(...args);
+        if (!this.tornDown && !this.leaving) handler(...args);
       }) as Listener;
       this.room.on(event, guarded);
       this.subscriptions.push([event, guarded]);
@@ -414,8 +439,17 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       this.log("[VoiceRoom] Disconnected, reason=" + reason);
       // A failed connection attempt also ends in this event; only a room that was up can be ended from outside.
       if (reason === DisconnectReason.CLIENT_INITIATED || !this.hasConnected) return;
-      this.endedFromOutside = true;
-      this.callbacks.onKicked?.();
+      if (reason !== undefined && ENDED_BY_SERVER.has(reason)) {
+        this.endedFromOutside = true;
+        this.callbacks.onKicked?.();
+        return;
+      }
+      // The media server went away (a restart, a lost network) and the LiveKit client gave up: the room is
+      // connected again, with the same attempts as at first.
+      this.hasConnected = false;
+      this.attempts = 0;
+      this.setState({ connected: false });
+      void this.retry();
     });
     on(RoomEvent.DataReceived, (payload: Uint8Array, participant?: ParticipantSource) => {
       try {
@@ -529,8 +563,12 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     if (this.outputContext?.state === "suspended") void this.outputContext.resume().catch(() => undefined);
   }
 
-  /** The leave button: disconnect, then tell the room list. */
+  /** The leave button: disconnect, then tell the room list, which reports the departure. */
   async leave(): Promise<void> {
+    if (this.leaving || this.tornDown) return;
+    this.leaving = true;
+    this.pushToTalk?.stop();
+    this.pushToTalk = null;
     await this.room.disconnect().catch(() => undefined);
     this.callbacks.onLeave?.();
   }
