@@ -26,8 +26,8 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 # Its list defines the GTest:: names the suites link.
 add_subdirectory(${VERIV_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# The private Wine prefix is made once before the first test; after the last, ctest waits for its server
-# to end, so nothing of the run stays behind.
+# The private Wine prefix is made once before the first test; after the last, its server is ended, so
+# nothing of the run stays behind.
 if(NOT VERIV_WINE)
     message(WARNING "Wine not found: the Windows tests are built but ctest cannot run them")
 else()
@@ -36,6 +36,8 @@ else()
     find_program(VERIV_WINESERVER wineserver HINTS ${wine_folder} REQUIRED)
     add_test(NAME wine_prefix COMMAND ${VERIV_WINE_ENVIRONMENT} ${VERIV_WINEBOOT} --init)
     set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-    add_test(NAME wine_server_end COMMAND ${VERIV_WINE_ENVIRONMENT} ${VERIV_WINESERVER} --wait)
+    # Ends what is left of the prefix's processes (a console host of an ended program can keep Wine's
+    # session alive); finding no server running is fine.
+    add_test(NAME wine_server_end COMMAND ${VERIV_WINE_ENVIRONMENT} sh -c "\"$0\" --kill || true" ${VERIV_WINESERVER})
     set_tests_properties(wine_server_end PROPERTIES FIXTURES_CLEANUP wine)
 endif()
