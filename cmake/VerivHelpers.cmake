@@ -20,7 +20,11 @@ endfunction()
 
 # One GoogleTest executable registered with CTest.
 #   add_veriv_test(NAME <name> SOURCES <files...> LIBRARIES <libs...> [LABELS <labels...>] [TIMEOUT <s>])
+# Nothing is built when BUILD_TESTING is off: a build without GoogleTest.
 function(add_veriv_test)
+    if(NOT BUILD_TESTING)
+        return()
+    endif()
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 60)
@@ -44,6 +48,9 @@ include(GoogleTest)
 
 # Lets a test read the key names both halves must agree on (host/testing/key_cases.h).
 function(veriv_read_key_cases target)
+    if(NOT BUILD_TESTING)
+        return()
+    endif()
     target_compile_definitions(${target} PRIVATE VERIV_KEY_CASES_FILE="${PROJECT_SOURCE_DIR}/tests/key-cases.json")
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/host)
 endfunction()
