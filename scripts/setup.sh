@@ -12,6 +12,7 @@ apt_packages=(
   nodejs npm chromium
   xvfb xdotool trayer imagemagick x11-utils
   fonts-dejavu-core
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 missing=()

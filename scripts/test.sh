@@ -34,6 +34,7 @@ has tools/media-server && suite "media server" in_dir tools/media-server npm tes
 suite "client unit tests" in_dir client npm test
 if [[ -d client/e2e ]]; then suite "client in the browser" in_dir client npm run e2e; fi
 has tests/host-e2e && suite "host under Xvfb" in_dir tests/host-e2e npm test
+has tests/host-e2e && suite "Debian package" node --test --test-timeout=1800000 tests/package/
 
 echo
 echo "suites passed: ${passed[*]:-none}"
