@@ -1,21 +1,23 @@
 // The sidebar's member section: the club's other online members, each with a way into their room.
 import { useStore } from "../shell/useStore";
+import { avatarLetter } from "../shell/layout/avatar";
 import { FloatingTooltip } from "../shell/layout/Tooltip";
 import type { Store } from "../foundation/store";
 import { Chevron, Join } from "../voice/icons";
 import type { MemberList, MemberStatus } from "./memberList";
 import "./members.css";
 
-const DOT_COLORS: Record<MemberStatus, string> = {
-  online: "var(--green)",
-  idle: "var(--yellow)",
-  dnd: "var(--red)",
-  offline: "var(--text-muted)",
-  invisible: "var(--text-muted)",
-};
+// A map, not an object: a status such as "constructor" must not find an inherited member.
+const DOT_COLORS = new Map<string, string>([
+  ["online", "var(--green)"],
+  ["idle", "var(--yellow)"],
+  ["dnd", "var(--red)"],
+  ["offline", "var(--text-muted)"],
+  ["invisible", "var(--text-muted)"],
+] satisfies Array<[MemberStatus, string]>);
 
 /** A status the client does not know is drawn as online, like a missing one. */
-export const memberDotColor = (status: MemberStatus) => DOT_COLORS[status] ?? DOT_COLORS.online;
+export const memberDotColor = (status: string) => DOT_COLORS.get(status) ?? "var(--green)";
 
 interface MemberSectionProps {
   memberList: MemberList;
@@ -49,7 +51,7 @@ export function MemberSection({ memberList, ui, onJoin, onContextMenu }: MemberS
               }}
             >
               <div class="member-avatar">
-                {member.username.charAt(0).toUpperCase()}
+                {avatarLetter(member.username)}
                 <span class="member-status-dot" style={{ background: memberDotColor(member.status) }} />
               </div>
               <div class="member-body">

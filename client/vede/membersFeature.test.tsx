@@ -41,6 +41,23 @@ describe("the member section", () => {
     app.dispose();
   });
 
+  it("an avatar shows a whole first character; a status the client does not know, even an inherited name, is a green dot", async () => {
+    const { root, app } = mount([
+      { id: 9, nickname: "😀 Макс", status: "constructor" },
+      { id: 10, nickname: "🇷🇺 Иван", status: "__proto__" },
+      { id: 11, nickname: "вика", status: "toString" },
+    ]);
+    await flush();
+    const members = section(root);
+    expect(texts(members, ".member-avatar")).toEqual(["😀", "🇷🇺", "В"]);
+    expect([...members.querySelectorAll<HTMLElement>(".member-status-dot")].map((dot) => dot.style.background)).toEqual([
+      "var(--green)",
+      "var(--green)",
+      "var(--green)",
+    ]);
+    app.dispose();
+  });
+
   it("says so when nobody else is online", async () => {
     const { root, app } = mount([MEMBERS[0]]);
     await flush();

@@ -1,7 +1,7 @@
 // The voice room view: participant tiles and the control bar of one connection.
 import { useEffect, useState } from "preact/hooks";
 import type { ComponentChildren } from "preact";
-import { avatarLetter, participantStatusText, type ParticipantRecord } from "./participants";
+import { participantAvatarLetter, participantStatusText, type ParticipantRecord } from "./participants";
 import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "./icons";
 import type { VoiceRoomConnection, VoiceRoomState } from "./voiceRoomConnection";
 import "./voice.css";
@@ -35,7 +35,7 @@ function Tile({
 }: { participant: ParticipantRecord } & Pick<VoiceRoomViewProps, "isOwner" | "onKick" | "onMuteParticipant">) {
   return (
     <div class={participant.isSpeaking ? "participant speaking" : "participant"}>
-      <div class="participant-avatar">{avatarLetter(participant.name)}</div>
+      <div class="participant-avatar">{participantAvatarLetter(participant.name)}</div>
       <div class="participant-info">
         <div class="participant-name">
           {participant.name}

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { avatarLetter, buildParticipantRecords, participantStatusText } from "./participants";
+import { buildParticipantRecords, participantAvatarLetter, participantStatusText } from "./participants";
 
 describe("participant records", () => {
   test.each([
@@ -7,8 +7,9 @@ describe("participant records", () => {
     ["the part before a bracketed note", "ника [ПК 7]", "Н"],
     ["a question mark for an empty name", "", "?"],
     ["a bracket without a blank stays part of the name", "[x]y", "["],
+    ["a whole emoji at the start", "🇷🇺 Иван [ПК 2]", "🇷🇺"],
   ])("avatar: %s", (_title, name, letter) => {
-    expect(avatarLetter(name)).toBe(letter);
+    expect(participantAvatarLetter(name)).toBe(letter);
   });
 
   test.each([

@@ -1,4 +1,5 @@
 // Participant records of a voice room, built from whatever the LiveKit room reports.
+import { avatarLetter } from "../shell/layout/avatar";
 
 export interface ParticipantRecord {
   identity: string;
@@ -34,11 +35,9 @@ export function buildParticipantRecords(
   return [toRecord(local, true), ...Array.from(remotes, (remote) => toRecord(remote, false))];
 }
 
-/** First letter of the name before a bracketed note (" [..."), upper-cased; "?" for none. */
-export function avatarLetter(name: string): string {
-  const base = name.split(" [")[0];
-  const first = Array.from(base)[0];
-  return first ? first.toUpperCase() : "?";
+/** First character of the name before a bracketed note (" [..."), upper-cased; "?" for none. */
+export function participantAvatarLetter(name: string): string {
+  return avatarLetter(name.split(" [")[0]) || "?";
 }
 
 export function participantStatusText(participant: ParticipantRecord): string {

@@ -1,9 +1,8 @@
 import type { App } from "../../foundation/controller";
 import { useStore } from "../useStore";
+import { avatarLetter } from "./avatar";
 import { ExitIcon, GearIcon, MicIcon, MicOffIcon } from "./icons";
 import { StatusMenu } from "./StatusMenu";
-
-export const avatarLetter = (name: string) => (Array.from(name)[0] ?? "").toUpperCase();
 
 export function Header({ app }: { app: App }) {
   const session = useStore(app.session.state);
