@@ -100,4 +100,38 @@ describe("top-level views", () => {
     expect(root.querySelector(".fine")).not.toBeNull();
     app.dispose();
   });
+
+  test("the status selector shows the choice at once and falls back after three refusals", async () => {
+    const { root, sent, app } = mountApp({
+      keys: { ...SERVER, vede_token: "tok" },
+      route: (url) =>
+        url.endsWith("/auth/me")
+          ? { body: { guest: { id: 7, nickname: "Аня", status: "idle" }, vede: { id: 1, name: "Клуб" } } }
+          : url.endsWith("/users/status")
+            ? { status: 500, body: {} }
+            : undefined,
+    });
+    await flush();
+    const dot = () => root.querySelector<HTMLElement>(".status-dropdown-trigger .status-dot")!.style.background;
+    expect(dot()).toBe("var(--yellow)");
+    await act(() => void root.querySelector<HTMLElement>(".status-dropdown-trigger")!.click());
+    const dnd = [...root.querySelectorAll<HTMLElement>(".status-dropdown-item")].find((item) => item.textContent === "Не беспокоить")!;
+    await act(() => void dnd.click());
+    expect(root.querySelector(".status-dropdown-menu")).toBeNull();
+    expect(dot()).toBe("var(--red)");
+    await act(async () => void (await vi.advanceTimersByTimeAsync(999)));
+    expect(dot()).toBe("var(--red)");
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1)));
+    expect(sent.filter((request) => request.url.endsWith("/users/status")).map((request) => request.body)).toEqual([
+      { status: "dnd" },
+      { status: "dnd" },
+      { status: "dnd" },
+    ]);
+    expect(dot()).toBe("var(--yellow)");
+    expect(root.querySelector(".toast")?.className).toBe("toast toast-error");
+    expect(root.querySelector(".toast")?.textContent).toBe("Не удалось изменить статус");
+    await act(() => void root.querySelector<HTMLElement>(".status-dropdown-trigger")!.click());
+    expect(root.querySelector(".status-dropdown-item.active")?.textContent).toBe("Отошел");
+    app.dispose();
+  });
 });

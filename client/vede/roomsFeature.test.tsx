@@ -14,7 +14,7 @@ function mount(route: (url: string) => { status?: number; body?: unknown } | und
       const routed = route(url);
       if (routed) return routed;
       if (url.endsWith("/livekit/token")) return { body: { token: "lk-token" } };
-      if (url.endsWith("/livekit/kick") || url.endsWith("/livekit/mute")) return { body: { success: true } };
+      if (/\/livekit\/(kick|mute|clear-bans)$/.test(url)) return { body: { success: true } };
       return undefined;
     },
     features: [
@@ -244,6 +244,92 @@ describe("owner's room menu and the closing countdown", () => {
     expect(shown.filter((message) => message === "Комната закрыта из-за неактивности")).toHaveLength(1);
     expect(text(root, ".room-empty-title")).toBe("Твоя голосовая комната");
     expect(root.querySelector(".room-timer")).toBeNull();
+    app.dispose();
+  });
+});
+
+describe("rules of the sidebar and the room panel", () => {
+  const say = (room: FakeRoom, id: string, text: string) =>
+    act(() =>
+      room.emit(
+        RoomEvent.DataReceived,
+        new TextEncoder().encode(JSON.stringify({ type: "chat", id, text, timestamp: 1 })),
+        room.remoteParticipants.get("8"),
+      ),
+    );
+  const sidebarEntry = (root: Element, name: string) =>
+    [...root.querySelectorAll(".room-item")].find((item) => item.querySelector(".room-item-name")?.textContent === name)!;
+
+  it("switching rooms shows that room's chat history, and an owned room left but kept shows its own again", async () => {
+    const { root, rooms, app, feature } = mount();
+    await flush();
+    await act(() => {
+      feature.roomList.addRoom(
+        { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: "t", gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] },
+        true,
+      );
+      feature.roomList.addRoom(
+        { id: "m1", roomName: "vede-room-8", token: "t", gameName: null, displayName: "Боб", isOwner: false, participantCount: 0, participants: [] },
+        false,
+      );
+    });
+    await flush();
+    rooms[0].addRemote("8", "Боб");
+    await say(rooms[0], "a1", "в приватной");
+
+    await click(sidebarEntry(root, "Боб"));
+    await flush();
+    expect(text(root, ".room-title")).toBe("Боб");
+    expect(text(root, ".room-chat-empty")).toBe("Сообщений пока нет");
+    rooms[1].addRemote("8", "Боб");
+    await say(rooms[1], "b1", "у Боба");
+    expect(texts(root, ".room-chat-text")).toEqual(["у Боба"]);
+
+    await click(sidebarEntry(root, "Комната ABC123"));
+    await flush();
+    expect(texts(root, ".room-chat-text")).toEqual(["в приватной"]);
+
+    // Leaving the owned private room keeps it listed without a token; the other room becomes active.
+    await click(sidebarEntry(root, "Комната ABC123").querySelector(".room-item-leave"));
+    await flush();
+    expect(text(root, ".room-title")).toBe("Боб");
+    expect(texts(root, ".room-chat-text")).toEqual(["у Боба"]);
+    await click(sidebarEntry(root, "Комната ABC123"));
+    await flush();
+    expect(text(root, ".room-title")).toBe("Комната ABC123");
+    expect(texts(root, ".room-chat-text")).toEqual(["в приватной"]);
+    app.dispose();
+  });
+
+  it("a room the player only joined shows no mute or kick on anyone's tile", async () => {
+    const { root, rooms, app, feature } = mount();
+    await flush();
+    await act(() => feature.roomList.joinVedeMemberRoom(8, "Боб"));
+    await flush();
+    const room = rooms[0];
+    const bob = room.addRemote("8", "Боб");
+    await act(() => room.emit(RoomEvent.ParticipantConnected, bob));
+    expect(texts(root, ".participant-name")).toEqual(["Аня (ты)", "Боб"]);
+    expect(root.querySelectorAll(".participant-kick, .participant-mute")).toHaveLength(0);
+    app.dispose();
+  });
+
+  it("the copy button writes the code in upper case and says so", async () => {
+    const writeText = vi.fn(async (_text: string) => undefined);
+    vi.spyOn(navigator, "clipboard", "get").mockReturnValue({ writeText } as unknown as Clipboard);
+    const { root, app, feature } = mount();
+    await flush();
+    await act(() =>
+      void feature.roomList.addRoom(
+        { id: "p1", roomName: "vede-custom-x7k2qa", roomCode: "x7k2qa", token: "t", gameName: null, displayName: "Комната X7K2QA", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] },
+        false,
+      ),
+    );
+    await click(root.querySelector(".room-item-copy"));
+    await flush();
+    expect(writeText).toHaveBeenCalledWith("X7K2QA");
+    expect(text(root, ".toast")).toBe("Код скопирован: X7K2QA");
+    expect(feature.roomList.state.activeRoomId).toBeNull();
     app.dispose();
   });
 });
