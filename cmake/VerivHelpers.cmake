@@ -60,6 +60,13 @@ endfunction()
 if(NOT WIN32)
     find_program(VERIV_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
 endif()
+# nlohmann-json's headers alone, for Windows files that include it (not /usr/include with the C library).
+if(VERIV_MINGW_CXX)
+    find_path(VERIV_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include REQUIRED)
+    set(VERIV_WINDOWS_CHECK_INCLUDE ${CMAKE_BINARY_DIR}/windows-compile-check/include)
+    file(MAKE_DIRECTORY ${VERIV_WINDOWS_CHECK_INCLUDE})
+    file(CREATE_LINK ${VERIV_NLOHMANN_INCLUDE}/nlohmann ${VERIV_WINDOWS_CHECK_INCLUDE}/nlohmann SYMBOLIC)
+endif()
 function(veriv_add_windows_sources)
     if(NOT VERIV_MINGW_CXX)
         return()
@@ -72,7 +79,8 @@ function(veriv_add_windows_sources)
         add_custom_command(
             OUTPUT ${stamp}
             COMMAND ${VERIV_MINGW_CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only
-                    -DUNICODE -D_UNICODE -I${PROJECT_SOURCE_DIR}/host -I${PROJECT_BINARY_DIR}/host ${path}
+                    -DUNICODE -D_UNICODE -I${PROJECT_SOURCE_DIR}/host -I${PROJECT_BINARY_DIR}/host
+                    -I${VERIV_WINDOWS_CHECK_INCLUDE} ${path}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows-compile-check
             COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
             DEPENDS ${path}

@@ -179,12 +179,9 @@ void HostShell::register_facilities() {
                                     QCoreApplication::arguments().mid(1));
             quit();
         });
-    std::optional<f::AutostartEntry> autostart;
-    if (const auto folder = f::autostart_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))) {
-        autostart = f::AutostartEntry{*folder / (std::string(config::kApplicationId) + ".desktop"),
-                                      QCoreApplication::applicationFilePath().toStdString()};
-    }
-    f::register_autostart_facility(registry_, autostart);
+    f::register_autostart_facility(
+        registry_, f::platform_login_entry(
+                       QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString()));
     f::register_fs_facility(
         registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}});
     f::register_os_facility(registry_);

@@ -1,58 +1,11 @@
 #include "commands/facilities/autostart.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
-#include "config/app_identity.h"
-
 namespace veriv::commands::facilities {
-
-namespace fs = std::filesystem;
 
 namespace {
 
-// Quotes one Exec argument (desktop entry rules: the argument in double quotes with `"`, `` ` ``, `$` and
-// `\` escaped, then `\` escaped again as a string value and `%` doubled as a field code).
-std::optional<std::string> exec_argument(const std::string& argument) {
-    if (std::any_of(argument.begin(), argument.end(),
-                    [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
-        return std::nullopt;
-    }
-    std::string quoted = "\"";
-    for (const char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') {
-            quoted += '\\';
-        }
-        quoted += c;
-    }
-    quoted += '"';
-    std::string value;
-    for (const char c : quoted) {
-        if (c == '\\') {
-            value += "\\\\";
-        } else if (c == '%') {
-            value += "%%";
-        } else {
-            value += c;
-        }
-    }
-    return value;
-}
-
-std::string trim(std::string text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    const auto last = text.find_last_not_of(" \t\r");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-std::optional<std::string> read_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+CommandResult outcome(const std::optional<std::string>& error) {
+    return error ? CommandResult::failure(*error) : CommandResult::success();
 }
 
 CommandResult no_entry() {
@@ -61,100 +14,20 @@ CommandResult no_entry() {
 
 }  // namespace
 
-std::optional<fs::path> autostart_folder(const char* xdg_config_home, const char* home) {
-    if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
-        return fs::path(xdg_config_home) / "autostart";
-    }
-    if (home != nullptr && home[0] == '/') {
-        return fs::path(home) / ".config" / "autostart";
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> desktop_entry(const std::string& executable) {
-    const auto exec = exec_argument(executable);
-    if (!exec) {
-        return std::nullopt;
-    }
-    std::ostringstream out;
-    out << "[Desktop Entry]\n"
-        << "Type=Application\n"
-        << "Version=1.0\n"
-        << "Name=" << config::kProductName << "\n"
-        << "Comment=" << config::kDescription << "\n"
-        << "Icon=" << config::kApplicationId << "\n"
-        << "Exec=" << *exec << " --minimized\n"
-        << "Terminal=false\n"
-        << "X-GNOME-Autostart-enabled=true\n";
-    return out.str();
-}
-
-bool entry_enabled(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
-    bool in_main_group = false;
-    while (std::getline(lines, line)) {
-        line = trim(line);
-        if (line.starts_with('[')) {
-            in_main_group = line == "[Desktop Entry]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (!in_main_group || equals == std::string::npos) {
-            continue;
-        }
-        const auto key = trim(line.substr(0, equals));
-        const auto value = trim(line.substr(equals + 1));
-        if ((key == "Hidden" && value == "true") ||
-            (key == "X-GNOME-Autostart-enabled" && value == "false")) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void register_autostart_facility(CommandRegistry& registry, std::optional<AutostartEntry> entry) {
+void register_autostart_facility(CommandRegistry& registry, std::shared_ptr<LoginEntry> entry) {
     registry.add_facility("autostart");
     registry.add_facility_command("autostart", "is_enabled",
                                   sync_command({}, [entry](const Arguments&, const CallContext&) {
-                                      if (!entry) {
-                                          return CommandResult::success(false);
-                                      }
-                                      const auto text = read_text(entry->file);
-                                      return CommandResult::success(text.has_value() && entry_enabled(*text));
+                                      return CommandResult::success(entry != nullptr && entry->is_enabled());
                                   }));
-    registry.add_facility_command(
-        "autostart", "enable", sync_command({}, [entry](const Arguments&, const CallContext&) {
-            if (!entry) {
-                return no_entry();
-            }
-            const auto text = desktop_entry(entry->executable);
-            if (!text) {
-                return CommandResult::failure("the executable path cannot be started from a login entry");
-            }
-            std::error_code error;
-            fs::create_directories(entry->file.parent_path(), error);
-            std::ofstream out(entry->file, std::ios::binary | std::ios::trunc);
-            out << *text;
-            out.flush();
-            if (error || !out) {
-                return CommandResult::failure("failed to write " + entry->file.string());
-            }
-            return CommandResult::success();
-        }));
-    registry.add_facility_command(
-        "autostart", "disable", sync_command({}, [entry](const Arguments&, const CallContext&) {
-            if (!entry) {
-                return no_entry();
-            }
-            std::error_code error;
-            fs::remove(entry->file, error);
-            if (error) {
-                return CommandResult::failure("failed to remove " + entry->file.string() + ": " +
-                                              error.message());
-            }
-            return CommandResult::success();
-        }));
+    registry.add_facility_command("autostart", "enable",
+                                  sync_command({}, [entry](const Arguments&, const CallContext&) {
+                                      return entry ? outcome(entry->enable()) : no_entry();
+                                  }));
+    registry.add_facility_command("autostart", "disable",
+                                  sync_command({}, [entry](const Arguments&, const CallContext&) {
+                                      return entry ? outcome(entry->disable()) : no_entry();
+                                  }));
 }
 
 }  // namespace veriv::commands::facilities

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,22 +8,24 @@
 
 namespace veriv::commands::facilities {
 
-// The login entry: an XDG autostart file that starts the executable with "--minimized".
-struct AutostartEntry {
-    std::filesystem::path file;  // <autostart folder>/<application id>.desktop
-    std::string executable;
+// The per-user login entry that starts the executable with "--minimized", kept where the platform looks:
+// an XDG autostart file (xdg_autostart.h) or the current user's Run key (win32_autostart.cpp).
+class LoginEntry {
+  public:
+    virtual ~LoginEntry() = default;
+    // The entry exists and the desktop has not switched it off.
+    virtual bool is_enabled() const = 0;
+    // Each answers the error text on failure.
+    virtual std::optional<std::string> enable() = 0;
+    virtual std::optional<std::string> disable() = 0;
 };
 
-// The autostart folder: $XDG_CONFIG_HOME/autostart when absolute, else $HOME/.config/autostart.
-std::optional<std::filesystem::path> autostart_folder(const char* xdg_config_home, const char* home);
+// The platform's entry for the executable at `executable` (a UTF-8 path); nullptr when the platform gives
+// this user no place for one.
+std::shared_ptr<LoginEntry> platform_login_entry(const std::string& executable);
 
-// The entry's text; nothing when the executable path cannot be written into an Exec line.
-std::optional<std::string> desktop_entry(const std::string& executable);
-
-// Whether an entry's text leaves it enabled: not Hidden=true and not X-GNOME-Autostart-enabled=false.
-bool entry_enabled(const std::string& text);
-
-// autostart: enable, disable, is_enabled on the entry.
-void register_autostart_facility(CommandRegistry& registry, std::optional<AutostartEntry> entry);
+// autostart: enable, disable, is_enabled on the entry; without one, is_enabled answers false and the
+// others fail.
+void register_autostart_facility(CommandRegistry& registry, std::shared_ptr<LoginEntry> entry);
 
 }  // namespace veriv::commands::facilities

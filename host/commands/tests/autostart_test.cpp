@@ -1,8 +1,7 @@
-#include "commands/facilities/autostart.h"
-
 #include <gtest/gtest.h>
 
 #include "commands/dispatcher.h"
+#include "commands/facilities/xdg_autostart.h"
 #include "config/permissions.h"
 #include "testing/temp_folder.h"
 
@@ -15,7 +14,8 @@ TEST(Autostart, EnableWritesAnEntryThatDisableRemoves) {
     const auto permissions = config::permission_set();
     const Dispatcher dispatcher(registry, permissions);
     const auto file = temp.path() / "autostart" / "com.velmora.veriv.desktop-local.desktop";
-    register_autostart_facility(registry, AutostartEntry{file, "/opt/Velmora Veriv/velmora-vede-veriv"});
+    register_autostart_facility(
+        registry, std::make_shared<XdgLoginEntry>(file, "/opt/Velmora Veriv/velmora-vede-veriv"));
     const auto call = [&](const char* operation) {
         CommandResult out = CommandResult::failure("no answer");
         dispatcher.dispatch(std::string("plugin:autostart|") + operation, Json::object(), {"main"},
