@@ -1,6 +1,9 @@
 // Windows input source: low-level keyboard and mouse hooks for the whole desktop on the hook thread.
-// Windows calls low-level hook procedures on the installing thread while it waits for messages, and
-// removes a hook whose procedure is slow: the procedure only translates and hands on.
+// Windows calls low-level hook procedures on the installing thread while it waits for messages, holds the
+// desktop's input until they return, and removes a hook whose procedure is slow. The procedure therefore
+// only translates the event into a fixed queue and posts the thread a message; the listener handles the
+// queue from the thread's message loop, after the procedure has returned.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -11,8 +14,36 @@
 namespace veriv::ptt {
 namespace {
 
-// Hook procedures receive no user data; the process has one listener and one hook thread.
+// Hook procedures receive no user data; the process has one listener and one hook thread, which alone
+// touches these.
 Listener* hooked_listener = nullptr;
+DWORD hook_thread_id = 0;
+constexpr UINT kInputQueued = WM_APP + 1;
+
+// Events the procedure hands to the message loop. Both run on the hook thread, one at a time, so plain
+// indexes do. The loop drains it after every posted message, long before 256 events wait.
+class PendingInput {
+  public:
+    bool push(InputEvent event) {
+        if (tail_ - head_ == events_.size()) {
+            return false;
+        }
+        events_[tail_++ % events_.size()] = event;
+        return true;
+    }
+    std::optional<InputEvent> pop() {
+        if (head_ == tail_) {
+            return std::nullopt;
+        }
+        return events_[head_++ % events_.size()];
+    }
+
+  private:
+    std::array<InputEvent, 256> events_{};
+    std::size_t head_ = 0;
+    std::size_t tail_ = 0;
+};
+PendingInput pending_input;
 
 std::optional<InputEvent> translate(WPARAM message, LPARAM record) {
     const auto key = [record](InputKind kind) {
@@ -57,8 +88,8 @@ std::optional<InputEvent> translate(WPARAM message, LPARAM record) {
 // Keyboard and mouse hooks share this procedure: their messages do not overlap.
 LRESULT CALLBACK hook_procedure(int code, WPARAM message, LPARAM record) {
     if (code == HC_ACTION && hooked_listener) {
-        if (const auto input = translate(message, record)) {
-            hooked_listener->handle(*input);
+        if (const auto input = translate(message, record); input && pending_input.push(*input)) {
+            PostThreadMessageW(hook_thread_id, kInputQueued, 0, 0);
         }
     }
     return CallNextHookEx(nullptr, code, message, record);
@@ -68,6 +99,7 @@ LRESULT CALLBACK hook_procedure(int code, WPARAM message, LPARAM record) {
 
 void run_input_source(Listener& listener, const std::function<void(std::string_view)>& log) {
     hooked_listener = &listener;
+    hook_thread_id = GetCurrentThreadId();
     log("[PTT] Hook listener thread started");
     if (!SetWindowsHookExW(WH_KEYBOARD_LL, hook_procedure, nullptr, 0)) {
         log("[PTT] ERROR: failed to install the keyboard hook, system error " +
@@ -78,9 +110,16 @@ void run_input_source(Listener& listener, const std::function<void(std::string_v
         log("[PTT] ERROR: failed to install the mouse hook, system error " + std::to_string(GetLastError()));
         return;
     }
-    // The hooks stay installed for the rest of the process.
+    log("[PTT] Keyboard and mouse hooks installed");
+    // The hooks stay installed for the rest of the process; the wait ends only with WM_QUIT or an error.
     MSG message;
-    GetMessageW(&message, nullptr, 0, 0);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == kInputQueued) {
+            while (const auto input = pending_input.pop()) {
+                listener.handle(*input);
+            }
+        }
+    }
     log("[PTT] Hook listener finished normally");
 }
 
