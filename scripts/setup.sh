@@ -1,38 +1,94 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need: Debian packages, then each Node package's locked dependencies.
+# Installs what the project needs on Debian 12, then each Node package's locked dependencies (npm ci):
+#   scripts/setup.sh run    what building, packaging and running the program need (scripts/run.sh)
+#   scripts/setup.sh test   that, and the test tools: GoogleTest, the Windows cross-compiler and Wine, the test
+#                           browser, the package checkers (scripts/test.sh; the default)
+# Installing Debian packages needs root and apt; a machine that has everything needs neither.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-apt_packages=(
-  cmake g++ make pkg-config git curl
+mode=${1:-test}
+if [[ $mode != run && $mode != test ]]; then
+  echo "usage: scripts/setup.sh [run|test]" >&2
+  exit 2
+fi
+
+run_packages=(
+  cmake g++ make pkg-config curl
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
-  nlohmann-json3-dev libbrotli-dev brotli libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxi-dev libxtst-dev
-  mingw-w64 googletest wine wine64
-  nodejs npm chromium
-  xvfb xdotool trayer imagemagick x11-utils
-  fonts-dejavu-core
-  dpkg-dev file lintian appstream desktop-file-utils
+  nlohmann-json3-dev libbrotli-dev brotli
+  libx11-dev libxi-dev
+  # cpack's dependency search
+  dpkg-dev file
+  # scripts/run.sh without a display: a virtual one, a tray host and the screenshot
+  xvfb xdotool trayer imagemagick x11-utils fonts-dejavu-core
 )
+test_packages=(
+  git libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
+  mingw-w64 googletest wine wine64
+  chromium
+  lintian appstream desktop-file-utils
+)
+node_folders=(client tools/club-server tools/media-server)
+wanted=("${run_packages[@]}")
+if [[ $mode == test ]]; then
+  wanted+=("${test_packages[@]}")
+  node_folders+=(tests/host-e2e)
+fi
+
+fail() {
+  echo "[setup] $*" >&2
+  exit 1
+}
+node_major() { node --version 2>/dev/null | sed -n 's/^v\([0-9]*\)\..*/\1/p'; }
+node_ok() { command -v npm >/dev/null && [[ $(node_major) -ge 20 ]]; }
+node_advice() {
+  local found
+  found=$(node --version 2>/dev/null || echo "none")
+  echo "Node.js 20 or newer (with npm) is needed to build the client; found: $found. Debian 12's own nodejs" \
+    "package is 18: install Node.js 20 from NodeSource's Debian packages or from nodejs.org, then run" \
+    "scripts/setup.sh again. (Or build without Node from a client built elsewhere: see the README.)"
+}
 
 missing=()
-for p in "${apt_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# A machine that already has Node from elsewhere keeps it.
-if command -v node >/dev/null && command -v npm >/dev/null; then
-  filtered=()
-  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
-  missing=("${filtered[@]}")
+if command -v dpkg-query >/dev/null; then
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+else
+  missing=("${wanted[@]}")
 fi
-if ((${#missing[@]})); then
-  echo "[setup] installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+# Node comes from Debian only where Debian's is new enough; NodeSource's nodejs carries npm itself.
+install_node=false
+if ! node_ok; then
+  if [[ $(node_major) -ge 20 ]]; then
+    missing+=(npm)
+  elif command -v node >/dev/null; then
+    fail "$(node_advice)"
+  else
+    install_node=true
+    missing+=(nodejs npm)
+  fi
 fi
 
-for dir in client tools/club-server tools/media-server tests/host-e2e; do
+if ((${#missing[@]})); then
+  command -v apt-get >/dev/null ||
+    fail "this needs apt (Debian 12 or a distribution built on it) to install: ${missing[*]}"
+  [[ $(id -u) == 0 ]] || fail "installing Debian packages needs root: run 'sudo scripts/setup.sh $mode'" \
+    "(missing: ${missing[*]})"
+  export DEBIAN_FRONTEND=noninteractive
+  # Other installs may hold apt's locks for a while: wait for them instead of failing.
+  apt-get -o DPkg::Lock::Timeout=600 update -q
+  if $install_node; then
+    candidate=$(apt-cache policy nodejs | sed -n 's/^ *Candidate: \([0-9]*\)\..*/\1/p')
+    [[ ${candidate:-0} -ge 20 ]] || fail "$(node_advice)"
+  fi
+  echo "[setup] installing: ${missing[*]}"
+  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+  node_ok || fail "$(node_advice)"
+fi
+
+for dir in "${node_folders[@]}"; do
   if [[ -f $dir/package-lock.json ]]; then
     # Reinstall only when the lock file changed since the last install.
     stamp=$dir/node_modules/.veriv-lock-stamp
