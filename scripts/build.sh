@@ -5,5 +5,7 @@ cd "$(dirname "$0")/.."
 build_type=${BUILD_TYPE:-Release}
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
-cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" -DVERIV_WERROR="$werror" >/dev/null
+# BUILD_TESTING=OFF builds without GoogleTest and the test helpers; unset keeps what build/ was configured with.
+cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" -DVERIV_WERROR="$werror" ${BUILD_TESTING:+-DBUILD_TESTING="$BUILD_TESTING"} \
+  >/dev/null
 cmake --build build -j"${JOBS:-2}"

@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/setup.sh
+scripts/setup.sh run
+# Running needs no test tools: a first build leaves them out; a build folder set up for tests keeps them.
+[[ -f build/CMakeCache.txt ]] || export BUILD_TESTING=OFF
 scripts/build.sh
 
 logs=$root/out/run
@@ -62,17 +64,23 @@ program_pid=$!
 pids+=("$program_pid")
 
 shot=$root/out/screenshot.png
+rm -f "$shot"
+# Says why there is no screenshot, with the end of the program's log, and fails.
+no_screenshot() {
+  echo "[run] $1; no screenshot taken. The end of $logs/program.log:" >&2
+  tail -n 20 "$logs/program.log" >&2
+  exit 1
+}
 window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Velmora' 2>/dev/null | head -n1 || true)
+for _ in $(seq 150); do
+  kill -0 "$program_pid" 2>/dev/null || no_screenshot "the program ended before its window appeared"
+  window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Velmora' 2>/dev/null | head -n1 || true)
   [[ -n $window ]] && break
   sleep 0.2
 done
+[[ -n $window ]] || no_screenshot "no window of the program appeared within 30 s"
 sleep "${VERIV_SCREENSHOT_DELAY:-6}"
-if [[ -n $window ]]; then
-  import -window "$window" "$shot"
-else
-  import -window root "$shot"
-fi
+kill -0 "$program_pid" 2>/dev/null || no_screenshot "the program ended while its window was shown"
+import -window "$window" "$shot" || no_screenshot "the window could not be captured"
 echo "[run] screenshot of the main window: $shot"
 kill "$program_pid" 2>/dev/null || true

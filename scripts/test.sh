@@ -4,8 +4,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/setup.sh || exit 1
-scripts/build.sh || exit 1
+scripts/setup.sh test || exit 1
+BUILD_TESTING=ON scripts/build.sh || exit 1
 
 passed=()
 failed=()
