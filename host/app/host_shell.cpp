@@ -22,6 +22,7 @@
 #include "app/document_scheme_handler.h"
 #include "app/documents.h"
 #include "app/host_window.h"
+#include "app/paths/platform_paths.h"
 #include "app/scheme.h"
 #include "app/single_instance.h"
 #include "app/tray.h"
@@ -34,9 +35,8 @@
 #include "config/app_identity.h"
 #include "config/permissions.h"
 #include "config/window_config.h"
-#include "machine_id/linux_queries.h"
 #include "settings/settings_file.h"
-#include "settings/settings_path.h"
+#include "text/utf8.h"
 
 namespace veriv::app {
 
@@ -44,25 +44,14 @@ namespace {
 
 const QColor kDarkBackground(0x1e, 0x1f, 0x22);
 
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+// The running program's path in the platform's own form, as UTF-8.
+std::string executable_path() {
+    return QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString();
 }
 
-std::optional<std::string> settings_file_path() {
-    return settings::linux_settings_file_path({environment("XDG_CONFIG_HOME"), environment("HOME"),
-                                               QCoreApplication::applicationFilePath().toStdString()},
-                                              config::kApplicationId);
-}
-
-// $XDG_DATA_HOME (absolute) else ~/.local/share, joined with the application identifier.
-std::filesystem::path app_data_folder() {
-    const auto data_home = environment("XDG_DATA_HOME");
-    const std::filesystem::path base =
-        data_home && data_home->starts_with('/')
-            ? std::filesystem::path(*data_home)
-            : std::filesystem::path(QDir::homePath().toStdString()) / ".local/share";
-    return base / std::string(config::kApplicationId);
+// The settings file of this program, resolved afresh at every call.
+std::optional<std::string> own_settings_file_path() {
+    return settings_file_path(executable_path());
 }
 
 std::optional<std::string> open_with_system(const std::string& url) {
@@ -120,10 +109,7 @@ int HostShell::run(const QStringList& arguments) {
 
         // 2. Own commands and the modules' commands and setup steps.
         commands::register_own_commands(
-            registry_, {&minimize_to_tray_, settings_file_path, machine_id::QueryRunner([](const auto& args) {
-                            return machine_id::linux_query(args);
-                        }),
-                        open_with_system});
+            registry_, {&minimize_to_tray_, own_settings_file_path, machine_queries(), open_with_system});
         register_host_modules(*this);
 
         // 3. The application: documents, the main window, then setup.
@@ -179,9 +165,7 @@ void HostShell::register_facilities() {
                                     QCoreApplication::arguments().mid(1));
             quit();
         });
-    f::register_autostart_facility(
-        registry_, f::platform_login_entry(
-                       QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString()));
+    f::register_autostart_facility(registry_, f::platform_login_entry(executable_path()));
     f::register_fs_facility(
         registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}});
     f::register_os_facility(registry_);
@@ -204,7 +188,8 @@ void HostShell::build_main_window() {
         throw std::runtime_error("the embedded documents hold no index.html");
     }
     profile_ = new QWebEngineProfile(QStringLiteral("veriv"), this);
-    profile_->setPersistentStoragePath(QString::fromStdString((app_data_folder() / "webview").string()));
+    profile_->setPersistentStoragePath(
+        QString::fromStdString(text::path_to_utf8(app_data_folder() / "webview")));
     profile_->installUrlSchemeHandler(kScheme.toLatin1(),
                                       new DocumentSchemeHandler(generated::client_documents(), this));
 
@@ -237,7 +222,7 @@ void HostShell::setup() {
     for (const auto& step : setup_steps_) {
         step();
     }
-    if (const auto path = settings_file_path()) {
+    if (const auto path = own_settings_file_path()) {
         minimize_to_tray_.store(settings::load_minimize_to_tray(*path));
     }
     tray_ = new Tray([this] { show_main(false); }, [this] { quit(); }, this);

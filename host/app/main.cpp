@@ -43,13 +43,13 @@ int main(int argc, char** argv) {
     if (veriv::app::needs_x11_platform(
             {std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY")},
             std::vector<std::string_view>(argv, argv + argc))) {
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        qputenv("QT_QPA_PLATFORM", "xcb");
         std::fprintf(stdout, "%s\n", veriv::app::kXWaylandNote.data());
         std::fflush(stdout);
     }
     // The web engine reads its flags when it starts, which is before the first page exists.
     const auto flags = veriv::app::chromium_flags(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));
-    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
     veriv::app::register_app_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
