@@ -60,18 +60,36 @@ endfunction()
 if(NOT WIN32)
     find_program(VERIV_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
 endif()
-# nlohmann-json's headers alone, for Windows files that include it (not /usr/include with the C library).
+# nlohmann-json's and Brotli's headers alone, for Windows files that include them (not /usr/include with the
+# C library).
 if(VERIV_MINGW_CXX)
     find_path(VERIV_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include REQUIRED)
     set(VERIV_WINDOWS_CHECK_INCLUDE ${CMAKE_BINARY_DIR}/windows-compile-check/include)
     file(MAKE_DIRECTORY ${VERIV_WINDOWS_CHECK_INCLUDE})
     file(CREATE_LINK ${VERIV_NLOHMANN_INCLUDE}/nlohmann ${VERIV_WINDOWS_CHECK_INCLUDE}/nlohmann SYMBOLIC)
+    find_path(VERIV_BROTLI_INCLUDE brotli/decode.h PATHS /usr/include REQUIRED)
+    file(CREATE_LINK ${VERIV_BROTLI_INCLUDE}/brotli ${VERIV_WINDOWS_CHECK_INCLUDE}/brotli SYMBOLIC)
 endif()
+#   veriv_add_windows_sources(QT <files...>) checks Qt shell files against this machine's Qt headers: not
+#   Qt's Windows build, but enough to show that a file needs no POSIX or X11 header on Windows.
 function(veriv_add_windows_sources)
     if(NOT VERIV_MINGW_CXX)
         return()
     endif()
-    foreach(source ${ARGN})
+    cmake_parse_arguments(W "QT" "" "" ${ARGN})
+    set(qt_includes)
+    if(W_QT)
+        set(qt_folders)
+        foreach(module Core Gui Widgets Network WebEngineCore WebEngineWidgets WebChannel)
+            get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+            list(APPEND qt_folders ${dirs})
+        endforeach()
+        list(REMOVE_DUPLICATES qt_folders)
+        foreach(folder ${qt_folders})
+            list(APPEND qt_includes -isystem ${folder})
+        endforeach()
+    endif()
+    foreach(source ${W_UNPARSED_ARGUMENTS})
         get_filename_component(path ${source} ABSOLUTE)
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
         string(REPLACE "/" "_" stamp_name ${relative})
@@ -80,7 +98,7 @@ function(veriv_add_windows_sources)
             OUTPUT ${stamp}
             COMMAND ${VERIV_MINGW_CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only
                     -DUNICODE -D_UNICODE -I${PROJECT_SOURCE_DIR}/host -I${PROJECT_BINARY_DIR}/host
-                    -I${VERIV_WINDOWS_CHECK_INCLUDE} ${path}
+                    -I${CMAKE_CURRENT_BINARY_DIR} -I${VERIV_WINDOWS_CHECK_INCLUDE} ${qt_includes} ${path}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows-compile-check
             COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
             DEPENDS ${path}
