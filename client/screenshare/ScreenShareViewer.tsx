@@ -16,6 +16,7 @@ export function ScreenShareViewer({ store }: { store: Store<ScreenShareState> })
 }
 
 function Viewer({ stream, sharerUsername }: { stream: MediaStream; sharerUsername: string }) {
+  const title = sharerUsername + TEXTS.sharesScreen;
   const [collapsed, setCollapsed] = useState(false);
   const [fullscreen, setFullscreen] = useState(false);
   const panel = useRef<HTMLDivElement>(null);
@@ -46,7 +47,7 @@ function Viewer({ stream, sharerUsername }: { stream: MediaStream; sharerUsernam
     <>
       {collapsed && (
         <div class="screen-share-collapsed">
-          <span>{sharerUsername + TEXTS.sharesScreen}</span>
+          <span title={title}>{title}</span>
           <button class="screen-share-show" onClick={() => setCollapsed(false)}>
             <Eye size={14} />
             {TEXTS.showLabel}
@@ -61,7 +62,7 @@ function Viewer({ stream, sharerUsername }: { stream: MediaStream; sharerUsernam
         <div class="screen-share-header">
           <div class="screen-share-title">
             <Monitor size={14} />
-            <span>{sharerUsername + TEXTS.sharesScreen}</span>
+            <span title={title}>{title}</span>
           </div>
           <div class="screen-share-actions">
             <button class="screen-share-hide" title={TEXTS.hideHint} onClick={hide}>

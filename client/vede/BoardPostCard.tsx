@@ -6,6 +6,7 @@ import { Cross } from "../voice/icons";
 import { cardAction, type Board, type BoardState } from "./board";
 import { Check, Lock } from "./boardIcons";
 import { playersShown, visibilityBadge } from "./lfgPost";
+import { TEXTS } from "./texts";
 
 export interface BoardPostCardProps {
   post: LfgPost;
@@ -36,7 +37,7 @@ function PasswordPrompt({ post, board, password }: { post: LfgPost; board: Board
       <button class="lfg-password-submit" onClick={() => void board.submitPassword(post)}>
         Войти
       </button>
-      <button class="lfg-password-close" onClick={() => board.closePasswordPrompt()}>
+      <button class="lfg-password-close" aria-label={TEXTS.closePasswordPrompt} onClick={() => board.closePasswordPrompt()}>
         <Cross size={12} />
       </button>
     </div>
@@ -82,17 +83,30 @@ export function BoardPostCard(props: BoardPostCardProps) {
   return (
     <div class="lfg-card">
       <div class="lfg-card-left">
+        {/* The hint on the game names the filter; the whole title is in the field's text once chosen. */}
         <button class="lfg-card-game" data-tooltip="Фильтр по игре" onClick={() => board.filterByGame(post.game)}>
-          {post.game}
+          <span class="lfg-card-game-text" title={post.game}>
+            {post.game}
+          </span>
         </button>
-        {post.map && <span class="lfg-card-map">{post.map}</span>}
-        <span class="lfg-card-author">{post.nickname}</span>
+        {post.map && (
+          <span class="lfg-card-map" title={post.map}>
+            {post.map}
+          </span>
+        )}
+        <span class="lfg-card-author" title={post.nickname}>
+          {post.nickname}
+        </span>
         {post.has_password && (
-          <span class="lfg-card-lock" data-tooltip="Требуется пароль">
+          <span class="lfg-card-lock" data-tooltip="Требуется пароль" role="img" aria-label="Требуется пароль">
             <Lock size={12} />
           </span>
         )}
-        {post.vede_name && state.lfgScope !== "my_vede" && <span class="lfg-card-club">{post.vede_name}</span>}
+        {post.vede_name && state.lfgScope !== "my_vede" && (
+          <span class="lfg-card-club" title={post.vede_name}>
+            {post.vede_name}
+          </span>
+        )}
       </div>
       <div class="lfg-card-right">
         {badge && (

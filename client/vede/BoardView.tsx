@@ -1,6 +1,7 @@
 // The looking-for-group board under the room panel: header with scope, game filter and
 // "Создать пост", then the post cards.
-import { useEffect } from "preact/hooks";
+import { useEffect, useRef } from "preact/hooks";
+import { useMenuKeys } from "../shell/ui/menu";
 import { useStore } from "../shell/useStore";
 import { Chevron, Cross, Plus } from "../voice/icons";
 import { BoardPostCard } from "./BoardPostCard";
@@ -10,29 +11,47 @@ import { Search, Users } from "./boardIcons";
 import { SCOPES, scopeLabel } from "./lfgPost";
 import "./board.css";
 
+/** Focus leaving a widget for somewhere outside it; the widget's own menu does not count. */
+const leavesWidget = (event: FocusEvent) =>
+  !(event.currentTarget as Element).contains(event.relatedTarget as Node | null);
+
 function ScopeMenu({ feature }: { feature: BoardFeature }) {
   const { board } = feature;
   const state = useStore(board.store);
   return (
-    <div class="lfg-scope">
-      <button class="lfg-scope-btn" onClick={() => board.toggleScopeMenu()} onBlur={() => board.leaveScopeButton()}>
+    <div class="lfg-scope" onFocusOut={(event) => leavesWidget(event) && board.leaveScopeButton()}>
+      <button
+        class="lfg-scope-btn"
+        aria-haspopup="menu"
+        aria-expanded={state.scopeMenuOpen}
+        onClick={() => board.toggleScopeMenu()}
+      >
         <span>{scopeLabel(state.lfgScope)}</span>
         <Chevron size={12} open={true} />
       </button>
-      {state.scopeMenuOpen && (
-        <div class="lfg-scope-menu">
-          {SCOPES.map((scope) => (
-            <button
-              key={scope.value}
-              class={scope.value === state.lfgScope ? "lfg-scope-item active" : "lfg-scope-item"}
-              onMouseDown={(event) => event.preventDefault()}
-              onClick={() => board.setScope(scope.value)}
-            >
-              {scope.label}
-            </button>
-          ))}
-        </div>
-      )}
+      {state.scopeMenuOpen && <ScopeList feature={feature} />}
+    </div>
+  );
+}
+
+function ScopeList({ feature }: { feature: BoardFeature }) {
+  const { board } = feature;
+  const { lfgScope } = useStore(board.store);
+  const menu = useMenuKeys(() => board.closeScopeMenu());
+  return (
+    <div class="lfg-scope-menu" role="menu" ref={menu.ref} onKeyDown={menu.onKeyDown}>
+      {SCOPES.map((scope) => (
+        <button
+          key={scope.value}
+          role="menuitemradio"
+          aria-checked={scope.value === lfgScope}
+          class={scope.value === lfgScope ? "lfg-scope-item active" : "lfg-scope-item"}
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={menu.choose(() => board.setScope(scope.value))}
+        >
+          {scope.label}
+        </button>
+      ))}
     </div>
   );
 }
@@ -40,18 +59,28 @@ function ScopeMenu({ feature }: { feature: BoardFeature }) {
 function GameFilter({ feature }: { feature: BoardFeature }) {
   const { board } = feature;
   const state = useStore(board.store);
+  const field = useRef<HTMLInputElement>(null);
   const suggestions = state.suggestionsOpen ? gameSuggestions(state.filterText, state.lfgPosts) : [];
   return (
-    <div class="lfg-filter">
+    <div
+      class="lfg-filter"
+      onFocusOut={(event) => leavesWidget(event) && board.leaveFilterField()}
+      onKeyDown={(event) => {
+        if (event.key !== "Escape" || !state.suggestionsOpen) return;
+        event.preventDefault();
+        field.current?.focus();
+        board.closeSuggestions();
+      }}
+    >
       <Search size={14} />
       <input
+        ref={field}
         class="lfg-filter-input"
         type="text"
         placeholder="Поиск игры..."
         value={state.filterText}
         onInput={(event) => board.typeFilter((event.target as HTMLInputElement).value)}
         onFocus={() => board.focusFilter()}
-        onBlur={() => board.leaveFilterField()}
       />
       {suggestions.length > 0 && (
         <div class="lfg-suggestions">
@@ -60,7 +89,10 @@ function GameFilter({ feature }: { feature: BoardFeature }) {
               key={suggestion.value}
               class={suggestion.custom ? "lfg-suggestion custom" : "lfg-suggestion"}
               onMouseDown={(event) => event.preventDefault()}
-              onClick={() => board.chooseSuggestion(suggestion)}
+              onClick={() => {
+                field.current?.focus();
+                board.chooseSuggestion(suggestion);
+              }}
             >
               {suggestion.label}
             </button>
@@ -91,7 +123,12 @@ export function BoardView({ feature }: { feature: BoardFeature }) {
           <ScopeMenu feature={feature} />
           <GameFilter feature={feature} />
           {state.gameFilter && (
-            <button class="lfg-filter-reset" data-tooltip="Сбросить фильтр" onClick={() => board.resetFilter()}>
+            <button
+              class="lfg-filter-reset"
+              data-tooltip="Сбросить фильтр"
+              aria-label="Сбросить фильтр"
+              onClick={() => board.resetFilter()}
+            >
               <Cross size={14} />
             </button>
           )}

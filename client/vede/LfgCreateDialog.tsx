@@ -1,4 +1,5 @@
 // The create-post dialog; its fields live in the board's draft and stay while it is closed.
+import { Modal } from "../shell/ui/Modal";
 import { useStore } from "../shell/useStore";
 import type { BoardFeature } from "./boardFeature";
 import { GAMES, OTHER_GAME, TEAM_SIZES, VISIBILITIES, type LfgVisibility } from "./lfgPost";
@@ -16,102 +17,99 @@ export function LfgCreateDialog({ feature }: { feature: BoardFeature }) {
     void board.createLFG();
   };
   return (
-    <div class="modal-overlay" onClick={() => board.closeCreateDialog()}>
-      <form class="modal lfg-create-modal" onClick={(event) => event.stopPropagation()} onSubmit={submit}>
-        <h2>Создать пост</h2>
+    <Modal title="Создать пост" class="lfg-create-modal" onClose={() => board.closeCreateDialog()} onSubmit={submit}>
+      <div class="form-group">
+        <label for="lfg-game">Игра</label>
+        <select id="lfg-game" value={draft.game} onChange={(event) => board.updateDraft({ game: valueOf(event) })}>
+          {GAMES.map((game) => (
+            <option key={game.value} value={game.value}>
+              {game.label}
+            </option>
+          ))}
+        </select>
+      </div>
+      {draft.game === OTHER_GAME && (
         <div class="form-group">
-          <label for="lfg-game">Игра</label>
-          <select id="lfg-game" value={draft.game} onChange={(event) => board.updateDraft({ game: valueOf(event) })}>
-            {GAMES.map((game) => (
-              <option key={game.value} value={game.value}>
-                {game.label}
-              </option>
-            ))}
-          </select>
-        </div>
-        {draft.game === OTHER_GAME && (
-          <div class="form-group">
-            <label for="lfg-custom-game">Название игры</label>
-            <input
-              id="lfg-custom-game"
-              type="text"
-              placeholder="Введите название игры"
-              maxLength={50}
-              value={draft.customGame}
-              onInput={(event) => board.updateDraft({ customGame: valueOf(event) })}
-            />
-          </div>
-        )}
-        <div class="form-group">
-          <label for="lfg-map">Карта (опционально)</label>
+          <label for="lfg-custom-game">Название игры</label>
           <input
-            id="lfg-map"
+            id="lfg-custom-game"
             type="text"
-            placeholder="Любая карта"
-            value={draft.map}
-            onInput={(event) => board.updateDraft({ map: valueOf(event) })}
+            placeholder="Введите название игры"
+            maxLength={50}
+            value={draft.customGame}
+            onInput={(event) => board.updateDraft({ customGame: valueOf(event) })}
           />
         </div>
-        <div class="form-group">
-          <label for="lfg-team-size">Ищу игроков в команду</label>
-          <select
-            id="lfg-team-size"
-            value={String(draft.teamSize)}
-            onChange={(event) => board.updateDraft({ teamSize: Number(valueOf(event)) })}
-          >
-            {TEAM_SIZES.map((size) => (
-              <option key={size.value} value={String(size.value)}>
-                {size.label}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div class="form-group lfg-keep-open">
-          <label class="lfg-checkbox">
-            <input
-              type="checkbox"
-              checked={draft.manualClose}
-              onChange={(event) => board.updateDraft({ manualClose: (event.target as HTMLInputElement).checked })}
-            />
-            Не снимать пост при заполнении
-          </label>
-          <div class="lfg-hint">Можно выгнать неподходящего игрока — место освободится для других</div>
-        </div>
-        <div class="form-group">
-          <label for="lfg-visibility">Кто увидит пост</label>
-          <select
-            id="lfg-visibility"
-            value={draft.visibility}
-            onChange={(event) => board.updateDraft({ visibility: valueOf(event) as LfgVisibility })}
-          >
-            {VISIBILITIES.map((visibility) => (
-              <option key={visibility.value} value={visibility.value}>
-                {visibility.label}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div class="form-group">
-          <label for="lfg-password">Пароль для входа</label>
+      )}
+      <div class="form-group">
+        <label for="lfg-map">Карта (опционально)</label>
+        <input
+          id="lfg-map"
+          type="text"
+          placeholder="Любая карта"
+          value={draft.map}
+          onInput={(event) => board.updateDraft({ map: valueOf(event) })}
+        />
+      </div>
+      <div class="form-group">
+        <label for="lfg-team-size">Ищу игроков в команду</label>
+        <select
+          id="lfg-team-size"
+          value={String(draft.teamSize)}
+          onChange={(event) => board.updateDraft({ teamSize: Number(valueOf(event)) })}
+        >
+          {TEAM_SIZES.map((size) => (
+            <option key={size.value} value={String(size.value)}>
+              {size.label}
+            </option>
+          ))}
+        </select>
+      </div>
+      <div class="form-group lfg-keep-open">
+        <label class="lfg-checkbox">
           <input
-            id="lfg-password"
-            type="password"
-            placeholder="Оставьте пустым — вход свободный"
-            maxLength={20}
-            autoComplete="new-password"
-            value={draft.password}
-            onInput={(event) => board.updateDraft({ password: valueOf(event) })}
+            type="checkbox"
+            checked={draft.manualClose}
+            onChange={(event) => board.updateDraft({ manualClose: (event.target as HTMLInputElement).checked })}
           />
-        </div>
-        <div class="modal-actions">
-          <button type="button" class="btn-cancel" onClick={() => board.closeCreateDialog()}>
-            Отмена
-          </button>
-          <button type="submit" class="btn-confirm">
-            Создать
-          </button>
-        </div>
-      </form>
-    </div>
+          Не снимать пост при заполнении
+        </label>
+        <div class="lfg-hint">Можно выгнать неподходящего игрока — место освободится для других</div>
+      </div>
+      <div class="form-group">
+        <label for="lfg-visibility">Кто увидит пост</label>
+        <select
+          id="lfg-visibility"
+          value={draft.visibility}
+          onChange={(event) => board.updateDraft({ visibility: valueOf(event) as LfgVisibility })}
+        >
+          {VISIBILITIES.map((visibility) => (
+            <option key={visibility.value} value={visibility.value}>
+              {visibility.label}
+            </option>
+          ))}
+        </select>
+      </div>
+      <div class="form-group">
+        <label for="lfg-password">Пароль для входа</label>
+        <input
+          id="lfg-password"
+          type="password"
+          placeholder="Оставьте пустым — вход свободный"
+          maxLength={20}
+          autoComplete="new-password"
+          value={draft.password}
+          onInput={(event) => board.updateDraft({ password: valueOf(event) })}
+        />
+      </div>
+      <div class="modal-actions">
+        <button type="button" class="btn-cancel" onClick={() => board.closeCreateDialog()}>
+          Отмена
+        </button>
+        <button type="submit" class="btn-confirm">
+          Создать
+        </button>
+      </div>
+    </Modal>
   );
 }

@@ -1,10 +1,13 @@
 // The sidebar's member section: the club's other online members, each with a way into their room.
 import { useStore } from "../shell/useStore";
 import { avatarLetter } from "../shell/layout/avatar";
+import { statusLabel } from "../shell/layout/statuses";
 import { FloatingTooltip } from "../shell/layout/Tooltip";
+import { isContextMenuKey, menuPointUnder } from "../shell/ui/menu";
 import type { Store } from "../foundation/store";
 import { Chevron, Join } from "../voice/icons";
 import type { MemberList, MemberStatus } from "./memberList";
+import { TEXTS } from "./texts";
 import "./members.css";
 
 // A map, not an object: a status such as "constructor" must not find an inherited member.
@@ -19,6 +22,9 @@ const DOT_COLORS = new Map<string, string>([
 /** A status the client does not know is drawn as online, like a missing one. */
 export const memberDotColor = (status: string) => DOT_COLORS.get(status) ?? "var(--green)";
 
+/** The dot's meaning in words, for those who cannot tell its colours apart. */
+const memberStatusLabel = (status: MemberStatus) => (status === "offline" ? TEXTS.offline : statusLabel(status));
+
 interface MemberSectionProps {
   memberList: MemberList;
   ui: Store<{ sectionExpanded: boolean }>;
@@ -32,7 +38,11 @@ export function MemberSection({ memberList, ui, onJoin, onContextMenu }: MemberS
   return (
     <div class="sidebar-section members-section">
       <div class="sidebar-section-header">
-        <button class="sidebar-section-title" onClick={() => ui.set({ sectionExpanded: !sectionExpanded })}>
+        <button
+          class="sidebar-section-title"
+          aria-expanded={sectionExpanded}
+          onClick={() => ui.set({ sectionExpanded: !sectionExpanded })}
+        >
           <Chevron size={12} open={sectionExpanded} />
           <span>Участники клуба ({members.length})</span>
         </button>
@@ -40,31 +50,63 @@ export function MemberSection({ memberList, ui, onJoin, onContextMenu }: MemberS
       {sectionExpanded && (
         <div class="member-list">
           {members.length === 0 && <div class="member-empty">Нет других участников онлайн</div>}
-          {members.map((member) => (
-            <div
-              key={String(member.id)}
-              class="member-item"
-              onContextMenu={(event) => {
-                event.preventDefault();
-                event.stopPropagation();
-                onContextMenu(event.clientX, event.clientY, member.id, member.username);
-              }}
-            >
-              <div class="member-avatar">
-                {avatarLetter(member.username)}
-                <span class="member-status-dot" style={{ background: memberDotColor(member.status) }} />
-              </div>
-              <div class="member-body">
-                <div class="member-name">{member.username}</div>
-                {member.pcNumber && <div class="member-pc">{member.pcNumber}</div>}
-              </div>
-              <FloatingTooltip text="Присоединиться к комнате">
-                <button class="member-join-btn" onClick={() => onJoin(member.id, member.username)}>
-                  <Join size={14} />
+          {members.map((member) => {
+            const statusText = memberStatusLabel(member.status);
+            const openMenu = (x: number, y: number) => onContextMenu(x, y, member.id, member.username);
+            return (
+              <div
+                key={String(member.id)}
+                class="member-item"
+                onContextMenu={(event) => {
+                  event.preventDefault();
+                  event.stopPropagation();
+                  openMenu(event.clientX, event.clientY);
+                }}
+                onKeyDown={(event) => {
+                  if (!isContextMenuKey(event)) return;
+                  event.preventDefault();
+                  const { x, y } = menuPointUnder(event.currentTarget);
+                  openMenu(x, y);
+                }}
+              >
+                {/* The member is a button that opens the member's menu, from the keyboard as by the pointer. */}
+                <button
+                  class="member-main"
+                  title={member.username}
+                  aria-haspopup="menu"
+                  onClick={(event) => {
+                    event.stopPropagation();
+                    const fromKeyboard = event.detail === 0;
+                    const { x, y } = fromKeyboard ? menuPointUnder(event.currentTarget) : { x: event.clientX, y: event.clientY };
+                    openMenu(x, y);
+                  }}
+                >
+                  <span class="member-avatar" aria-hidden="true">
+                    {avatarLetter(member.username)}
+                    <span class="member-status-dot" style={{ background: memberDotColor(member.status) }} title={statusText} />
+                  </span>
+                  <span class="member-body">
+                    <span class="member-name">{member.username}</span>
+                    <span class="visually-hidden">{statusText}</span>
+                    {member.pcNumber && (
+                      <span class="member-pc" title={member.pcNumber}>
+                        {member.pcNumber}
+                      </span>
+                    )}
+                  </span>
                 </button>
-              </FloatingTooltip>
-            </div>
-          ))}
+                <FloatingTooltip text="Присоединиться к комнате">
+                  <button
+                    class="member-join-btn"
+                    aria-label="Присоединиться к комнате"
+                    onClick={() => onJoin(member.id, member.username)}
+                  >
+                    <Join size={14} />
+                  </button>
+                </FloatingTooltip>
+              </div>
+            );
+          })}
         </div>
       )}
     </div>

@@ -2,6 +2,7 @@
 import { useStore } from "../shell/useStore";
 import { Chat, Send, Speaker, SpeakerOff } from "../voice/icons";
 import { CHAT_INPUT_LIMIT, type RoomChat } from "./roomChat";
+import { TEXTS } from "./texts";
 
 export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string }) {
   const state = useStore(chat.store);
@@ -23,7 +24,14 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string 
           {state.chatSoundMuted ? <SpeakerOff size={14} /> : <Speaker size={14} />}
         </button>
       </div>
-      <div class="room-chat-messages" ref={(element) => chat.setScrollArea(element)}>
+      {/* A log: new messages are read out; focusable, so that the keyboard can scroll it. */}
+      <div
+        class="room-chat-messages"
+        ref={(element) => chat.setScrollArea(element)}
+        role="log"
+        aria-label={TEXTS.chatMessages}
+        tabIndex={0}
+      >
         {messages.length === 0 ? (
           <div class="room-chat-empty">Сообщений пока нет</div>
         ) : (
@@ -51,7 +59,7 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string 
           value={state.input}
           onInput={(event) => chat.setInput((event.target as HTMLInputElement).value)}
         />
-        <button type="submit" disabled={!state.input.trim()}>
+        <button type="submit" aria-label={TEXTS.sendMessage} disabled={!state.input.trim()}>
           <Send size={14} />
         </button>
       </form>

@@ -1,7 +1,16 @@
 // The room context menu: join a club member's room, or close an owned game or private room.
+import type { ContextMenu } from "../foundation/features";
 import { useStore } from "../shell/useStore";
+import { useInsideWindow, useMenuKeys } from "../shell/ui/menu";
 import { Join, Trash } from "../voice/icons";
 import type { RoomContextTarget, RoomsFeature } from "./roomsFeature";
+
+interface MenuItem {
+  text: string;
+  danger: boolean;
+  icon: preact.JSX.Element;
+  run(): void;
+}
 
 export function RoomContextMenu({ feature }: { feature: RoomsFeature }) {
   const { ctx, roomList, moderation } = feature;
@@ -10,8 +19,7 @@ export function RoomContextMenu({ feature }: { feature: RoomsFeature }) {
   const target = contextMenu?.target as RoomContextTarget | undefined;
   if (!contextMenu || !target) return null;
 
-  const close = () => ctx.shared.set({ contextMenu: null });
-  let item: { text: string; danger: boolean; icon: preact.JSX.Element; run(): void } | null = null;
+  let item: MenuItem | null = null;
   if (target.kind === "member") {
     item = {
       text: "Присоединиться",
@@ -29,18 +37,25 @@ export function RoomContextMenu({ feature }: { feature: RoomsFeature }) {
     }
   }
   if (!item) return null;
-  const chosen = item;
+  // Keyed by the menu's opening, so that each opening takes the focus and gives it back.
+  return <OpenMenu key={`${contextMenu.x},${contextMenu.y}`} menu={contextMenu} item={item} onClose={() => ctx.shared.set({ contextMenu: null })} />;
+}
+
+function OpenMenu({ menu, item, onClose }: { menu: ContextMenu; item: MenuItem; onClose(): void }) {
+  const keys = useMenuKeys(onClose);
+  useInsideWindow(keys.ref, menu.x, menu.y);
   return (
-    <div class="context-menu" style={{ left: contextMenu.x + "px", top: contextMenu.y + "px" }} onClick={(event) => event.stopPropagation()}>
-      <button
-        class={chosen.danger ? "context-menu-item danger" : "context-menu-item"}
-        onClick={() => {
-          close();
-          chosen.run();
-        }}
-      >
-        {chosen.icon}
-        {chosen.text}
+    <div
+      class="context-menu"
+      role="menu"
+      ref={keys.ref}
+      style={{ left: menu.x + "px", top: menu.y + "px" }}
+      onKeyDown={keys.onKeyDown}
+      onClick={(event) => event.stopPropagation()}
+    >
+      <button class={item.danger ? "context-menu-item danger" : "context-menu-item"} role="menuitem" onClick={keys.choose(item.run)}>
+        {item.icon}
+        {item.text}
       </button>
     </div>
   );

@@ -32,7 +32,7 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
       <div class="room-header">
         <div class="room-title">
           <Mic size={18} />
-          <span>{panelTitle(room)}</span>
+          <span title={panelTitle(room)}>{panelTitle(room)}</span>
         </div>
         <div class="room-header-right">
           {countdown && (

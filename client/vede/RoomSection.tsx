@@ -1,6 +1,8 @@
 // The sidebar's room section: the own-room item, the other entries, the "+" menu.
+import type { JSX } from "preact";
 import { useStore } from "../shell/useStore";
 import { FloatingTooltip } from "../shell/layout/Tooltip";
+import { isContextMenuKey, menuPointUnder, useMenuKeys } from "../shell/ui/menu";
 import { Chevron, Copy, Cross, Key, Plus } from "../voice/icons";
 import { participantCountText } from "./panelText";
 import { MAX_ROOMS, personalRoomName, sidebarRoomName, type RoomRecord } from "./roomRecord";
@@ -9,24 +11,61 @@ import "./rooms.css";
 
 const stop = (event: Event) => event.stopPropagation();
 
-function LeaveButton({ onLeave }: { onLeave(): void }) {
+/** An icon button of a room item with its floating hint, which also names it. */
+function ItemButton(props: { class: string; hint: string; onPress(): void; children: JSX.Element }) {
   return (
-    <FloatingTooltip text="Выйти из комнаты">
+    <FloatingTooltip text={props.hint}>
       <button
-        class="room-item-leave"
+        class={props.class}
+        aria-label={props.hint}
         onClick={(event) => {
           stop(event);
-          onLeave();
+          props.onPress();
         }}
       >
-        <Cross size={14} />
+        {props.children}
       </button>
     </FloatingTooltip>
   );
 }
 
+const LeaveButton = ({ onLeave }: { onLeave(): void }) => (
+  <ItemButton class="room-item-leave" hint="Выйти из комнаты" onPress={onLeave}>
+    <Cross size={14} />
+  </ItemButton>
+);
+
+/**
+ * The part of an item that the keyboard reaches: its name and count line. A press on it is a click on the
+ * item (the item's own handler runs); its hover hint is the whole name.
+ */
+function ItemBody({ name, active, children }: { name: string; active: boolean; children: JSX.Element[] }) {
+  return (
+    <button class="room-item-body" title={name} aria-current={active ? "true" : undefined}>
+      {children}
+    </button>
+  );
+}
+
 function CountLine({ count, roomCode }: { count: number; roomCode?: string }) {
-  return <div class={count > 0 ? "room-item-count active" : "room-item-count"}>{participantCountText(count, roomCode)}</div>;
+  return <span class={count > 0 ? "room-item-count active" : "room-item-count"}>{participantCountText(count, roomCode)}</span>;
+}
+
+function RoomMenu({ feature }: { feature: RoomsFeature }) {
+  const { ctx } = feature;
+  const menu = useMenuKeys(() => ctx.shared.set({ roomMenuOpen: false }));
+  return (
+    <div class="room-menu" role="menu" ref={menu.ref} onKeyDown={menu.onKeyDown}>
+      <button class="room-menu-item" role="menuitem" onClick={menu.choose(() => void feature.roomList.createCustomRoom())}>
+        <Plus size={14} />
+        Создать приватную комнату
+      </button>
+      <button class="room-menu-item" role="menuitem" onClick={menu.choose(() => feature.ui.set({ joinDialogOpen: true }))}>
+        <Key size={14} />
+        Войти по коду
+      </button>
+    </div>
+  );
 }
 
 export function RoomSection({ feature }: { feature: RoomsFeature }) {
@@ -46,52 +85,50 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
       (error) => console.error("Error", error),
     );
   };
-  const openContextMenu = (event: MouseEvent, room: RoomRecord) => {
-    if (!room.isOwner || !(room.isGameRoom || room.isPrivateRoom)) return;
+  const hasContextMenu = (room: RoomRecord) => room.isOwner && (room.isGameRoom || room.isPrivateRoom);
+  const openContextMenu = (room: RoomRecord, x: number, y: number) =>
+    ctx.shared.set({ contextMenu: { x, y, target: { kind: "room", roomId: room.id } } });
+  const onContextMenu = (event: MouseEvent, room: RoomRecord) => {
+    if (!hasContextMenu(room)) return;
     event.preventDefault();
     stop(event);
-    ctx.shared.set({ contextMenu: { x: event.clientX, y: event.clientY, target: { kind: "room", roomId: room.id } } });
+    openContextMenu(room, event.clientX, event.clientY);
   };
+  const onContextMenuKey = (event: KeyboardEvent, room: RoomRecord) => {
+    if (!isContextMenuKey(event)) return;
+    event.preventDefault();
+    if (hasContextMenu(room)) {
+      const { x, y } = menuPointUnder(event.currentTarget as Element);
+      openContextMenu(room, x, y);
+    }
+  };
+  const sectionTitle = `Комнаты (${rooms.rooms.length}/${MAX_ROOMS})`;
+  const ownItemName = own ? "Моя комната" : "Моя комната (подключиться)";
 
   return (
     <div class="sidebar-section rooms-section">
       <div class="sidebar-section-header">
-        <button class="sidebar-section-title" onClick={() => feature.ui.set({ sectionExpanded: !ui.sectionExpanded })}>
+        <button
+          class="sidebar-section-title"
+          aria-expanded={ui.sectionExpanded}
+          onClick={() => feature.ui.set({ sectionExpanded: !ui.sectionExpanded })}
+        >
           <Chevron size={12} open={ui.sectionExpanded} />
-          <span>
-            Комнаты ({rooms.rooms.length}/{MAX_ROOMS})
-          </span>
+          <span>{sectionTitle}</span>
         </button>
         <div class="room-menu-anchor" onClick={stop}>
           <FloatingTooltip text="Создать приватную комнату">
-            <button class="room-add-btn" onClick={() => ctx.shared.set({ roomMenuOpen: !shared.roomMenuOpen })}>
+            <button
+              class="room-add-btn"
+              aria-label="Создать приватную комнату"
+              aria-haspopup="menu"
+              aria-expanded={shared.roomMenuOpen}
+              onClick={() => ctx.shared.set({ roomMenuOpen: !shared.roomMenuOpen })}
+            >
               <Plus size={14} />
             </button>
           </FloatingTooltip>
-          {shared.roomMenuOpen && (
-            <div class="room-menu">
-              <button
-                class="room-menu-item"
-                onClick={() => {
-                  ctx.shared.set({ roomMenuOpen: false });
-                  void roomList.createCustomRoom();
-                }}
-              >
-                <Plus size={14} />
-                Создать приватную комнату
-              </button>
-              <button
-                class="room-menu-item"
-                onClick={() => {
-                  ctx.shared.set({ roomMenuOpen: false });
-                  feature.ui.set({ joinDialogOpen: true });
-                }}
-              >
-                <Key size={14} />
-                Войти по коду
-              </button>
-            </div>
-          )}
+          {shared.roomMenuOpen && <RoomMenu feature={feature} />}
         </div>
       </div>
       {ui.sectionExpanded && (
@@ -105,12 +142,12 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
               }
               onClick={() => void (own ? roomList.openRoom(own.id) : roomList.joinMyRoom())}
             >
-              <div class="room-item-body">
-                <div class="room-item-name">
+              <ItemBody name={ownItemName} active={!!own && rooms.activeRoomId === own.id}>
+                <span class="room-item-name">
                   Моя комната{own ? "" : <span class="room-item-hint"> (подключиться)</span>}
-                </div>
+                </span>
                 <CountLine count={own ? own.participantCount : rooms.myRoomParticipantCount} />
-              </div>
+              </ItemBody>
               {own && <LeaveButton onLeave={() => roomList.leaveVoiceRoom(own.id)} />}
             </div>
           )}
@@ -119,24 +156,17 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
               key={room.id}
               class={"room-item" + (rooms.activeRoomId === room.id ? " active" : "") + (room.token ? "" : " parked")}
               onClick={() => void roomList.openRoom(room.id)}
-              onContextMenu={(event) => openContextMenu(event, room)}
+              onContextMenu={(event) => onContextMenu(event, room)}
+              onKeyDown={(event) => onContextMenuKey(event, room)}
             >
-              <div class="room-item-body">
-                <div class="room-item-name">{sidebarRoomName(room)}</div>
+              <ItemBody name={sidebarRoomName(room)} active={rooms.activeRoomId === room.id}>
+                <span class="room-item-name">{sidebarRoomName(room)}</span>
                 <CountLine count={room.participantCount} roomCode={room.isPrivateRoom ? room.roomCode : undefined} />
-              </div>
+              </ItemBody>
               {room.isPrivateRoom && (
-                <FloatingTooltip text="Скопировать код комнаты">
-                  <button
-                    class="room-item-copy"
-                    onClick={(event) => {
-                      stop(event);
-                      copyCode(room);
-                    }}
-                  >
-                    <Copy size={14} />
-                  </button>
-                </FloatingTooltip>
+                <ItemButton class="room-item-copy" hint="Скопировать код комнаты" onPress={() => copyCode(room)}>
+                  <Copy size={14} />
+                </ItemButton>
               )}
               <LeaveButton onLeave={() => roomList.leaveVoiceRoom(room.id)} />
             </div>

@@ -500,6 +500,10 @@ export class Board {
     this.set((state) => ({ scopeMenuOpen: !state.scopeMenuOpen }));
   }
 
+  closeScopeMenu(): void {
+    this.set({ scopeMenuOpen: false });
+  }
+
   /** Leaving the scope button: late enough for a click on a menu entry to land first. */
   leaveScopeButton(): void {
     this.closeLater("scopeMenuOpen");
@@ -541,6 +545,10 @@ export class Board {
     if (!this.closeTimers.has(menu)) return;
     this.deps.timers.clearTimeout(this.closeTimers.get(menu));
     this.closeTimers.delete(menu);
+  }
+
+  closeSuggestions(): void {
+    this.set({ suggestionsOpen: false });
   }
 
   chooseSuggestion(suggestion: Suggestion): void {

@@ -161,10 +161,10 @@ describe("the board under the room panel", () => {
     expect(field.value).toBe("");
     await type(field, "zzz");
     expect(text(root, ".lfg-empty-title")).toBe("Здесь появляются игроки в поиске команды");
-    await act(() => void field.dispatchEvent(new FocusEvent("blur")));
+    await act(() => void field.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
     expect(root.querySelector(".lfg-suggestions")).toBeNull();
     await type(field, "hunt");
-    await act(() => void field.dispatchEvent(new FocusEvent("blur")));
+    await act(() => void field.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
     await act(async () => void (await vi.advanceTimersByTimeAsync(199)));
     expect(texts(root, ".lfg-suggestion")).toEqual(["Hunt: Showdown"]);
     await act(async () => void (await vi.advanceTimersByTimeAsync(1)));
@@ -344,13 +344,13 @@ describe("the create-post dialog", () => {
     expect(texts(confirmation, "button")).toEqual(["Отмена", "Создать"]);
     await click(confirmation.parentElement);
     await flush();
-    expect(root.querySelector(".modal-title")).toBeNull();
-    expect(root.querySelector(".lfg-create-modal")).not.toBeNull();
+    expect(texts(root, ".modal-title")).toEqual(["Создать пост"]);
     expect(rooms.roomList.state.rooms).toHaveLength(1);
     expect(requests("/lfg", "POST")).toHaveLength(0);
 
     await act(() => void root.querySelector(".lfg-create-modal")!.dispatchEvent(new Event("submit", { cancelable: true })));
-    await click([...root.querySelectorAll(".modal button")].find((b) => b.textContent === "Создать" && b.closest(".modal")?.querySelector(".modal-title"))!);
+    const asked = [...root.querySelectorAll(".modal")].find((m) => m.querySelector(".modal-title")?.textContent === "Создать новый пост?")!;
+    await click([...asked.querySelectorAll("button")].find((b) => b.textContent === "Создать")!);
     await flush();
     expect(requests("/lfg", "POST")).toHaveLength(1);
     expect(rooms.roomList.state.rooms.find((room) => room.id === "g")).toBeUndefined();

@@ -11,18 +11,25 @@ export const MODE_VOICE = "voice";
 export const MODE_PTT = "ptt";
 
 function DeviceSelect({
+  label,
   devices,
   value,
   unnamed,
   onChoose,
 }: {
+  label: string;
   devices: AudioDevice[];
   value: string;
   unnamed: string;
   onChoose(deviceId: string): void;
 }) {
   return (
-    <select class="setting-select device-select" value={value} onChange={(e) => onChoose(e.currentTarget.value)}>
+    <select
+      class="setting-select device-select"
+      aria-label={label}
+      value={value}
+      onChange={(e) => onChoose(e.currentTarget.value)}
+    >
       <option value={DEFAULT_DEVICE}>По умолчанию</option>
       {devices.map((device) => (
         <option key={device.deviceId} value={device.deviceId}>
@@ -46,6 +53,7 @@ function VolumeRow({ label, value, kind, audio }: VolumeRowProps) {
       <input
         type="range"
         class={`volume-slider volume-${kind}`}
+        aria-label={label}
         min={0}
         max={200}
         step={1}
@@ -70,7 +78,13 @@ function HotkeyButton({ kind, hotkeys, waiting }: { kind: HotkeyKind; hotkeys: H
         {recording ? state.pendingModifiers || waiting : hotkey || "Не назначено"}
       </button>
       {hotkey && (
-        <button type="button" class="hotkey-reset" title="Сбросить" onClick={() => hotkeys.setHotkey(kind, "")}>
+        <button
+          type="button"
+          class="hotkey-reset"
+          title="Сбросить"
+          aria-label="Сбросить"
+          onClick={() => hotkeys.setHotkey(kind, "")}
+        >
           <Cross size={14} />
         </button>
       )}
@@ -86,6 +100,7 @@ export function SoundTab({ audio, hotkeys }: { audio: AudioSettings; hotkeys: Ho
       <h3>Устройства ввода/вывода</h3>
       <SettingRow label="Микрофон">
         <DeviceSelect
+          label="Микрофон"
           devices={state.audioDevices.inputs}
           value={state.selectedMic}
           unnamed="Микрофон "
@@ -94,6 +109,7 @@ export function SoundTab({ audio, hotkeys }: { audio: AudioSettings; hotkeys: Ho
       </SettingRow>
       <SettingRow label="Динамики">
         <DeviceSelect
+          label="Динамики"
           devices={state.audioDevices.outputs}
           value={state.selectedSpeaker}
           unnamed="Динамик "
@@ -109,6 +125,7 @@ export function SoundTab({ audio, hotkeys }: { audio: AudioSettings; hotkeys: Ho
       <SettingRow label="Режим передачи" description={ptt ? "Нажми и говори" : "Микрофон всегда включен"}>
         <select
           class="setting-select mode-select"
+          aria-label="Режим передачи"
           value={ptt ? MODE_PTT : MODE_VOICE}
           onChange={(e) => audio.setVoiceActivation(e.currentTarget.value === MODE_VOICE)}
         >
@@ -127,7 +144,11 @@ export function SoundTab({ audio, hotkeys }: { audio: AudioSettings; hotkeys: Ho
 
       <h3>Обработка звука</h3>
       <SettingRow label="Подавление шума" description="Убирает фоновые звуки (вентилятор, клавиатура)">
-        <Toggle on={state.noiseSuppression} onToggle={() => audio.setNoiseSuppression(!state.noiseSuppression)} />
+        <Toggle
+          label="Подавление шума"
+          on={state.noiseSuppression}
+          onToggle={() => audio.setNoiseSuppression(!state.noiseSuppression)}
+        />
       </SettingRow>
     </div>
   );

@@ -33,13 +33,13 @@ function Tile({
   onKick,
   onMuteParticipant,
 }: { participant: ParticipantRecord } & Pick<VoiceRoomViewProps, "isOwner" | "onKick" | "onMuteParticipant">) {
+  const shownName = participant.isVeriv ? participant.name + " (ты)" : participant.name;
   return (
     <div class={participant.isSpeaking ? "participant speaking" : "participant"}>
       <div class="participant-avatar">{participantAvatarLetter(participant.name)}</div>
       <div class="participant-info">
-        <div class="participant-name">
-          {participant.name}
-          {participant.isVeriv && " (ты)"}
+        <div class="participant-name" title={shownName}>
+          {shownName}
         </div>
         <div class="participant-status">{participantStatusText(participant)}</div>
       </div>

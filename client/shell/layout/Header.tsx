@@ -9,6 +9,7 @@ export function Header({ app }: { app: App }) {
   const shared = useStore(app.shared);
   const clubName = session.vede?.name;
   const user = session.user;
+  const micHint = shared.micMuted ? "Микрофон выключен" : "Микрофон включен";
   return (
     <header class="header">
       <div class="header-left">
@@ -17,13 +18,18 @@ export function Header({ app }: { app: App }) {
           {clubName && (
             <>
               <span class="logo-divider"> | </span>
-              <span class="logo-club-name">{clubName}</span>
+              <span class="logo-club-name" title={clubName}>
+                {clubName}
+              </span>
             </>
           )}
         </div>
+        {/* When the header is narrow the club count, then the whole count, move to a hidden second line. */}
         <div class="online-count">
-          <span class="online-dot" />
-          <span>{shared.onlineCount} онлайн</span>
+          <span class="online-total">
+            <span class="online-dot" />
+            <span>{shared.onlineCount} онлайн</span>
+          </span>
           {user?.isVedeGuest && <span class="vede-online-count"> | {shared.vedeOnlineCount} в клубе</span>}
         </div>
       </div>
@@ -32,20 +38,31 @@ export function Header({ app }: { app: App }) {
           {shared.hasActiveRoom && (
             <div
               class={"mic-indicator " + (shared.micMuted ? "muted" : "open")}
-              data-tooltip={shared.micMuted ? "Микрофон выключен" : "Микрофон включен"}
+              data-tooltip={micHint}
+              role="img"
+              aria-label={micHint}
             >
               {shared.micMuted ? <MicOffIcon /> : <MicIcon />}
             </div>
           )}
           <div class="header-user">
-            <div class="header-avatar">{avatarLetter(user.username)}</div>
-            <span class="header-username">{user.username}</span>
+            <div class="header-avatar" aria-hidden="true">
+              {avatarLetter(user.username)}
+            </div>
+            <span class="header-username" title={user.username}>
+              {user.username}
+            </span>
           </div>
           <StatusMenu app={app} />
-          <button class="header-btn" data-tooltip="Настройки" onClick={() => app.shared.set({ settingsOpen: true })}>
+          <button
+            class="header-btn"
+            data-tooltip="Настройки"
+            aria-label="Настройки"
+            onClick={() => app.shared.set({ settingsOpen: true })}
+          >
             <GearIcon />
           </button>
-          <button class="header-btn logout" data-tooltip="Выйти" onClick={() => void app.signOut()}>
+          <button class="header-btn logout" data-tooltip="Выйти" aria-label="Выйти" onClick={() => void app.signOut()}>
             <ExitIcon />
           </button>
         </div>

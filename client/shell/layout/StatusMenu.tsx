@@ -1,41 +1,56 @@
+import { useId } from "preact/hooks";
 import type { App } from "../../foundation/controller";
+import type { PresenceStatus } from "../../foundation/api/wire";
+import { useMenuKeys } from "../ui/menu";
 import { useStore } from "../useStore";
 import { ChevronIcon } from "./icons";
-import { STATUSES, statusColor } from "./statuses";
+import { STATUSES, statusColor, statusLabel } from "./statuses";
 
 /** The header's status selector; a click outside it closes it (the controller's document click). */
 export function StatusMenu({ app }: { app: App }) {
   const { userStatus } = useStore(app.session.state);
   const { statusMenuOpen } = useStore(app.shared);
+  const currentId = useId();
   return (
     <div class="status-dropdown">
       <button
         class="status-dropdown-trigger"
         data-tooltip="Изменить статус"
+        aria-label="Изменить статус"
+        aria-describedby={currentId}
+        aria-haspopup="menu"
+        aria-expanded={statusMenuOpen}
         onClick={() => app.shared.set({ statusMenuOpen: !statusMenuOpen })}
       >
         <span class="status-dot" style={{ background: statusColor(userStatus) }} />
+        <span class="visually-hidden" id={currentId}>
+          {statusLabel(userStatus)}
+        </span>
         <span class="status-dropdown-arrow">
           <ChevronIcon />
         </span>
       </button>
-      {statusMenuOpen && (
-        <div class="status-dropdown-menu">
-          {STATUSES.map((status) => (
-            <button
-              key={status.value}
-              class={"status-dropdown-item" + (status.value === userStatus ? " active" : "")}
-              onClick={() => {
-                app.shared.set({ statusMenuOpen: false });
-                void app.session.changeStatus(status.value);
-              }}
-            >
-              <span class="status-dot" style={{ background: status.color }} />
-              <span class="status-text">{status.label}</span>
-            </button>
-          ))}
-        </div>
-      )}
+      {statusMenuOpen && <StatusList app={app} current={userStatus} />}
+    </div>
+  );
+}
+
+function StatusList({ app, current }: { app: App; current: PresenceStatus }) {
+  const menu = useMenuKeys(() => app.shared.set({ statusMenuOpen: false }));
+  return (
+    <div class="status-dropdown-menu" role="menu" aria-label="Изменить статус" ref={menu.ref} onKeyDown={menu.onKeyDown}>
+      {STATUSES.map((status) => (
+        <button
+          key={status.value}
+          role="menuitemradio"
+          aria-checked={status.value === current}
+          class={"status-dropdown-item" + (status.value === current ? " active" : "")}
+          onClick={menu.choose(() => void app.session.changeStatus(status.value))}
+        >
+          <span class="status-dot" style={{ background: status.color }} />
+          <span class="status-text">{status.label}</span>
+        </button>
+      ))}
     </div>
   );
 }

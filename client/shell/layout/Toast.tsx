@@ -1,4 +1,8 @@
 import type { Toast as ToastRecord } from "../../foundation/toast";
 
-export const ToastView = ({ toast }: { toast: ToastRecord | null }) =>
-  toast ? <div class={"toast toast-" + toast.type}>{toast.message}</div> : null;
+/** The region stays in the page so that screen readers announce every toast that appears in it. */
+export const ToastView = ({ toast }: { toast: ToastRecord | null }) => (
+  <div class="toast-region" role="status" aria-live="polite">
+    {toast && <div class={"toast toast-" + toast.type}>{toast.message}</div>}
+  </div>
+);

@@ -8,5 +8,10 @@ export const STATUSES: ReadonlyArray<{ value: PresenceStatus; label: string; col
   { value: "invisible", label: "Невидимка", color: "var(--text-muted)" },
 ];
 
-export const statusColor = (status: PresenceStatus) =>
-  STATUSES.find((entry) => entry.value === status)?.color ?? "var(--green)";
+/** An unknown status is shown as online. */
+const entryOf = (status: PresenceStatus) => STATUSES.find((entry) => entry.value === status) ?? STATUSES[0];
+
+export const statusColor = (status: PresenceStatus) => entryOf(status).color;
+
+/** The status in words beside its dot, for those who cannot tell the colours apart. */
+export const statusLabel = (status: PresenceStatus) => entryOf(status).label;

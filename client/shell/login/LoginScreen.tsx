@@ -1,7 +1,8 @@
-import { useEffect, useMemo, useRef } from "preact/hooks";
+import { useEffect, useId, useMemo, useRef } from "preact/hooks";
 import type { JSX } from "preact";
 import type { Store } from "../../foundation/store";
 import type { ServerConfig } from "../../foundation/discovery";
+import { Modal } from "../ui/Modal";
 import { useStore } from "../useStore";
 import { createLoginModel, TEXTS, type LoginDeps, type LoginModel } from "./loginModel";
 
@@ -79,7 +80,7 @@ function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerC
 }
 
 /** The address field; the panel's is disabled while busy, the dialog's is focused when shown. */
-function AddressField({ model, inDialog = false }: { model: LoginModel; inDialog?: boolean }) {
+function AddressField({ model, id, inDialog = false }: { model: LoginModel; id: string; inDialog?: boolean }) {
   const state = useStore(model.state);
   const ref = useRef<HTMLInputElement>(null);
   useEffect(() => {
@@ -88,6 +89,7 @@ function AddressField({ model, inDialog = false }: { model: LoginModel; inDialog
   return (
     <input
       ref={ref}
+      id={id}
       class="auth-input"
       type="text"
       placeholder="192.168.1.100"
@@ -107,6 +109,7 @@ function AddressField({ model, inDialog = false }: { model: LoginModel; inDialog
 
 function SetupPanel({ model, configured }: { model: LoginModel; configured: boolean }) {
   const state = useStore(model.state);
+  const fieldId = useId();
   return (
     <div class="auth-form auth-setup">
       <h1 class="auth-setup-title">Velmora Vede Veriv</h1>
@@ -115,8 +118,10 @@ function SetupPanel({ model, configured }: { model: LoginModel; configured: bool
         {state.busy ? "Поиск..." : "🔍 Найти сервер автоматически"}
       </button>
       <form onSubmit={submit(() => void model.connect())}>
-        <label class="auth-label">Или введите IP вручную:</label>
-        <AddressField model={model} />
+        <label class="auth-label" for={fieldId}>
+          Или введите IP вручную:
+        </label>
+        <AddressField model={model} id={fieldId} />
         {state.setupError && <div class="auth-error">{state.setupError}</div>}
         <button class="auth-button" type="submit" disabled={state.busy || !state.address.trim()}>
           Подключиться
@@ -133,38 +138,31 @@ function SetupPanel({ model, configured }: { model: LoginModel; configured: bool
 
 function SetupDialog({ model, serverUrl }: { model: LoginModel; serverUrl: string | null }) {
   const state = useStore(model.state);
+  const fieldId = useId();
   return (
-    <div
-      class="modal-overlay"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) model.hideSetup();
-      }}
-    >
-      <div class="modal">
-        <h2 class="modal-title">Настройка сервера</h2>
-        <p class="modal-current">Текущий сервер: {serverUrl}</p>
-        <form onSubmit={submit(() => void model.connect())}>
-          <div class="form-group">
-            <label>IP адрес нового сервера</label>
-            <AddressField model={model} inDialog />
-          </div>
-          {state.setupError && <div class="auth-error">{state.setupError}</div>}
-          <div class="modal-actions">
-            <button type="button" class="btn-cancel" onClick={model.hideSetup}>
-              Отмена
-            </button>
-            <button type="button" class="btn-secondary" disabled={state.busy} onClick={() => void model.search()}>
-              Найти
-            </button>
-            <button type="submit" class="btn-confirm" disabled={state.busy || !state.address.trim()}>
-              {state.busy ? "Подключение..." : "Подключиться"}
-            </button>
-          </div>
-        </form>
-        <button type="button" class="auth-link auth-reset" onClick={() => void model.reset()}>
-          Сбросить настройки сервера
-        </button>
-      </div>
-    </div>
+    <Modal title="Настройка сервера" onClose={model.hideSetup}>
+      <p class="modal-current">Текущий сервер: {serverUrl}</p>
+      <form onSubmit={submit(() => void model.connect())}>
+        <div class="form-group">
+          <label for={fieldId}>IP адрес нового сервера</label>
+          <AddressField model={model} id={fieldId} inDialog />
+        </div>
+        {state.setupError && <div class="auth-error">{state.setupError}</div>}
+        <div class="modal-actions">
+          <button type="button" class="btn-cancel" onClick={model.hideSetup}>
+            Отмена
+          </button>
+          <button type="button" class="btn-secondary" disabled={state.busy} onClick={() => void model.search()}>
+            Найти
+          </button>
+          <button type="submit" class="btn-confirm" disabled={state.busy || !state.address.trim()}>
+            {state.busy ? "Подключение..." : "Подключиться"}
+          </button>
+        </div>
+      </form>
+      <button type="button" class="auth-link auth-reset" onClick={() => void model.reset()}>
+        Сбросить настройки сервера
+      </button>
+    </Modal>
   );
 }

@@ -10,13 +10,13 @@ export function ApplicationTab({ application }: { application: ApplicationSettin
     <div class="settings-section">
       <h3>Поведение</h3>
       <SettingRow label="Запуск при старте Windows" description="Автоматически запускать приложение">
-        <Toggle on={state.autostart} onToggle={() => void application.toggleAutostart()} />
+        <Toggle label="Запуск при старте Windows" on={state.autostart} onToggle={() => void application.toggleAutostart()} />
       </SettingRow>
       <SettingRow
         label="Сворачивать в трей"
         description={state.minimizeToTray ? "При закрытии — в трей" : "При закрытии — выход"}
       >
-        <Toggle on={state.minimizeToTray} onToggle={() => void application.toggleMinimizeToTray()} />
+        <Toggle label="Сворачивать в трей" on={state.minimizeToTray} onToggle={() => void application.toggleMinimizeToTray()} />
       </SettingRow>
       <h3 class="settings-about">О приложении</h3>
       <SettingRow label="Версия" description={`Velmora Vede v${CLIENT_VERSION}`} />

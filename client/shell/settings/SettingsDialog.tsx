@@ -2,6 +2,7 @@
 // every time, and closing it ends a hotkey recording that is under way.
 import { useState } from "preact/hooks";
 import type { FeatureContext } from "../../foundation/features";
+import { Modal } from "../ui/Modal";
 import { useStore } from "../useStore";
 import { ApplicationTab } from "./ApplicationTab";
 import type { SettingsFeature } from "./settingsFeature";
@@ -17,39 +18,35 @@ const TABS: Array<[SettingsTab, string]> = [
 
 function SettingsDialog({ feature }: { feature: SettingsFeature }) {
   const [tab, setTab] = useState<SettingsTab>("audio");
+  // While a hotkey is being recorded, Escape and Tab are keys to record.
+  const { recordingHotkey } = useStore(feature.hotkeys.state);
   return (
-    <div
-      class="modal-overlay"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) feature.close();
-      }}
-    >
-      <div class="modal settings-modal">
-        <h2 class="modal-title">Настройки</h2>
-        <div class="settings-tabs">
-          {TABS.map(([id, label]) => (
-            <button
-              key={id}
-              type="button"
-              class={id === tab ? "settings-tab active" : "settings-tab"}
-              onClick={() => setTab(id)}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
-        {tab === "audio" ? (
-          <SoundTab audio={feature.audio} hotkeys={feature.hotkeys} />
-        ) : (
-          <ApplicationTab application={feature.application} />
-        )}
-        <div class="modal-actions">
-          <button type="button" class="btn-cancel" onClick={() => feature.close()}>
-            Закрыть
+    <Modal title="Настройки" class="settings-modal" onClose={() => feature.close()} keys={recordingHotkey === null}>
+      <div class="settings-tabs" role="tablist">
+        {TABS.map(([id, label]) => (
+          <button
+            key={id}
+            type="button"
+            role="tab"
+            aria-selected={id === tab}
+            class={id === tab ? "settings-tab active" : "settings-tab"}
+            onClick={() => setTab(id)}
+          >
+            {label}
           </button>
-        </div>
+        ))}
       </div>
-    </div>
+      {tab === "audio" ? (
+        <SoundTab audio={feature.audio} hotkeys={feature.hotkeys} />
+      ) : (
+        <ApplicationTab application={feature.application} />
+      )}
+      <div class="modal-actions">
+        <button type="button" class="btn-cancel" onClick={() => feature.close()}>
+          Закрыть
+        </button>
+      </div>
+    </Modal>
   );
 }
 

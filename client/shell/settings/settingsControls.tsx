@@ -21,6 +21,14 @@ export function SettingRow({
   );
 }
 
-export const Toggle = ({ on, onToggle }: { on: boolean; onToggle(): void }) => (
-  <button type="button" role="switch" aria-checked={on} class={on ? "toggle active" : "toggle"} onClick={onToggle} />
+/** A switch named by the label of its row. */
+export const Toggle = ({ label, on, onToggle }: { label: string; on: boolean; onToggle(): void }) => (
+  <button
+    type="button"
+    role="switch"
+    aria-label={label}
+    aria-checked={on}
+    class={on ? "toggle active" : "toggle"}
+    onClick={onToggle}
+  />
 );
