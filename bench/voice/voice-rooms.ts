@@ -108,12 +108,12 @@ async function main() {
     // 2. Leaks: a private room with Боря inside; Аня joins and leaves it again and again.
     const boris = await signedIn(browser, site.url, CLUB, "Боря");
     await anna.locator(".room-add-btn").click();
-    await anna.getByRole("button", { name: "Создать приватную комнату" }).click();
+    await anna.getByRole("menuitem", { name: "Создать приватную комнату" }).click();
     const entry = anna.locator(".room-item", { hasText: "Код:" });
     await entry.waitFor();
     const code = (await entry.locator(".room-item-count").textContent())!.match(/Код: ([A-Z0-9]{6})/)![1];
     await boris.locator(".room-add-btn").click();
-    await boris.getByRole("button", { name: "Войти по коду" }).click();
+    await boris.getByRole("menuitem", { name: "Войти по коду" }).click();
     await boris.locator(".room-code-input").fill(code);
     await boris.getByRole("button", { name: "Войти", exact: true }).click();
     await boris.locator(".participant-name", { hasText: "(ты)" }).waitFor();

@@ -21,7 +21,7 @@ const signIn = (nickname: string) =>
 
 async function joinByCode(page: Page, code: string) {
   await page.locator(".room-add-btn").click();
-  await page.getByRole("button", { name: "Войти по коду" }).click();
+  await page.getByRole("menuitem", { name: "Войти по коду" }).click();
   await page.locator(".room-code-input").fill(code);
   await page.getByRole("button", { name: "Войти", exact: true }).click();
 }
@@ -52,7 +52,7 @@ describe("sharing a screen in a private room", () => {
   test("A shares; B sees the picture playing above the voice room", async () => {
     [anna, boris, vika] = await Promise.all([signIn("Аня"), signIn("Боря"), signIn("Вика")]);
     await anna.locator(".room-add-btn").click();
-    await anna.getByRole("button", { name: "Создать приватную комнату" }).click();
+    await anna.getByRole("menuitem", { name: "Создать приватную комнату" }).click();
     const created = anna.locator(".room-item", { hasText: "Код:" });
     await created.waitFor();
     code = (await created.locator(".room-item-count").textContent())!.match(/Код: ([A-Z0-9]{6})/)![1];

@@ -62,7 +62,7 @@ describe("voice rooms between two browser pages", () => {
   test("A creates a private room and opens it; B joins by code; both see two tiles", async () => {
     [anna, boris] = await Promise.all([signIn("Аня"), signIn("Боря")]);
     await anna.locator(".room-add-btn").click();
-    await anna.getByRole("button", { name: "Создать приватную комнату" }).click();
+    await anna.getByRole("menuitem", { name: "Создать приватную комнату" }).click();
     const created = anna.locator(".room-item", { hasText: "Код:" });
     await created.waitFor();
     code = (await created.locator(".room-item-count").textContent())!.match(/Код: ([A-Z0-9]{6})/)![1];
@@ -73,7 +73,7 @@ describe("voice rooms between two browser pages", () => {
     expect(await anna.locator(".room-title").textContent()).toBe(`Комната ${code}`);
 
     await boris.locator(".room-add-btn").click();
-    await boris.getByRole("button", { name: "Войти по коду" }).click();
+    await boris.getByRole("menuitem", { name: "Войти по коду" }).click();
     await boris.locator(".room-code-input").fill(code.toLowerCase());
     await boris.getByRole("button", { name: "Войти", exact: true }).click();
     await eventually(() => tileNames(boris)).toEqual(["Боря (ты)", "Аня"]);
@@ -125,7 +125,7 @@ describe("voice rooms between two browser pages", () => {
     await eventually(() => tileNames(anna)).toEqual(["Аня (ты)"]);
 
     await boris.locator(".room-add-btn").click();
-    await boris.getByRole("button", { name: "Войти по коду" }).click();
+    await boris.getByRole("menuitem", { name: "Войти по коду" }).click();
     await boris.locator(".room-code-input").fill(code);
     await boris.getByRole("button", { name: "Войти", exact: true }).click();
     await eventually(() => toasts(boris)).toContain("Не удалось подключиться");
@@ -172,7 +172,7 @@ describe("a member's own room, joined from the member list", () => {
 
     // The second way in: the member's context menu.
     await member(dina, "Гена").click({ button: "right" });
-    await dina.getByRole("button", { name: "Присоединиться" }).click();
+    await dina.getByRole("menuitem", { name: "Присоединиться" }).click();
     await eventually(() => toasts(dina)).toContain("Вход в эту комнату запрещён владельцем");
     expect(await dina.locator(".rooms-section .sidebar-section-title").textContent()).toBe("Комнаты (0/5)");
 
