@@ -143,6 +143,11 @@ test("the control fields: version from VERSION, section, and the libraries' pack
   }
 });
 
+test("apt can install the package here: its dependencies resolve (simulated)", async () => {
+  const { stdout } = await run("apt-get", ["--simulate", "-o", "DPkg::Lock::Timeout=600", "install", deb]);
+  assert.match(stdout, /^Inst velmora-vede-veriv /m);
+});
+
 test("the desktop entry validates, starts the installed program and names its icon and window class", async () => {
   const file = join(scratch, desktopFile);
   await run("desktop-file-validate", [file]);
