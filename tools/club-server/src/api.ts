@@ -55,6 +55,6 @@ export function routes(club: Club): Route[] {
     signedIn("GET", /^\/api\/lfg$/, (_guest, { query }) => club.listPosts(query.get("scope"))),
     signedIn("POST", /^\/api\/lfg$/, (guest, { body }) => club.createPost(guest, body)),
     signedIn("DELETE", new RegExp(`^/api/lfg/${part}$`), (guest, { params }) => club.closeOwnPost(guest, params[0])),
-    signedIn("POST", new RegExp(`^/api/lfg/${part}/join$`), (guest, { params, body }) => club.joinPost(guest, params[0], body)),
+    signedIn("POST", new RegExp(`^/api/lfg/${part}/join$`), (guest, { params, body, address }) => club.joinPost(guest, params[0], body, address)),
   ];
 }

@@ -369,7 +369,8 @@ export class Club {
     return reply(200, { success: true });
   }
 
-  async joinPost(guest: Guest, idText: string, body: Body): Promise<Reply> {
+  /** `address` is where the request came from: wrong passwords are counted per post and address. */
+  async joinPost(guest: Guest, idText: string, body: Body, address: string): Promise<Reply> {
     const id = check.pathId(idText);
     if (!id.ok) return refuse(400, id.error);
     const password = check.optionalPassword(body.password);
@@ -383,7 +384,8 @@ export class Club {
     if (post.guestId === guest.id || room.admitted.has(identity)) return answer;
     if (post.passwordHash !== null) {
       if (password.value === null) return refuse(403, texts.passwordNeeded);
-      const key = `${guest.id}:${post.id}`;
+      // Not per guest: a new nickname is one sign-in away, the PC it is typed on is not.
+      const key = `${post.id}|${address}`;
       if (this.guesses.exhausted(key)) return refuse(429, texts.tooManyGuesses);
       if (!(await verifyPassword(password.value, post.passwordHash))) {
         this.guesses.failed(key);

@@ -1,5 +1,5 @@
-// Wrong post passwords per player and post: a few tries, then a pause, so passwords cannot be guessed
-// by trying them all.
+// Wrong post passwords per key (a post and the address guessing it): a few tries, then a pause, so
+// passwords cannot be guessed by trying them all.
 export const MAX_WRONG_GUESSES = 5;
 export const GUESS_WINDOW_MS = 60_000;
 
@@ -8,7 +8,7 @@ export class GuessLimit {
 
   constructor(private readonly now: () => number) {}
 
-  /** The player has used up the tries of the last minute for this post. */
+  /** The tries of the last minute under this key are used up. */
   exhausted(key: string): boolean {
     return this.recent(key).length >= MAX_WRONG_GUESSES;
   }

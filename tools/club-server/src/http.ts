@@ -17,6 +17,8 @@ export interface ApiRequest {
   body: Body;
   /** The bearer token of the Authorization header, if any. */
   bearer: string | undefined;
+  /** The address the request came from: one club PC. */
+  address: string;
 }
 
 export interface Route {
@@ -97,7 +99,7 @@ export function jsonApi(routes: readonly Route[]) {
     const header = req.headers.authorization;
     const bearer = header?.startsWith("Bearer ") ? header.slice(7).trim() || undefined : undefined;
     try {
-      send(res, await route.handle({ params, query: url.searchParams, body, bearer }));
+      send(res, await route.handle({ params, query: url.searchParams, body, bearer, address: req.socket.remoteAddress ?? "" }));
     } catch (error) {
       console.error(`[http] ${req.method} ${url.pathname} failed: ${(error as Error).message}`);
       send(res, refuse(500, texts.internal));

@@ -12,7 +12,7 @@ describe("wrong password guesses", () => {
       now += 1000;
     }
     assert.equal(limit.exhausted("7:1"), true);
-    assert.equal(limit.exhausted("8:1"), false, "another player");
+    assert.equal(limit.exhausted("8:1"), false, "another key");
     now += GUESS_WINDOW_MS - 5000;
     assert.equal(limit.exhausted("7:1"), false, "the first guess has left the window");
     limit.failed("7:1");

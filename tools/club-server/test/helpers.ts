@@ -1,4 +1,4 @@
-import { createServer, type IncomingMessage, type Server } from "node:http";
+import { createServer, request as httpRequest, type IncomingMessage, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { io, type Socket } from "socket.io-client";
 import { startClubServer, type ClubServerOptions, type RunningClubServer } from "../src/server.ts";
@@ -24,12 +24,15 @@ export class TestClub {
     return new TestClub(server);
   }
 
-  async request(method: string, path: string, { token, body }: { token?: string; body?: unknown } = {}): Promise<Answer> {
+  /** `from`: the loopback address to send from, playing another club PC (127.0.0.1 unless given). */
+  async request(method: string, path: string, { token, body, from }: { token?: string; body?: unknown; from?: string } = {}): Promise<Answer> {
     const headers: Record<string, string> = {};
     if (token) headers.Authorization = `Bearer ${token}`;
     if (body !== undefined) headers["Content-Type"] = "application/json";
     const url = path === "/info" ? `${this.server.url}/info` : `${this.server.url}/api${path}`;
-    const response = await fetch(url, { method, headers, body: body === undefined ? undefined : typeof body === "string" ? body : JSON.stringify(body) });
+    const payload = body === undefined ? undefined : typeof body === "string" ? body : JSON.stringify(body);
+    if (from) return requestFrom(from, method, url, headers, payload);
+    const response = await fetch(url, { method, headers, body: payload });
     const text = await response.text();
     return { status: response.status, body: text ? JSON.parse(text) : {}, headers: response.headers };
   }
@@ -163,3 +166,21 @@ export class FakeRoomService {
 }
 
 export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** One request through node:http bound to a local address (fetch cannot choose one). */
+function requestFrom(localAddress: string, method: string, url: string, headers: Record<string, string>, body: string | undefined): Promise<Answer> {
+  return new Promise((resolve, reject) => {
+    const req = httpRequest(url, { method, headers, localAddress }, (res) => {
+      const chunks: Buffer[] = [];
+      res.on("data", (chunk: Buffer) => chunks.push(chunk));
+      res.on("end", () => {
+        const text = Buffer.concat(chunks).toString("utf8");
+        const answerHeaders = new Headers();
+        for (const [name, value] of Object.entries(res.headers)) if (typeof value === "string") answerHeaders.set(name, value);
+        resolve({ status: res.statusCode ?? 0, body: text ? JSON.parse(text) : {}, headers: answerHeaders });
+      });
+    });
+    req.on("error", reject);
+    req.end(body);
+  });
+}

@@ -125,15 +125,20 @@ describe("looking-for-group posts", () => {
     assert.equal((await club.request("POST", "/livekit/token", { token: bob.token, body: { room } })).status, 200);
   });
 
-  test("after five wrong passwords in a minute even the right one waits; other players keep their tries", async () => {
-    const { id } = (await create(carol, { game: "Hunt", password: "тайна" })).body.post;
-    const join = (who: { token: string }, password: string) =>
-      club.request("POST", `/lfg/${id}/join`, { token: who.token, body: { password } });
-    for (let guess = 1; guess <= 5; guess++) assert.equal((await join(bob, `догадка${guess}`)).status, 403);
-    const blocked = await join(bob, "тайна");
+  test("after five wrong passwords in a minute from one PC even the right one waits there, under any nickname; other PCs and posts keep their tries", async () => {
+    const hunt = (await create(carol, { game: "Hunt", password: "тайна" })).body.post.id;
+    const rust = (await create(alice, { game: "Rust", password: "ключ" })).body.post.id;
+    const join = (id: number, who: { token: string }, password: string, from = "127.0.0.1") =>
+      club.request("POST", `/lfg/${id}/join`, { token: who.token, body: { password }, from });
+    for (let guess = 1; guess <= 5; guess++) assert.equal((await join(hunt, bob, `догадка${guess}`)).status, 403);
+    const blocked = await join(hunt, bob, "тайна");
     assert.equal(blocked.status, 429);
     assert.equal(blocked.body.error, "Слишком много попыток. Попробуйте через минуту");
-    assert.equal((await join(alice, "тайна")).status, 200);
+    // A fresh nickname on the same PC is no way around the pause.
+    const fresh = await club.signIn("Новичок");
+    assert.equal((await join(hunt, fresh, "тайна")).status, 429);
+    assert.equal((await join(rust, bob, "ключ")).status, 200, "another post");
+    assert.equal((await join(hunt, fresh, "тайна", "127.0.0.2")).status, 200, "another PC");
   });
 
   test("only the author closes a post, and a closed post cannot be joined", async () => {
