@@ -12,6 +12,8 @@ import {
   ParticipantInfo_State,
   ParticipantPermission,
   Pong,
+  RequestResponse,
+  RequestResponse_Reason,
   Room as RoomInfo,
   ServerInfo,
   SessionDescription,
@@ -38,6 +40,8 @@ export const PING_TIMEOUT_SECONDS = 15;
 export const FIRST_OFFER_FALLBACK_MS = 300;
 /** Time a removed participant gets to read its leave message before the socket closes. */
 export const LEAVE_GRACE_MS = 200;
+/** The client publishes one microphone; a few more leave room for a republish, none without bound. */
+export const MAX_TRACKS_PER_PARTICIPANT = 4;
 
 /** The signalling WebSocket as the session needs it. */
 export interface SignalSocket {
@@ -257,6 +261,20 @@ export class Participant {
   private addTrack(request: AddTrackRequest): void {
     if (!this.permission.canPublish) {
       this.log(`[${this.identity}] track refused: no publish right`);
+      return;
+    }
+    if (this.tracks.size >= MAX_TRACKS_PER_PARTICIPANT) {
+      this.log(`[${this.identity}] track refused: ${MAX_TRACKS_PER_PARTICIPANT} tracks already published`);
+      this.send(
+        response(
+          "requestResponse",
+          new RequestResponse({
+            reason: RequestResponse_Reason.LIMIT_EXCEEDED,
+            message: `at most ${MAX_TRACKS_PER_PARTICIPANT} tracks per participant`,
+            request: { case: "addTrack", value: request },
+          }),
+        ),
+      );
       return;
     }
     const info = new TrackInfo({

@@ -20,6 +20,8 @@ export interface MediaServer {
 }
 
 const MAX_TWIRP_BODY = 64 * 1024;
+/** Signal requests are small (an SDP offer is a few KiB); a larger frame closes the socket (1009). */
+export const MAX_SIGNAL_FRAME_BYTES = 64 * 1024;
 
 type Admission = { ok: true; claims: AccessClaims } | { ok: false; error: string };
 
@@ -31,7 +33,7 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
   const secretOf: SecretLookup = (key) => (key === options.apiKey ? options.apiSecret : undefined);
   const nowSeconds = () => Math.floor(Date.now() / 1000);
   const rooms = new RoomRegistry();
-  const sockets = new WebSocketServer({ noServer: true });
+  const sockets = new WebSocketServer({ noServer: true, maxPayload: MAX_SIGNAL_FRAME_BYTES });
   const revocations = new Revocations(nowSeconds);
   /** The room and token each participant joined with, for revoking it when the participant is removed. */
   const joinedWith = new WeakMap<Participant, { room: string; token: string }>();

@@ -10,12 +10,15 @@ import {
   MuteTrackRequest,
   ParticipantInfo_State,
   Ping,
+  RequestResponse_Reason,
   SessionDescription,
   TrackSource,
   TrackType,
 } from "@livekit/protocol";
 import { RoomServiceClient } from "livekit-server-sdk";
 import { MediaStream, MediaStreamTrack, RTCPeerConnection } from "werift";
+import { MAX_TRACKS_PER_PARTICIPANT } from "../src/participant.ts";
+import { MAX_SIGNAL_FRAME_BYTES } from "../src/server.ts";
 import { SignalClient } from "./support/signal-client.ts";
 import { useServer } from "./support/server.ts";
 import { API_KEY, API_SECRET, joinToken } from "./support/tokens.ts";
@@ -127,6 +130,42 @@ describe("signalling", () => {
     const unmuted = await boris.next("update", (u) => u.participants.some((p) => p.identity === "anna" && p.tracks[0]?.muted === false));
     assert.ok(unmuted.participants[0].version > join.otherParticipants[0].version);
     anna.close();
+    boris.close();
+  });
+
+  it("publishes at most four tracks per participant and refuses the next with a limit response", async () => {
+    const anna = await connect("room-track-cap", "anna");
+    await anna.next("join");
+    const add = (cid: string) =>
+      anna.send({ case: "addTrack", value: new AddTrackRequest({ cid, name: "microphone", type: TrackType.AUDIO, source: TrackSource.MICROPHONE }) });
+    for (let i = 1; i <= MAX_TRACKS_PER_PARTICIPANT; i += 1) {
+      add(`cid-${i}`);
+      await anna.next("trackPublished", (published) => published.cid === `cid-${i}`);
+    }
+    add("cid-over");
+    const refused = await anna.next("requestResponse");
+    assert.equal(refused.reason, RequestResponse_Reason.LIMIT_EXCEEDED);
+    assert.equal(refused.request.case === "addTrack" && refused.request.value.cid, "cid-over");
+    assert.equal(anna.events.filter((event) => event === "trackPublished").length, MAX_TRACKS_PER_PARTICIPANT);
+
+    const boris = await connect("room-track-cap", "boris");
+    const join = await boris.next("join");
+    assert.equal(join.otherParticipants[0].tracks.length, MAX_TRACKS_PER_PARTICIPANT);
+    anna.close();
+    boris.close();
+  });
+
+  it("closes a socket that sends a frame larger than a signal request can be", async () => {
+    const anna = await connect("room-frame", "anna");
+    await anna.next("join");
+    anna.sendBytes(new Uint8Array(MAX_SIGNAL_FRAME_BYTES + 1));
+    await waitForClose(anna);
+    assert.equal(anna.closeCode, 1009);
+
+    const boris = await connect("room-frame", "boris");
+    assert.deepEqual((await boris.next("join")).otherParticipants, [], "the closed session has left the room");
+    boris.send({ case: "ping", value: 1n });
+    assert.ok((await boris.next("pong")) > 0n, "a frame of the usual size still goes through");
     boris.close();
   });
 

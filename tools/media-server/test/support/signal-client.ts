@@ -12,6 +12,8 @@ export class SignalClient {
   readonly received: Message[] = [];
   /** Kinds of the messages in order of arrival, and "closed" when the socket ends. */
   readonly events: string[] = [];
+  /** The close code the socket ended with, once it has. */
+  closeCode: number | null = null;
 
   private constructor(private readonly socket: WebSocket) {
     socket.on("message", (data: Buffer) => {
@@ -20,7 +22,10 @@ export class SignalClient {
       this.received.push(message);
       this.events.push(message.case);
     });
-    socket.on("close", () => this.events.push("closed"));
+    socket.on("close", (code: number) => {
+      this.closeCode = code;
+      this.events.push("closed");
+    });
   }
 
   static async connect(serverUrl: string, token: string): Promise<SignalClient> {
@@ -35,7 +40,11 @@ export class SignalClient {
   }
 
   send(message: RequestMessage): void {
-    this.socket.send(new SignalRequest({ message }).toBinary());
+    this.sendBytes(new SignalRequest({ message }).toBinary());
+  }
+
+  sendBytes(bytes: Uint8Array): void {
+    this.socket.send(bytes);
   }
 
   /** The first message of a kind that satisfies `match`. */
