@@ -77,7 +77,7 @@ export interface FeatureContext {
   endpoint: Endpoint;
   serverConfig: Store<ServerConfig>;
   session: Session;
-  realtime: Pick<Realtime, "emitVoiceRoomJoined" | "emitVoiceRoomLeft" | "getSocket" | "onSocketChange">;
+  realtime: Pick<Realtime, "emitVoiceRoomJoined" | "emitVoiceRoomLeft" | "getSocket" | "onSocketChange" | "onConnect">;
   showToast: ShowToast;
   confirm(options: ConfirmOptions): Promise<boolean>;
   sounds: Sounds;

@@ -127,18 +127,35 @@ describe("starting a share", () => {
     expect(socket.emitted).toEqual([]);
   });
 
-  test("a capture granted after the channel went away is stopped at once and not announced", async () => {
+  test("a capture granted after the channel went away is stopped at once, not announced, and fails visibly", async () => {
     const { share, socket, getDisplayMedia } = setup();
     let grant: (stream: MediaStream) => void = () => undefined;
     getDisplayMedia.mockImplementationOnce(() => new Promise((resolve) => (grant = resolve)));
     const result = share.startScreenShare();
+    socket.connected = false;
     socket.fire("disconnect", "transport close");
     const stream = new FakeStream();
     grant(stream as unknown as MediaStream);
-    expect(await result).toEqual({ success: false, error: "failed" });
+    expect(await result).toEqual({ success: false, error: "offline" });
     expect(stream.tracks[0].stopped).toBe(true);
     expect(socket.sent("screen-share:start")).toEqual([]);
+    expect(share.state).toMatchObject({ isSharing: false, connectionState: "idle" });
+  });
+
+  test("starting while the channel is down asks for no capture and answers offline", async () => {
+    const { share, socket, getDisplayMedia } = setup();
+    socket.connected = false;
+    expect(await share.startScreenShare()).toEqual({ success: false, error: "offline" });
+    expect(getDisplayMedia).not.toHaveBeenCalled();
     expect(share.state.isSharing).toBe(false);
+  });
+
+  test("a refusal that comes after the player moved to another room still stops the capture it refused", async () => {
+    const { share, socket, captures } = await sharingWithViewer();
+    share.setRoom(OTHER_ROOM);
+    socket.fire("screen-share:rejected", { roomName: ROOM, reason: "already_sharing", existingSharerUsername: "Аня" });
+    expect(share.state).toMatchObject({ isSharing: false, sharingRoom: null });
+    expect(captures[0].tracks[0].stopped).toBe(true);
   });
 
   test("the server's refusal in the active room ends the own share and keeps the picture being watched", async () => {
@@ -355,28 +372,90 @@ describe("room changes and the end of the channel", () => {
   });
 
   test("messages are dropped while the channel is down, not sent later", async () => {
-    const { share, socket } = setup();
+    const { share, socket } = await sharingWithViewer();
+    socket.emitted.length = 0;
     socket.connected = false;
-    expect(await share.startScreenShare()).toEqual({ success: true });
+    socket.fire("screen-share:started", { ...ANNA, roomName: OTHER_ROOM });
+    share.setRoom(OTHER_ROOM);
     socket.fire("screen-share:started", { ...ANNA, roomName: OTHER_ROOM });
     share.stopScreenShare();
     socket.connected = true;
     expect(socket.emitted).toEqual([]);
   });
 
-  test.each([
-    ["a lost connection", (s: FakeSocket, share: ScreenShare) => (s.fire("disconnect", "transport close"), share)],
-    ["a new channel handle", (_: FakeSocket, share: ScreenShare) => (share.attach(new FakeSocket()), share)],
-    ["sign-out or the end of the module", (_: FakeSocket, share: ScreenShare) => (share.end(), share)],
-  ])("%s closes the share and the picture", async (_, cut) => {
+  const cuts: Array<[string, (socket: FakeSocket, share: ScreenShare) => FakeSocket]> = [
+    ["a lost connection", (socket) => ((socket.connected = false), socket.fire("disconnect", "transport close"), socket)],
+    ["a new channel handle", (_socket, share) => {
+      const next = new FakeSocket();
+      next.connected = false;
+      share.attach(next);
+      return next;
+    }],
+  ];
+  test.each(cuts)("%s keeps the share and the picture; the share is announced again once the channel is up", async (_, cut) => {
     const sharer = await sharingWithViewer();
     const watcher = await watchingAnna();
-    cut(sharer.socket, sharer.share);
-    cut(watcher.socket, watcher.share);
+    const sharerSocket = cut(sharer.socket, sharer.share);
+    const watcherSocket = cut(watcher.socket, watcher.share);
+    expect(sharer.viewer.closed).toBe(false);
+    expect(sharer.captures[0].tracks[0].stopped).toBe(false);
+    expect(watcher.connection.closed).toBe(false);
+    expect(sharer.share.state).toMatchObject({ isSharing: true, sharingRoom: ROOM });
+    expect(watcher.share.state.remoteStream).toBe(watcher.stream);
+    for (const socket of [sharerSocket, watcherSocket]) {
+      socket.connected = true;
+      socket.emitted.length = 0;
+    }
+    sharer.share.connected();
+    watcher.share.connected();
+    expect(sharerSocket.sent("screen-share:start")).toEqual([{ roomName: ROOM }]);
+    expect(watcherSocket.emitted).toEqual([]);
+  });
+
+  test("sign-out or the end of the module closes the share and the picture", async () => {
+    const sharer = await sharingWithViewer();
+    const watcher = await watchingAnna();
+    sharer.share.end();
+    watcher.share.end();
     expect(sharer.viewer.closed).toBe(true);
     expect(sharer.captures[0].tracks[0].stopped).toBe(true);
     expect(watcher.connection.closed).toBe(true);
     for (const { share } of [sharer, watcher]) expect(share.state).toMatchObject({ isSharing: false, remoteStream: null });
+  });
+
+  test("leaving the room shared in ends the share; leaving another room does not", async () => {
+    const { share, socket, captures } = await sharingWithViewer();
+    share.leftRoom(OTHER_ROOM);
+    expect(share.state.isSharing).toBe(true);
+    share.leftRoom(ROOM);
+    expect(share.state.isSharing).toBe(false);
+    expect(captures[0].tracks[0].stopped).toBe(true);
+    expect(socket.sent("screen-share:stop")).toEqual([{ roomName: ROOM }]);
+  });
+
+  test.each([
+    ["failed", "failed"],
+    ["closed from the other side", "closed"],
+  ])("a viewer whose connection %s is closed and forgotten", async (_, state) => {
+    const { viewer, share, socket, connections } = await sharingWithViewer();
+    viewer.connectionState = state as RTCPeerConnectionState;
+    viewer.onconnectionstatechange?.();
+    expect(viewer.closed).toBe(true);
+    socket.fire("screen-share:answer", { fromUserId: 11, answer: { type: "answer", sdp: "a" } });
+    expect(viewer.remoteDescription).toBeNull();
+    expect(connections).toHaveLength(1);
+    expect(share.state.isSharing).toBe(true);
+  });
+
+  test("a viewer the room reported and who has gone is closed; one not reported yet is kept", async () => {
+    const { share, socket, connections } = await sharingWithViewer();
+    socket.fire("screen-share:viewer-joined", { viewerId: 12, viewerUsername: "Вера" });
+    await flush();
+    const [boris, vera] = connections;
+    share.keepViewers(new Set(["7", "11"]));
+    expect([boris.closed, vera.closed]).toEqual([false, false]);
+    share.keepViewers(new Set(["7"]));
+    expect([boris.closed, vera.closed]).toEqual([true, false]);
   });
 
   test("the module's end announces a running share for its room while the channel is up", async () => {

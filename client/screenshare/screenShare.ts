@@ -1,6 +1,7 @@
 // Screen sharing between the players of one room: the sharer keeps one peer connection per viewer, a
 // viewer keeps one to the sharer; the club server relays the "screen-share:" signalling.
 import { sameId } from "../foundation/api/wire";
+import { Succession } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
 
 export type ConnectionState = "idle" | "connecting" | "connected" | "failed";
@@ -18,7 +19,8 @@ export interface ScreenShareState {
   connectionState: ConnectionState;
 }
 
-export type StartError = "no_room" | "already_sharing_other_room" | "already_sharing" | "cancelled" | "failed";
+/** "offline": the realtime channel is down, so nobody would learn of the share. */
+export type StartError = "no_room" | "already_sharing_other_room" | "already_sharing" | "cancelled" | "failed" | "offline";
 
 export type StartResult =
   | { success: true }
@@ -82,11 +84,13 @@ export class ScreenShare {
   private roomName: string | null = null;
   private captureStream: MediaStream | null = null;
   private readonly viewerConnections = new Map<string, RTCPeerConnection>();
+  /** Viewer connections whose viewer the room has reported present. */
+  private readonly viewersSeen = new WeakSet<RTCPeerConnection>();
   private sharerConnection: RTCPeerConnection | null = null;
   /** The capture prompt that is open, so a second press joins it instead of asking again. */
   private pendingStart: Promise<StartResult> | null = null;
-  /** Bumped by every clean-up: a capture that resolves after one is thrown away. */
-  private generation = 0;
+  /** Each capture prompt lives until the next clean-up: one granted after it is thrown away. */
+  private readonly captures = new Succession();
   private readonly log: (...args: unknown[]) => void;
   private readonly handlers: Record<string, (payload: any) => void>;
 
@@ -100,8 +104,6 @@ export class ScreenShare {
       "screen-share:ice-candidate": (p) => this.onIceCandidate(p),
       "screen-share:stopped": (p) => this.onStopped(p),
       "screen-share:rejected": (p) => this.onRejected(p),
-      // The server ends a lost connection's share; what this side held is stale.
-      disconnect: () => this.end(),
     };
   }
 
@@ -109,15 +111,45 @@ export class ScreenShare {
     return this.store.get();
   }
 
-  /** The realtime channel's handle changed: a new connection starts from nothing. */
+  /**
+   * The realtime channel's handle changed (the same player's session renewed): the signalling moves over;
+   * a running share is announced again once the new handle connects (see `connected`).
+   */
   attach(socket: SignalSocket | null): void {
     if (socket === this.socket) return;
-    if (this.socket) {
-      for (const [event, handler] of Object.entries(this.handlers)) this.socket.off(event, handler);
-      this.end();
-    }
+    if (this.socket) for (const [event, handler] of Object.entries(this.handlers)) this.socket.off(event, handler);
     this.socket = socket;
     if (socket) for (const [event, handler] of Object.entries(this.handlers)) socket.on(event, handler);
+  }
+
+  /**
+   * The channel is up again (its own reconnection, a wake from sleep, a new handle). The server ended the
+   * share when it lost the connection, so a share still running is announced again; the viewers then ask
+   * for their pictures anew.
+   */
+  connected(): void {
+    const { isSharing, sharingRoom } = this.state;
+    if (isSharing && sharingRoom) this.send("screen-share:start", { roomName: sharingRoom });
+  }
+
+  /** The player left the room he shares in: his share ends with it. */
+  leftRoom(roomName: string): void {
+    if (this.state.isSharing && this.state.sharingRoom === roomName) this.stopScreenShare();
+  }
+
+  /**
+   * Who is in the room shared in: a viewer seen there who has gone loses his connection. One not seen yet
+   * is left alone, since his request may come before the room reports him.
+   */
+  keepViewers(present: ReadonlySet<string>): void {
+    for (const [viewerId, connection] of this.viewerConnections) {
+      if (present.has(viewerId)) {
+        this.viewersSeen.add(connection);
+      } else if (this.viewersSeen.has(connection)) {
+        connection.close();
+        this.viewerConnections.delete(viewerId);
+      }
+    }
   }
 
   /** The active room changed: the picture of the old room goes; the own share goes on where it started. */
@@ -140,12 +172,13 @@ export class ScreenShare {
     if (sharerInfo && !sameId(sharerInfo.sharerId, guestId)) {
       return Promise.resolve({ success: false, error: "already_sharing", sharerUsername: sharerInfo.sharerUsername });
     }
+    if (!this.socket?.connected) return Promise.resolve({ success: false, error: "offline" });
     this.pendingStart ??= this.capture(roomName).finally(() => (this.pendingStart = null));
     return this.pendingStart;
   }
 
   private async capture(roomName: string): Promise<StartResult> {
-    const generation = this.generation;
+    const prompt = this.captures.next();
     this.store.set({ connectionState: "connecting" });
     let stream: MediaStream;
     try {
@@ -156,10 +189,16 @@ export class ScreenShare {
       this.store.set({ connectionState: "failed" });
       return { success: false, error: (error as { name?: string })?.name === "NotAllowedError" ? "cancelled" : "failed" };
     }
-    if (generation !== this.generation) {
-      // Signed out, disconnected or switched off while the prompt was open.
+    if (prompt.ended) {
+      // Signed out or switched off while the prompt was open.
       stream.getTracks().forEach((track) => track.stop());
       return { success: false, error: "failed" };
+    }
+    if (!this.socket?.connected) {
+      // The channel went down while the prompt was open: a share nobody hears of is not started.
+      stream.getTracks().forEach((track) => track.stop());
+      this.cleanUp();
+      return { success: false, error: "offline" };
     }
     this.captureStream = stream;
     for (const track of stream.getTracks()) {
@@ -190,7 +229,7 @@ export class ScreenShare {
   }
 
   private cleanUp(): void {
-    this.generation += 1;
+    this.captures.end();
     this.stopCapture();
     this.closeViewerConnections();
     this.closeSharerConnection();
@@ -217,7 +256,11 @@ export class ScreenShare {
     if (this.socket?.connected) this.socket.emit(event, payload);
   }
 
-  private newConnection(peerId: string | number, isCurrent: (c: RTCPeerConnection) => boolean): RTCPeerConnection {
+  private newConnection(
+    peerId: string | number,
+    isCurrent: (c: RTCPeerConnection) => boolean,
+    onGone?: () => void,
+  ): RTCPeerConnection {
     const connection = this.deps.createPeerConnection({ iceServers: this.deps.iceServers });
     connection.onicecandidate = (event) => {
       if (event.candidate && isCurrent(connection)) {
@@ -230,6 +273,7 @@ export class ScreenShare {
       if (!isCurrent(connection)) return;
       if (state === "connected") this.store.set({ connectionState: "connected" });
       if (state === "failed") this.store.set({ connectionState: "failed" });
+      if (state === "failed" || state === "closed") onGone?.();
     };
     connection.oniceconnectionstatechange = () => this.log(TAG + " ICE state: " + connection.iceConnectionState);
     return connection;
@@ -243,7 +287,11 @@ export class ScreenShare {
     if (!this.state.isSharing || !capture || !live || viewerId === undefined || viewerId === null) return;
     this.log(TAG + " Creating offer for viewer " + viewerId);
     const key = String(viewerId);
-    const connection = this.newConnection(viewerId, (c) => this.viewerConnections.get(key) === c);
+    const connection = this.newConnection(viewerId, (c) => this.viewerConnections.get(key) === c, () => {
+      // A viewer whose connection failed or closed costs an encoder for nobody.
+      connection.close();
+      if (this.viewerConnections.get(key) === connection) this.viewerConnections.delete(key);
+    });
     // A viewer asking again replaces his connection; the old one would only hold a second encoder.
     this.viewerConnections.get(key)?.close();
     this.viewerConnections.set(key, connection);
@@ -337,7 +385,8 @@ export class ScreenShare {
 
   private onRejected(payload: { roomName?: string; reason?: string; existingSharerUsername?: string | null }): void {
     const { roomName, reason, existingSharerUsername } = payload ?? {};
-    if (!this.roomName || roomName !== this.roomName) return;
+    // The refusal concerns the room shared in, which need not be the active one any more.
+    if (!this.state.isSharing || !roomName || roomName !== this.state.sharingRoom) return;
     this.log(TAG + " Rejected by server: " + reason + " - " + existingSharerUsername + " is sharing");
     this.stopCapture();
     this.closeViewerConnections();

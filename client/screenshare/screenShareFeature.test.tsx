@@ -203,6 +203,45 @@ describe("following the application", () => {
     app.dispose();
   });
 
+  test("leaving the room shared in ends the share: the capture stops and the end is announced", async () => {
+    const { root, socket, feature, getDisplayMedia, app } = await inOwnRoom();
+    await click(shareButton(root));
+    const [track] = ((await getDisplayMedia.mock.results[0].value) as FakeStream).tracks;
+    await click(root.querySelector(".voice-btn.disconnect"));
+    expect(feature.screenShare.state).toMatchObject({ isSharing: false, sharingRoom: null });
+    expect(track.stopped).toBe(true);
+    expect(socket.sent("screen-share:stop")).toEqual([{ roomName: ROOM }]);
+    app.dispose();
+  });
+
+  test("the channel coming back reports the room first, then announces the share again", async () => {
+    const { root, socket, feature, app } = await inOwnRoom();
+    await act(() => socket.fire("connect"));
+    await click(shareButton(root));
+    socket.connected = false;
+    await act(() => socket.fire("disconnect", "transport close"));
+    expect(feature.screenShare.state.isSharing).toBe(true);
+    socket.connected = true;
+    socket.emitted.length = 0;
+    await act(() => socket.fire("connect"));
+    expect(socket.emitted.map(([event]) => event).filter((event) => event !== "heartbeat")).toEqual([
+      "voice-room-joined",
+      "screen-share:start",
+    ]);
+    expect(socket.sent("voice-room-joined")).toEqual([{ roomName: ROOM, participantCount: 1 }]);
+    app.dispose();
+  });
+
+  test("a press while the channel is down asks for no capture and says why", async () => {
+    const { root, socket, getDisplayMedia, app } = await inOwnRoom();
+    socket.connected = false;
+    await click(shareButton(root));
+    expect(getDisplayMedia).not.toHaveBeenCalled();
+    expect(text(root, ".toast")).toBe("Нет связи с сервером — трансляция не началась");
+    expect(shareButton(root).textContent).toBe(" Показать экран");
+    app.dispose();
+  });
+
   test("closing the page announces the running share before the channel closes", async () => {
     const { root, socket, win, app } = await inOwnRoom();
     await click(shareButton(root));

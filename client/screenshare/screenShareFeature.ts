@@ -3,7 +3,9 @@
 import type { Feature, FeatureFactory } from "../foundation/features";
 import { createStore, type Store } from "../foundation/store";
 import { realTimers, type Timers } from "../foundation/timers";
+import { sameId, type Id } from "../foundation/api/wire";
 import { activeRoom } from "../vede/roomList";
+import type { ParticipantEntry } from "../vede/roomRecord";
 import type { ScreenSharePanelParts } from "../vede/RoomPanel";
 import type { RoomsFeature } from "../vede/roomsFeature";
 import { DEFAULT_ICE_SERVERS, ScreenShare, type ScreenShareDeps, type SignalSocket } from "./screenShare";
@@ -35,6 +37,17 @@ export interface ScreenShareFeatureOptions {
   log?: ScreenShareDeps["log"];
 }
 
+/**
+ * The user ids of the people in the room, when its participant records tell them: LiveKit identities are
+ * user ids only if the player's own identity is his guest id. Otherwise nothing is known of departures.
+ */
+function presentViewers(participants: ParticipantEntry[], guestId: Id | null): ReadonlySet<string> | null {
+  const identities = participants.map((participant) => participant.identity);
+  const own = participants.find((participant) => participant.isVeriv)?.identity;
+  if (own === undefined || !sameId(guestId, own) || identities.some((identity) => typeof identity !== "string")) return null;
+  return new Set(identities as string[]);
+}
+
 export const createScreenShareFeature =
   (options: ScreenShareFeatureOptions = {}): FeatureFactory =>
   (ctx) => {
@@ -52,10 +65,20 @@ export const createScreenShareFeature =
 
     // Only a connected room counts: a parked entry's members no longer hear the room's announcements.
     const followRoom = () => {
-      const room = rooms ? activeRoom(rooms.roomList.state) : null;
+      const state = rooms?.roomList.state;
+      const room = state ? activeRoom(state) : null;
       const roomName = room?.token ? room.roomName : null;
       screenShare.setRoom(roomName);
       if (ui.get().roomName !== roomName) ui.set({ roomName });
+      const { sharingRoom } = screenShare.state;
+      if (!state || !sharingRoom) return;
+      // A room left (or parked) takes the share in it along; while it is the active room its participant
+      // list tells which viewers are still there.
+      if (!state.rooms.some((listed) => listed.roomName === sharingRoom && listed.token)) screenShare.leftRoom(sharingRoom);
+      else if (roomName === sharingRoom) {
+        const present = presentViewers(state.participants, ctx.session.state.get().guest?.id ?? null);
+        if (present) screenShare.keepViewers(present);
+      }
     };
     const attach = (socket: unknown) => screenShare.attach(socket as SignalSocket | null);
     // Runs before the realtime channel's own "pagehide" handler, which it registers later, closes it.
@@ -64,6 +87,8 @@ export const createScreenShareFeature =
     const cleanups = [
       rooms?.roomList.store.subscribe(followRoom),
       ctx.realtime.onSocketChange(attach),
+      // Registered after the rooms feature's own: the room is reported before the share is announced in it.
+      ctx.realtime.onConnect(() => screenShare.connected()),
       () => win.removeEventListener("pagehide", onUnload),
     ];
     followRoom();

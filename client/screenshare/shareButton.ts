@@ -30,6 +30,7 @@ export function warningFor(result: StartResult): string | null {
   if (result.success) return null;
   if (result.error === "already_sharing") return TEXTS.alreadySharingWarning(result.sharerUsername);
   if (result.error === "already_sharing_other_room") return TEXTS.otherRoomWarning;
+  if (result.error === "offline") return TEXTS.offlineWarning;
   return null;
 }
 

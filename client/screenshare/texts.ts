@@ -6,6 +6,7 @@ export const TEXTS = {
   sharesHint: (sharerUsername: string) => sharerUsername + " уже транслирует",
   alreadySharingWarning: (sharerUsername: string) => sharerUsername + " уже транслирует экран",
   otherRoomWarning: "Вы уже транслируете в другой комнате",
+  offlineWarning: "Нет связи с сервером — трансляция не началась",
   sharesScreen: " транслирует экран",
   hideHint: "Скрыть трансляцию",
   fullscreenHint: "Полноэкранный режим",

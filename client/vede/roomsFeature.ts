@@ -172,6 +172,14 @@ export const createRoomsFeature =
     ];
     const settings = audioSettings();
     if (settings) cleanups.push(settings.subscribe((next) => voice.connection?.updateSettings(next)));
+    // A server that lost the connection (a reconnection, a restart) forgot where the player is: say it again.
+    cleanups.push(
+      ctx.realtime.onConnect(() => {
+        const room = activeRoom(roomList.state);
+        const state = voice.connection?.getState();
+        if (room && state?.connected) ctx.realtime.emitVoiceRoomJoined(room.roomName, state.participants.length);
+      }),
+    );
 
     const feature: RoomsFeature = {
       slot: "rooms",
