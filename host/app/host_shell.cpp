@@ -143,11 +143,10 @@ void HostShell::shut_down() {
 void HostShell::register_facilities() {
     namespace f = commands::facilities;
     f::register_opener_facility(registry_, open_with_system);
-    shortcut_grabber_ =
-        std::make_unique<f::X11ShortcutGrabber>([this](const f::Accelerator& accelerator, bool pressed) {
-            // From the grabber's thread to the UI thread, in order.
-            app_handle_.post([this, accelerator, pressed] { shortcuts_->on_key(accelerator, pressed); });
-        });
+    shortcut_grabber_ = f::platform_shortcut_grabber([this](const f::Accelerator& accelerator, bool pressed) {
+        // From the grabber's thread to the UI thread, in order.
+        app_handle_.post([this, accelerator, pressed] { shortcuts_->on_key(accelerator, pressed); });
+    });
     shortcuts_ = std::make_unique<f::GlobalShortcuts>(
         *shortcut_grabber_,
         [this](const std::string& label, std::uint64_t callback, const nlohmann::json& message) {

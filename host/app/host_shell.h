@@ -14,7 +14,6 @@
 #include "commands/dispatcher.h"
 #include "commands/event_hub.h"
 #include "commands/facilities/global_shortcuts.h"
-#include "commands/facilities/x11_shortcut_grabber.h"
 
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -65,7 +64,7 @@ class HostShell : public QObject, public HostModuleContext {
     commands::EventHub events_;
     AppHandle app_handle_;
     // The grabber outlives the shortcuts, which release their grabs when they go.
-    std::unique_ptr<commands::facilities::X11ShortcutGrabber> shortcut_grabber_;
+    std::unique_ptr<commands::facilities::ShortcutGrabber> shortcut_grabber_;
     std::unique_ptr<commands::facilities::GlobalShortcuts> shortcuts_;
     std::vector<std::function<void()>> setup_steps_;
     std::vector<std::function<void(const std::string&)>> on_new_document_;

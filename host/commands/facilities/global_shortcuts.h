@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,11 @@ class ShortcutGrabber {
     virtual std::optional<std::string> grab(const Accelerator& accelerator) = 0;
     virtual void ungrab(const Accelerator& accelerator) = 0;
 };
+
+// The platform's grabber (x11_shortcut_grabber.cpp, win32_shortcut_grabber.cpp). It runs a thread of its
+// own, where the presses and releases of grabbed shortcuts arrive.
+using OnShortcutKey = std::function<void(const Accelerator& accelerator, bool pressed)>;
+std::unique_ptr<ShortcutGrabber> platform_shortcut_grabber(OnShortcutKey on_key);
 
 // The global-shortcut facility: register {shortcuts, handler}, unregister {shortcuts}, is_registered
 // {shortcut}. Each press and release of a registered shortcut sends its handler {shortcut, id, state}.

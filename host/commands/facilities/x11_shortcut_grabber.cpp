@@ -242,3 +242,11 @@ void X11ShortcutGrabber::ungrab(const Accelerator& accelerator) {
 }
 
 }  // namespace veriv::commands::facilities
+
+namespace veriv::commands::facilities {
+
+std::unique_ptr<ShortcutGrabber> platform_shortcut_grabber(OnShortcutKey on_key) {
+    return std::make_unique<X11ShortcutGrabber>(std::move(on_key));
+}
+
+}  // namespace veriv::commands::facilities

@@ -1,0 +1,90 @@
+// Global shortcuts on Windows: RegisterHotKey driven by SendInput, with the release that Windows does not
+// report found by watching the key.
+#include "commands/facilities/win32_shortcut_grabber.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace veriv::commands::facilities {
+namespace {
+
+using namespace std::chrono_literals;
+
+INPUT key(WORD vk, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return input;
+}
+
+void send(std::vector<INPUT> inputs) {
+    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+}
+
+struct KeyEvent {
+    std::string key;
+    bool pressed;
+    bool operator==(const KeyEvent&) const = default;
+};
+
+class Events {
+  public:
+    void add(const Accelerator& accelerator, bool pressed) {
+        const std::lock_guard lock(mutex_);
+        events_.push_back({accelerator.key, pressed});
+        changed_.notify_all();
+    }
+    // Waits until `total` events arrived, then a little longer for any that should not come.
+    std::vector<KeyEvent> wait_for(std::size_t total) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 5s, [&] { return events_.size() >= total; });
+        changed_.wait_for(lock, 300ms, [&] { return events_.size() > total; });
+        return std::exchange(events_, {});
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<KeyEvent> events_;
+};
+
+TEST(Win32ShortcutGrabber, PressAndReleaseOfAGrabbedShortcutArriveOnce) {
+    Events events;
+    Win32ShortcutGrabber grabber(
+        [&](const Accelerator& accelerator, bool pressed) { events.add(accelerator, pressed); });
+    const Accelerator shortcut{Accelerator::Control, "F8"};
+    ASSERT_EQ(grabber.grab(shortcut), std::nullopt);
+
+    send({key(VK_LCONTROL, true), key(VK_F8, true), key(VK_F8, true), key(VK_F8, true)});
+    EXPECT_EQ(events.wait_for(1), (std::vector<KeyEvent>{{"F8", true}})) << "auto-repeat presses once";
+    send({key(VK_F8, false), key(VK_LCONTROL, false)});
+    EXPECT_EQ(events.wait_for(1), (std::vector<KeyEvent>{{"F8", false}}));
+
+    send({key(VK_F8, true), key(VK_F8, false)});
+    EXPECT_EQ(events.wait_for(0), std::vector<KeyEvent>{}) << "without Control it is not the shortcut";
+
+    grabber.ungrab(shortcut);
+    send({key(VK_LCONTROL, true), key(VK_F8, true), key(VK_F8, false), key(VK_LCONTROL, false)});
+    EXPECT_EQ(events.wait_for(0), std::vector<KeyEvent>{}) << "an ungrabbed shortcut is quiet";
+}
+
+TEST(Win32ShortcutGrabber, RefusesWhatItCannotGrab) {
+    Win32ShortcutGrabber first([](const Accelerator&, bool) {});
+    Win32ShortcutGrabber second([](const Accelerator&, bool) {});
+    const Accelerator shortcut{Accelerator::Control | Accelerator::Shift, "M"};
+    ASSERT_EQ(first.grab(shortcut), std::nullopt);
+    const auto taken = second.grab(shortcut);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_TRUE(taken->starts_with("another program holds it")) << *taken;
+
+    const auto unknown = first.grab({0, "NoSuchKey"});
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_EQ(*unknown, "the key NoSuchKey is not on this keyboard");
+}
+
+}  // namespace
+}  // namespace veriv::commands::facilities
