@@ -2,6 +2,14 @@
 
 # Warnings for every target of ours; -Werror when VERIV_WERROR is on (CI).
 function(veriv_warnings target)
+    if(MSVC)
+        # Sources are UTF-8 (Russian texts); MSVC would read them in the system's code page.
+        target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8)
+        if(VERIV_WERROR)
+            target_compile_options(${target} PRIVATE /WX)
+        endif()
+        return()
+    endif()
     # -Wrestrict is off: GCC 12 reports it falsely for "literal" + std::string at -O2 (GCC bug 105329).
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
         -Wno-restrict)
@@ -33,7 +41,7 @@ function(add_veriv_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
     veriv_warnings(${T_NAME})
     # GCC 12 at -O2 reports case tables of aggregates holding std::string as maybe-uninitialized (false).
-    target_compile_options(${T_NAME} PRIVATE -Wno-maybe-uninitialized)
+    target_compile_options(${T_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     if(CMAKE_CROSSCOMPILING)
         # One test per executable: every start of an emulated program costs far more than a case.
         add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
