@@ -8,21 +8,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "testing/win32_input.h"
+
 namespace veriv::commands::facilities {
 namespace {
 
 using namespace std::chrono_literals;
 
-INPUT key(WORD vk, bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    return input;
-}
+using testing::key_input;
 
 void send(std::vector<INPUT> inputs) {
-    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    ASSERT_TRUE(testing::send_input(std::move(inputs)));
 }
 
 struct KeyEvent {
@@ -59,16 +55,18 @@ TEST(Win32ShortcutGrabber, PressAndReleaseOfAGrabbedShortcutArriveOnce) {
     const Accelerator shortcut{Accelerator::Control, "F8"};
     ASSERT_EQ(grabber.grab(shortcut), std::nullopt);
 
-    send({key(VK_LCONTROL, true), key(VK_F8, true), key(VK_F8, true), key(VK_F8, true)});
+    send({key_input(VK_LCONTROL, true), key_input(VK_F8, true), key_input(VK_F8, true),
+          key_input(VK_F8, true)});
     EXPECT_EQ(events.wait_for(1), (std::vector<KeyEvent>{{"F8", true}})) << "auto-repeat presses once";
-    send({key(VK_F8, false), key(VK_LCONTROL, false)});
+    send({key_input(VK_F8, false), key_input(VK_LCONTROL, false)});
     EXPECT_EQ(events.wait_for(1), (std::vector<KeyEvent>{{"F8", false}}));
 
-    send({key(VK_F8, true), key(VK_F8, false)});
+    send({key_input(VK_F8, true), key_input(VK_F8, false)});
     EXPECT_EQ(events.wait_for(0), std::vector<KeyEvent>{}) << "without Control it is not the shortcut";
 
     grabber.ungrab(shortcut);
-    send({key(VK_LCONTROL, true), key(VK_F8, true), key(VK_F8, false), key(VK_LCONTROL, false)});
+    send({key_input(VK_LCONTROL, true), key_input(VK_F8, true), key_input(VK_F8, false),
+          key_input(VK_LCONTROL, false)});
     EXPECT_EQ(events.wait_for(0), std::vector<KeyEvent>{}) << "an ungrabbed shortcut is quiet";
 }
 

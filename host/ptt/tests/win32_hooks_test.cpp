@@ -12,27 +12,15 @@
 #include "ptt/input_source.h"
 #include "ptt/listener.h"
 #include "testing/allocation_counter.h"
+#include "testing/win32_input.h"
 
 namespace veriv::ptt {
 namespace {
 
 using namespace std::chrono_literals;
 
-INPUT key(WORD vk, bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    return input;
-}
-
-INPUT button(DWORD flags, DWORD data = 0) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    input.mi.mouseData = data;
-    return input;
-}
+using testing::key_input;
+using testing::mouse_input;
 
 // What the listener emitted, and the allocation count at each emit. Filled on the hook thread without
 // allocating: a fixed array.
@@ -104,9 +92,7 @@ class WindowsHooks : public ::testing::Test {
         recorder_->clear();
     }
 
-    static void send(std::vector<INPUT> inputs) {
-        ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
-    }
+    static void send(std::vector<INPUT> inputs) { ASSERT_TRUE(testing::send_input(std::move(inputs))); }
 
     // The hook thread outlives the tests: both stay for the whole program.
     static inline Recorder* recorder_ = new Recorder();
@@ -126,35 +112,39 @@ struct HookCase {
 
 TEST_F(WindowsHooks, PressAndReleaseReachTheListenerInOrder) {
     const std::vector<HookCase> cases{
-        {"plain key", "`", {key(kBackQuote, true), key(kBackQuote, false)}, {kPress, kRelease}},
+        {"plain key", "`", {key_input(kBackQuote, true), key_input(kBackQuote, false)}, {kPress, kRelease}},
         {"plain key held with auto-repeat",
          "`",
-         {key(kBackQuote, true), key(kBackQuote, true), key(kBackQuote, true), key(kBackQuote, false)},
+         {key_input(kBackQuote, true), key_input(kBackQuote, true), key_input(kBackQuote, true),
+          key_input(kBackQuote, false)},
          {kPress, kRelease}},
         {"modifier combination",
          "CTRL+`",
-         {key(VK_LCONTROL, true), key(kBackQuote, true), key(kBackQuote, false), key(VK_LCONTROL, false)},
+         {key_input(VK_LCONTROL, true), key_input(kBackQuote, true), key_input(kBackQuote, false),
+          key_input(VK_LCONTROL, false)},
          {kPress, kRelease}},
         {"required modifier released first",
          "CTRL+`",
-         {key(VK_RCONTROL, true), key(kBackQuote, true), key(VK_RCONTROL, false), key(kBackQuote, false)},
+         {key_input(VK_RCONTROL, true), key_input(kBackQuote, true), key_input(VK_RCONTROL, false),
+          key_input(kBackQuote, false)},
          {kPress, kRelease}},
         {"modifier after the key",
          "CTRL+`",
-         {key(kBackQuote, true), key(VK_LCONTROL, true), key(VK_LCONTROL, false), key(kBackQuote, false)},
+         {key_input(kBackQuote, true), key_input(VK_LCONTROL, true), key_input(VK_LCONTROL, false),
+          key_input(kBackQuote, false)},
          {}},
         {"side mouse button",
          "MOUSE4",
-         {button(MOUSEEVENTF_XDOWN, XBUTTON1), button(MOUSEEVENTF_XUP, XBUTTON1)},
+         {mouse_input(MOUSEEVENTF_XDOWN, XBUTTON1), mouse_input(MOUSEEVENTF_XUP, XBUTTON1)},
          {kPress, kRelease}},
         {"the other side mouse button",
          "MOUSE4",
-         {button(MOUSEEVENTF_XDOWN, XBUTTON2), button(MOUSEEVENTF_XUP, XBUTTON2)},
+         {mouse_input(MOUSEEVENTF_XDOWN, XBUTTON2), mouse_input(MOUSEEVENTF_XUP, XBUTTON2)},
          {}},
         {"middle button with shift",
          "SHIFT+MOUSE3",
-         {key(VK_LSHIFT, true), button(MOUSEEVENTF_MIDDLEDOWN), button(MOUSEEVENTF_MIDDLEUP),
-          key(VK_LSHIFT, false)},
+         {key_input(VK_LSHIFT, true), mouse_input(MOUSEEVENTF_MIDDLEDOWN), mouse_input(MOUSEEVENTF_MIDDLEUP),
+          key_input(VK_LSHIFT, false)},
          {kPress, kRelease}},
     };
     for (const auto& c : cases) {
@@ -169,19 +159,20 @@ TEST_F(WindowsHooks, EventsThatMatchNothingAllocateNothingOnTheHookPath) {
     start("F9");
     // What one press costs by itself (its log line): measured first, then with unmatched events before it.
     long before = testing::allocation_count();
-    send({key(VK_F9, true)});
+    send({key_input(VK_F9, true)});
     ASSERT_EQ(recorder_->wait_for(1).size(), 1u);
     const long press_alone = recorder_->allocations_at(0) - before;
-    send({key(VK_F9, false)});
+    send({key_input(VK_F9, false)});
     ASSERT_EQ(recorder_->wait_for(2).size(), 2u);
 
     std::vector<INPUT> unmatched;
     for (WORD letter = 'A'; letter <= 'Z'; ++letter) {
-        unmatched.push_back(key(letter, true));
-        unmatched.push_back(key(letter, false));
+        unmatched.push_back(key_input(letter, true));
+        unmatched.push_back(key_input(letter, false));
     }
-    for (const auto& input : {key(VK_LSHIFT, true), key(VK_LSHIFT, false), button(MOUSEEVENTF_LEFTDOWN),
-                              button(MOUSEEVENTF_LEFTUP), button(MOUSEEVENTF_MOVE), key(VK_F9, true)}) {
+    for (const auto& input :
+         {key_input(VK_LSHIFT, true), key_input(VK_LSHIFT, false), mouse_input(MOUSEEVENTF_LEFTDOWN),
+          mouse_input(MOUSEEVENTF_LEFTUP), mouse_input(MOUSEEVENTF_MOVE), key_input(VK_F9, true)}) {
         unmatched.push_back(input);
     }
     recorder_->clear();
@@ -189,7 +180,7 @@ TEST_F(WindowsHooks, EventsThatMatchNothingAllocateNothingOnTheHookPath) {
     send(unmatched);
     ASSERT_EQ(recorder_->wait_for(1).size(), 1u);
     EXPECT_EQ(recorder_->allocations_at(0) - before, press_alone);
-    send({key(VK_F9, false)});
+    send({key_input(VK_F9, false)});
     recorder_->wait_for(2);
 }
 
