@@ -20,7 +20,7 @@ import {
   type LfgVisibility,
 } from "./lfgPost";
 import type { RoomList } from "./roomList";
-import { MAX_ROOMS } from "./roomRecord";
+import { MAX_ROOMS, ownGameRoomRecord } from "./roomRecord";
 
 export const MENU_CLOSE_DELAY_MS = 200;
 
@@ -201,18 +201,7 @@ export class Board {
     if (!roomName || gameRoomId === undefined || this.rooms.some((entry) => entry.roomName === roomName)) return;
     const game = typeof room.game === "string" ? room.game : "";
     this.deps.roomList.addRoom(
-      {
-        id: `gameroom-restored-${gameRoomId}`,
-        roomName,
-        token: null,
-        gameName: game,
-        displayName: `${game} • LFG`,
-        isOwner: true,
-        participantCount: 0,
-        participants: [],
-        isGameRoom: true,
-        gameRoomId,
-      },
+      ownGameRoomRecord(`gameroom-restored-${gameRoomId}`, roomName, null, game, gameRoomId),
       false,
     );
   }
@@ -303,18 +292,10 @@ export class Board {
     const result = await this.deps.gameRoomToken(roomName);
     if (join.session.ended) return;
     if (result.success) {
-      const entered = this.deps.roomList.settleJoin(join, {
-        id: this.deps.roomList.newRoomId("gameroom-"),
-        roomName,
-        token: result.token,
-        gameName: game,
-        displayName: `${game} • LFG`,
-        isOwner: true,
-        participantCount: 0,
-        participants: [],
-        isGameRoom: true,
-        gameRoomId: pathSafeId(gameRoom.id) ?? null,
-      });
+      const entered = this.deps.roomList.settleJoin(
+        join,
+        ownGameRoomRecord(this.deps.roomList.newRoomId("gameroom-"), roomName, result.token, game, pathSafeId(gameRoom.id) ?? null),
+      );
       this.deps.showToast(entered ? "Пост создан! Ты в игровой комнате — жди тиммейтов." : "Пост создан!", "success");
     } else if (result.error === "network") {
       this.log("Voice connection error:", new Error("No answer to the voice token request"));

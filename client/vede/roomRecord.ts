@@ -56,6 +56,28 @@ export function privateRoomRecord(id: RoomId, code: string, token: string, isOwn
   };
 }
 
+/** The record of the game room of the player's own post, new (with a token) or restored (without). */
+export function ownGameRoomRecord(
+  id: RoomId,
+  roomName: string,
+  token: string | null,
+  game: string,
+  gameRoomId: string | number | null,
+): RoomRecord {
+  return {
+    id,
+    roomName,
+    token,
+    gameName: game,
+    displayName: `${game} • LFG`,
+    isOwner: true,
+    participantCount: 0,
+    participants: [],
+    isGameRoom: true,
+    gameRoomId,
+  };
+}
+
 export function isValidRoomCode(code: string): boolean {
   return /^[a-z0-9]{6}$/.test(code);
 }
