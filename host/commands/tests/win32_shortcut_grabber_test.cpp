@@ -35,9 +35,9 @@ class Events {
         changed_.notify_all();
     }
     // Waits until `total` events arrived, then a little longer for any that should not come.
-    std::vector<KeyEvent> wait_for(std::size_t total) {
+    std::vector<KeyEvent> wait_for(std::size_t total, std::chrono::milliseconds limit = 5s) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 5s, [&] { return events_.size() >= total; });
+        changed_.wait_for(lock, limit, [&] { return events_.size() >= total; });
         changed_.wait_for(lock, 300ms, [&] { return events_.size() > total; });
         return std::exchange(events_, {});
     }
@@ -54,6 +54,15 @@ TEST(Win32ShortcutGrabber, PressAndReleaseOfAGrabbedShortcutArriveOnce) {
         [&](const Accelerator& accelerator, bool pressed) { events.add(accelerator, pressed); });
     const Accelerator shortcut{Accelerator::Control, "F8"};
     ASSERT_EQ(grabber.grab(shortcut), std::nullopt);
+    // A Wine prefix made just now drops the first input while its desktop starts: press the shortcut until
+    // it comes through.
+    bool through = false;
+    for (int attempt = 0; attempt < 20 && !through; ++attempt) {
+        send({key_input(VK_LCONTROL, true), key_input(VK_F8, true), key_input(VK_F8, false),
+              key_input(VK_LCONTROL, false)});
+        through = events.wait_for(2, 500ms).size() == 2;
+    }
+    ASSERT_TRUE(through) << "no input reaches the shortcut";
 
     send({key_input(VK_LCONTROL, true), key_input(VK_F8, true), key_input(VK_F8, true),
           key_input(VK_F8, true)});

@@ -48,9 +48,9 @@ class Recorder {
         return changed_.wait_for(lock, 10s, [&] { return installed_; });
     }
     // Waits until `total` events were emitted, then a little longer for any that should not come.
-    std::vector<PttEvent> wait_for(std::size_t total) {
+    std::vector<PttEvent> wait_for(std::size_t total, std::chrono::milliseconds limit = 5s) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 5s, [&] { return count_ >= total; });
+        changed_.wait_for(lock, limit, [&] { return count_ >= total; });
         changed_.wait_for(lock, 200ms, [&] { return count_ > total; });
         return {events_.begin(), events_.begin() + static_cast<long>(count_)};
     }
@@ -85,6 +85,15 @@ class WindowsHooks : public ::testing::Test {
                                   }});
         ASSERT_TRUE(listener_->start_ptt_listener("F9").ok);
         ASSERT_TRUE(recorder_->wait_installed()) << "the hooks were not installed";
+        // A Wine prefix made just now drops the first input while its desktop starts: press the combination
+        // until it comes through.
+        bool through = false;
+        for (int attempt = 0; attempt < 20 && !through; ++attempt) {
+            send({key_input(VK_F9, true), key_input(VK_F9, false)});
+            through = recorder_->wait_for(2, 500ms).size() == 2;
+            recorder_->clear();
+        }
+        ASSERT_TRUE(through) << "no input reaches the hooks";
     }
 
     void start(const char* combination) {
