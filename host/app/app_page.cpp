@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <QWebEngineSettings>
 
 #include "app/bridge.h"
 #include "commands/facilities/opener_scope.h"
@@ -45,6 +46,11 @@ class ExternalLinkPage : public QWebEnginePage {
 }  // namespace
 
 AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    // A URL or file dropped on the window is not a document of the application.
+    settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // Only the player's own gesture opens a window, which hands its address to the system's browser.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(
         this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
             const bool grant = is_capture(feature) && is_app_document(origin);
@@ -52,12 +58,12 @@ AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(p
         });
 }
 
-bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
-    if (is_main_frame && type == NavigationTypeLinkClicked && !is_app_document(url)) {
-        open_externally(url);
-        return false;
-    }
-    return true;
+bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
+    // The window shows only the application: script navigation, form posts, redirects and dropped URLs or
+    // files go nowhere. The engine reports a script's navigation as a link click too, so the player's own
+    // clicks on web links are handed to the system's browser by the bridge's page script instead. Frames
+    // below the document are held to the documents' content security policy.
+    return !is_main_frame || is_app_document(url);
 }
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) {

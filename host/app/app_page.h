@@ -5,7 +5,8 @@
 namespace veriv::app {
 
 // A page of the application: grants microphone and screen capture to the application's own documents only,
-// and hands link clicks that leave the application to the system's URL handler (within the opener scope).
+// keeps the main frame on the application's documents, and hands new windows (a link opened with a gesture
+// into a new window) to the system's URL handler, within the opener scope.
 class AppPage : public QWebEnginePage {
     Q_OBJECT
 

@@ -24,6 +24,7 @@ Bridge::Bridge(std::string window_label, QWebEnginePage* page, const commands::D
       on_new_document_(std::move(on_new_document)) {}
 
 void Bridge::attach() {
+    ++document_;
     on_new_document_(window_label_);
 }
 
@@ -33,34 +34,37 @@ void Bridge::invoke(double call_id, const QString& command, const QString& argum
     if (page_ == nullptr || !is_app_document(page_->url())) {
         const auto origin =
             page_ == nullptr ? std::string("?") : page_->url().toString(QUrl::RemovePath).toStdString();
-        answer(call_id,
+        answer(document_, call_id,
                CommandResult::failure("Command " + name + " not allowed for the document at " + origin));
         return;
     }
     Json parsed = Json::parse(arguments.toStdString(), nullptr, false);
     if (parsed.is_discarded()) {
-        answer(call_id, CommandResult::failure("invalid args for command `" + name + "`: not valid JSON"));
+        answer(document_, call_id,
+               CommandResult::failure("invalid args for command `" + name + "`: not valid JSON"));
         return;
     }
     QPointer<Bridge> self(this);
-    dispatcher_.dispatch(name, parsed, {window_label_}, [self, call_id](const CommandResult& result) {
-        if (self == nullptr) {
-            return;
-        }
-        if (QThread::currentThread() == self->thread()) {
-            self->answer(call_id, result);
-            return;
-        }
-        // A command that finished on a worker thread: answer from the UI thread.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, call_id, result] {
-                if (self != nullptr) {
-                    self->answer(call_id, result);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    const auto document = document_;
+    dispatcher_.dispatch(name, parsed, {window_label_},
+                         [self, call_id, document](const CommandResult& result) {
+                             if (self == nullptr) {
+                                 return;
+                             }
+                             if (QThread::currentThread() == self->thread()) {
+                                 self->answer(document, call_id, result);
+                                 return;
+                             }
+                             // A command that finished on a worker thread: answer from the UI thread.
+                             QMetaObject::invokeMethod(
+                                 self.data(),
+                                 [self, call_id, document, result] {
+                                     if (self != nullptr) {
+                                         self->answer(document, call_id, result);
+                                     }
+                                 },
+                                 Qt::QueuedConnection);
+                         });
 }
 
 void Bridge::deliver(std::uint64_t callback_id, const Json& message) {
@@ -68,7 +72,11 @@ void Bridge::deliver(std::uint64_t callback_id, const Json& message) {
     emit delivered(QString::fromStdString(envelope.dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
 
-void Bridge::answer(double call_id, const CommandResult& result) {
+void Bridge::answer(std::uint64_t document, double call_id, const CommandResult& result) {
+    // The call came from an earlier document of this window: its answer has nobody left to settle.
+    if (document != document_) {
+        return;
+    }
     const Json envelope{{"id", call_id}, {"ok", result.ok}, {"value", result.value}};
     emit answered(QString::fromStdString(envelope.dump(-1, ' ', false, Json::error_handler_t::replace)));
 }

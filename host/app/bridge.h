@@ -42,12 +42,14 @@ class Bridge : public QObject {
     void delivered(const QString& envelope);
 
   private:
-    void answer(double call_id, const commands::CommandResult& result);
+    void answer(std::uint64_t document, double call_id, const commands::CommandResult& result);
 
     std::string window_label_;
     QPointer<QWebEnginePage> page_;
     const commands::Dispatcher& dispatcher_;
     std::function<void(const std::string&)> on_new_document_;
+    // Counts the documents that attached; a call is answered only to the document that made it.
+    std::uint64_t document_ = 0;
 };
 
 // Whether a page URL is a document of the application's own scheme.

@@ -18,9 +18,9 @@ void register_app_scheme() {
     QWebEngineUrlScheme scheme(kScheme.toLatin1());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Secure: the page is a secure context (microphone, screen capture, WebRTC). CORS-enabled: its
-    // requests to the club server carry an Origin the server can allow.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
-                    QWebEngineUrlScheme::LocalAccessAllowed);
+    // requests to the club server carry an Origin the server can allow. Not local: the documents have no
+    // business with file URLs.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 

@@ -1,5 +1,6 @@
 #include "commands/facilities/global_shortcuts.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace veriv::commands::facilities {
@@ -49,6 +50,12 @@ CommandResult GlobalShortcuts::register_shortcuts(const std::vector<std::string>
             return CommandResult::failure("shortcut \"" + text + "\" is already registered");
         }
         wanted.emplace_back(accelerator, text);
+    }
+    const auto held = std::count_if(registrations_.begin(), registrations_.end(),
+                                    [&](const auto& entry) { return entry.second.window_label == label; });
+    if (static_cast<std::size_t>(held) + wanted.size() > kMaxPerWindow) {
+        return CommandResult::failure("too many shortcuts: a window may register at most " +
+                                      std::to_string(kMaxPerWindow));
     }
     std::vector<Accelerator> grabbed;
     for (const auto& [accelerator, text] : wanted) {

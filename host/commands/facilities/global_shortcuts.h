@@ -31,6 +31,9 @@ std::unique_ptr<ShortcutGrabber> platform_shortcut_grabber(OnShortcutKey on_key)
 // Used on the UI thread; the platform shell feeds key events through on_key on that thread.
 class GlobalShortcuts {
   public:
+    // A document may hold this many shortcuts at once, so that no page can take the whole keyboard.
+    static constexpr std::size_t kMaxPerWindow = 8;
+
     using Send =
         std::function<void(const std::string& window_label, std::uint64_t callback_id, const Json& message)>;
 

@@ -1,7 +1,8 @@
 // The page side of the host bridge. The host evaluates this function expression at document creation,
 // before any script of the document, with Qt's QWebChannel class and the window's label:
 //   (<this file>)(QWebChannel, "main")
-// It defines window.__VERIV__ = { invoke, callback, uncallback, label }.
+// It defines window.__VERIV__ = { invoke, callback, uncallback, label } and hands the player's clicks on
+// links out of the application to the system's handler.
 (function installVerivBridge(QWebChannel, label) {
   "use strict";
   if (window.__VERIV__) {
@@ -11,12 +12,24 @@
   // The channel transport appears with the document; give up after a few seconds so no call hangs.
   const TRANSPORT_WAIT_MS = 5000;
   const TRANSPORT_POLL_MS = 10;
+  // Every call is answered within this time, by the host or by a rejection.
+  const CALL_TIME_LIMIT_MS = 30000;
+  const UNAVAILABLE = "the host bridge is not available in this document";
+
+  // Ids of calls and callbacks start at a random point of their own per document, so that an answer or a
+  // channel message the host sends late, meant for an earlier document of this window, finds nothing here.
+  function firstId() {
+    const random = new Uint32Array(1);
+    window.crypto.getRandomValues(random);
+    // 31 random bits above 22 bits of counter stay below 2^53, where numbers are exact.
+    return (random[0] >>> 1) * 2 ** 22 + 1;
+  }
 
   const pending = new Map();
   const callbacks = new Map();
   const queued = [];
-  let nextCallId = 1;
-  let nextCallbackId = 1;
+  let nextCallId = firstId();
+  let nextCallbackId = firstId();
   let host = null;
   let unavailable = null;
 
@@ -38,7 +51,21 @@
         return;
       }
       const id = nextCallId++;
-      pending.set(id, { resolve, reject });
+      const timer = setTimeout(() => {
+        if (pending.delete(id)) {
+          reject(`the host did not answer ${command} within ${CALL_TIME_LIMIT_MS / 1000} s`);
+        }
+      }, CALL_TIME_LIMIT_MS);
+      pending.set(id, {
+        resolve: (value) => {
+          clearTimeout(timer);
+          resolve(value);
+        },
+        reject: (error) => {
+          clearTimeout(timer);
+          reject(error);
+        },
+      });
       if (host) {
         host.invoke(id, command, argsText);
       } else {
@@ -90,16 +117,31 @@
     unavailable = reason;
     for (const [id] of queued.splice(0)) {
       const call = pending.get(id);
-      pending.delete(id);
-      call.reject(reason);
+      if (call) {
+        pending.delete(id);
+        call.reject(reason);
+      }
     }
+  }
+
+  // The published host object, with the two calls and the two signals the bridge uses.
+  function isHostObject(object) {
+    return (
+      !!object &&
+      typeof object.invoke === "function" &&
+      typeof object.attach === "function" &&
+      !!object.answered &&
+      typeof object.answered.connect === "function" &&
+      !!object.delivered &&
+      typeof object.delivered.connect === "function"
+    );
   }
 
   function connect(waited) {
     const transport = window.qt && window.qt.webChannelTransport;
     if (!transport) {
       if (waited >= TRANSPORT_WAIT_MS) {
-        failQueued("the host bridge is not available in this document");
+        failQueued(UNAVAILABLE);
         return;
       }
       setTimeout(() => connect(waited + TRANSPORT_POLL_MS), TRANSPORT_POLL_MS);
@@ -107,15 +149,37 @@
     }
     new QWebChannel(transport, (channel) => {
       const object = channel.objects.host;
+      if (!isHostObject(object)) {
+        failQueued(UNAVAILABLE);
+        return;
+      }
       object.answered.connect(onAnswered);
       object.delivered.connect(onDelivered);
       object.attach();
       host = object;
       for (const [id, command, argsText] of queued.splice(0)) {
-        host.invoke(id, command, argsText);
+        if (pending.has(id)) {
+          host.invoke(id, command, argsText);
+        }
       }
     });
   }
+
+  // The player's click on a link out of the application opens it with the system's handler (the opener
+  // facility checks the address); the window itself never leaves the application's documents. Only real
+  // clicks count: a script's click() does not open anything.
+  window.addEventListener("click", (event) => {
+    if (!event.isTrusted || event.defaultPrevented || event.button !== 0) {
+      return;
+    }
+    const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+    const target = link ? new URL(link.href, location.href) : null;
+    if (!target || (target.protocol === location.protocol && target.host === location.host)) {
+      return;
+    }
+    event.preventDefault();
+    invoke("plugin:opener|open_url", { url: target.href }).catch(() => {});
+  });
 
   Object.defineProperty(window, "__VERIV__", {
     value: Object.freeze({ invoke, callback, uncallback, label }),

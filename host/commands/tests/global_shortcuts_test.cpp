@@ -151,6 +151,19 @@ TEST_F(GlobalShortcutsTest, RegistrationIsAllOrNothing) {
     EXPECT_FALSE(call("register", {{"shortcuts", {"Alt+Nope"}}, {"handler", 2}}).ok);
 }
 
+TEST_F(GlobalShortcutsTest, AWindowHoldsAtMostEightShortcuts) {
+    ASSERT_TRUE(call("register", {{"shortcuts", {"F1", "F2", "F3", "F4", "F5", "F6"}}, {"handler", 1}}).ok);
+    const auto too_many = call("register", {{"shortcuts", {"F7", "F8", "F9"}}, {"handler", 1}});
+    EXPECT_EQ(too_many.value, "too many shortcuts: a window may register at most 8");
+    EXPECT_EQ(grabber_.grabbed.size(), 6u);
+    ASSERT_TRUE(call("register", {{"shortcuts", {"F7", "F8"}}, {"handler", 1}}).ok);
+    EXPECT_FALSE(call("register", {{"shortcuts", {"F9"}}, {"handler", 1}}).ok);
+    // Given back, a place is free again.
+    ASSERT_TRUE(call("unregister", {{"shortcuts", {"F1"}}}).ok);
+    EXPECT_TRUE(call("register", {{"shortcuts", {"F9"}}, {"handler", 1}}).ok);
+    EXPECT_EQ(grabber_.grabbed.size(), 8u);
+}
+
 TEST_F(GlobalShortcutsTest, UnregisterAndANewDocumentReleaseTheGrabs) {
     ASSERT_TRUE(call("register", {{"shortcuts", {"Alt+F1", "Alt+F2"}}, {"handler", 1}}).ok);
     EXPECT_EQ(grabber_.grabbed.size(), 2u);

@@ -1,5 +1,5 @@
 // The documents' secure context: requests to the club server on loopback and on a LAN name, WebSocket,
-// microphone capture, and no commands for a document the window navigated to.
+// microphone capture. (The window never shows another document: lockdown.test.mjs.)
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -20,8 +20,8 @@ const sockets = new Set();
 function startServer() {
   server = createServer((request, response) => {
     response.setHeader("Access-Control-Allow-Origin", "*");
-    response.setHeader("Content-Type", request.url.endsWith("/page") ? "text/html" : "application/json");
-    response.end(request.url.endsWith("/page") ? "<title>elsewhere</title>" : JSON.stringify({ origin: request.headers.origin ?? null }));
+    response.setHeader("Content-Type", "application/json");
+    response.end(JSON.stringify({ origin: request.headers.origin ?? null }));
   });
   server.on("connection", (socket) => {
     sockets.add(socket);
@@ -89,16 +89,4 @@ test("the microphone is granted to the application's documents", async () => {
   const tracks = await host.evaluate(`navigator.mediaDevices.getUserMedia({ audio: true })
     .then((stream) => { const kinds = stream.getTracks().map((t) => t.kind); stream.getTracks().forEach((t) => t.stop()); return kinds; })`);
   assert.deepEqual(tracks, ["audio"]);
-});
-
-test("a document the window navigated to gets no commands", async () => {
-  const client = await host.main();
-  await client.Page.enable();
-  const loaded = client.Page.loadEventFired();
-  await client.Page.navigate({ url: `http://127.0.0.1:${port}/page` });
-  await loaded;
-  assert.equal(await host.evaluate("document.title"), "elsewhere");
-  const answer = await host.evaluate(`window.__VERIV__.invoke("get_hardware_id").then((v) => ({ ok: true, v }), (e) => ({ ok: false, e }))`);
-  assert.equal(answer.ok, false);
-  assert.match(answer.e, /^Command get_hardware_id not allowed for the document at http:\/\/127\.0\.0\.1:/);
 });
