@@ -1,6 +1,7 @@
 // What "fits its window" means for one screen state, measured in the page: no element sticks out of its
 // box sideways (a text cut with an ellipsis counts only when it carries its whole text as a hover hint),
 // and every visible control lies inside the window, or inside a region that scrolls to it.
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Page } from "playwright-core";
 
@@ -8,9 +9,11 @@ import type { Page } from "playwright-core";
 export function fitProblems(): string[] {
   const problems: string[] = [];
   // Hidden hint boxes of the attached tooltips reach past their elements; they are not what is measured.
-  const quiet = document.createElement("style");
-  quiet.textContent = "[data-tooltip]::after { display: none !important; }";
-  document.head.appendChild(quiet);
+  // A constructed style sheet: the document's content security policy refuses style elements.
+  const quiet = new CSSStyleSheet();
+  quiet.replaceSync("[data-tooltip]::after { display: none !important; }");
+  const sheets = document.adoptedStyleSheets;
+  document.adoptedStyleSheets = [...sheets, quiet];
   const viewport = { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
   const describe = (element: Element) => {
     const classes = element.getAttribute("class");
@@ -88,7 +91,7 @@ export function fitProblems(): string[] {
     fault ??= outside(viewport, "the window");
     if (fault) problems.push(`control ${fault}: ${describe(control)}`);
   }
-  quiet.remove();
+  document.adoptedStyleSheets = sheets;
   return problems;
 }
 
@@ -120,7 +123,9 @@ export const isDesignContrast = (finding: AxeFinding) =>
 
 /** The serious and critical findings of an axe-core scan of the whole page. */
 export async function axeFindings(page: Page): Promise<AxeFinding[]> {
-  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ path: AXE_SOURCE });
+  // Evaluated rather than added as a script element: the document's content security policy refuses inline
+  // scripts.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(readFileSync(AXE_SOURCE, "utf8"));
   return page.evaluate(async () => {
     const axe = (window as any).axe;
     const result = await axe.run(document, { resultTypes: ["violations"] });
