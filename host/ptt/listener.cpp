@@ -63,7 +63,8 @@ CommandAnswer Listener::start_ptt_listener(std::string_view key) {
     hooks_.log("[PTT] Combo saved to PTT_COMBO");
 
     PTT_ENABLED.store(true);
-    PTT_PRESSED.store(false);
+    // A press of the old combination must not stay open: the client hears presses and releases in pairs.
+    release_held("[PTT] Listener restarted while held, releasing PTT");
     hooks_.log("[PTT] PTT_ENABLED set to true");
 
     if (LISTENER_STARTED.exchange(true)) {
@@ -77,7 +78,7 @@ CommandAnswer Listener::start_ptt_listener(std::string_view key) {
 
 CommandAnswer Listener::stop_ptt_listener() {
     PTT_ENABLED.store(false);
-    PTT_PRESSED.store(false);
+    release_held("[PTT] Listener stopped while held, releasing PTT");
     {
         const std::lock_guard lock(combo_mutex_);
         PTT_COMBO.reset();
@@ -122,11 +123,10 @@ void Listener::handle(InputEvent event) noexcept {
             break;
         case InputKind::key_release:
             if (key_matches) {
-                release();
+                release_held("[PTT] Combo RELEASED!");
             }
-            if (requires_modifier(*combo, modifier) && PTT_PRESSED.exchange(false)) {
-                hooks_.log("[PTT] Required modifier released, releasing PTT");
-                hooks_.emit(PttEvent::release);
+            if (requires_modifier(*combo, modifier) && PTT_PRESSED.load()) {
+                release_held("[PTT] Required modifier released, releasing PTT");
             }
             break;
         case InputKind::button_press:
@@ -136,7 +136,7 @@ void Listener::handle(InputEvent event) noexcept {
             break;
         case InputKind::button_release:
             if (button_matches) {
-                release();
+                release_held("[PTT] Combo RELEASED!");
             }
             break;
     }
@@ -148,7 +148,8 @@ bool Listener::modifiers_held(const KeyCombo& combo) const {
 }
 
 void Listener::press() {
-    // Set only by the one thread that wins the exchange: the keyboard's auto-repeat ends here.
+    const std::lock_guard lock(emit_mutex_);
+    // The keyboard's auto-repeat ends here.
     if (PTT_PRESSED.exchange(true)) {
         return;
     }
@@ -162,11 +163,12 @@ void Listener::press() {
     report_emit(PttEvent::press, hooks_.emit(PttEvent::press));
 }
 
-void Listener::release() {
+void Listener::release_held(std::string_view reason) {
+    const std::lock_guard lock(emit_mutex_);
     if (!PTT_PRESSED.exchange(false)) {
         return;
     }
-    hooks_.log("[PTT] Combo RELEASED!");
+    hooks_.log(reason);
     report_emit(PttEvent::release, hooks_.emit(PttEvent::release));
 }
 
@@ -181,7 +183,10 @@ void Listener::report_emit(PttEvent event, const EmitOutcome& outcome) {
                            .append(": ")
                            .append(outcome.error));
             break;
-        case EmitStatus::no_handle:
+        case EmitStatus::dropped:
+            hooks_.log(std::string("[PTT] ")
+                           .append(event_name(event))
+                           .append(" event dropped: the application is not running"));
             break;
     }
 }

@@ -21,7 +21,8 @@ constexpr std::string_view event_name(PttEvent event) {
     return event == PttEvent::press ? "ptt-press" : "ptt-release";
 }
 
-enum class EmitStatus { emitted, no_handle, failed };
+// dropped: the application is not running (it is ending), so the event went nowhere.
+enum class EmitStatus { emitted, dropped, failed };
 
 struct EmitOutcome {
     EmitStatus status;
@@ -59,7 +60,8 @@ class Listener {
   private:
     bool modifiers_held(const KeyCombo& combo) const;
     void press();
-    void release();
+    // Clears PTT_PRESSED and, when it was set, emits the release that pairs the earlier press.
+    void release_held(std::string_view reason);
     void report_emit(PttEvent event, const EmitOutcome& outcome);
 
     ListenerHooks hooks_;
@@ -68,6 +70,9 @@ class Listener {
     std::mutex combo_mutex_;
     std::optional<KeyCombo> PTT_COMBO;  // guarded by combo_mutex_
     std::atomic<bool> PTT_PRESSED{false};
+    // Held from a change of PTT_PRESSED to the end of its emit, so presses and releases leave in the order
+    // of the changes even when a command and the input thread race.
+    std::mutex emit_mutex_;
     std::atomic<bool> CTRL_HELD{false};
     std::atomic<bool> SHIFT_HELD{false};
     std::atomic<bool> ALT_HELD{false};

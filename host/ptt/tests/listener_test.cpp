@@ -1,7 +1,9 @@
 #include "ptt/listener.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -29,7 +31,7 @@ struct Recorder {
                 log.emplace_back(line);
             },
             [this](PttEvent event) {
-                if (outcome.status != EmitStatus::no_handle) {
+                if (outcome.status != EmitStatus::dropped) {
                     emitted.emplace_back(event_name(event));
                 }
                 return outcome;
@@ -116,18 +118,24 @@ const std::vector<SequenceCase> kSequences = {
      {Start{"ctrl+mouse3"}, button_down(MouseButton::middle), button_up(MouseButton::middle), down(kLCtrl),
       button_down(MouseButton::middle), button_up(MouseButton::middle)},
      {"ptt-press", "ptt-release"}},
-    {"stop while held emits no release and later presses nothing until the next start",
+    {"stop while held emits the release, and later presses nothing until the next start",
      {Start{"`"}, down(kQuote), Stop{}, up(kQuote), down(kQuote), up(kQuote), Start{"`"}, down(kQuote)},
-     {"ptt-press", "ptt-press"}},
+     {"ptt-press", "ptt-release", "ptt-press"}},
+    {"stop while nothing is held emits nothing",
+     {Start{"`"}, down(kQuote), up(kQuote), Stop{}},
+     {"ptt-press", "ptt-release"}},
     {"a failed start keeps the old combination",
      {Start{"`"}, Start{"CTRL+!"}, down(kQuote), up(kQuote)},
      {"ptt-press", "ptt-release"}},
     {"a new start takes the new combination at once",
      {Start{"`"}, Start{"F10"}, down(kQuote), up(kQuote), down(0x79), up(0x79)},
      {"ptt-press", "ptt-release"}},
-    {"a new start while held clears the press without a release",
+    {"a new start while held emits the release, and the key's later release nothing",
      {Start{"`"}, down(kQuote), Start{"`"}, up(kQuote)},
-     {"ptt-press"}},
+     {"ptt-press", "ptt-release"}},
+    {"a new start with another combination while held releases the old press",
+     {Start{"CTRL+`"}, down(kLCtrl), down(kQuote), Start{"F10"}, up(kLCtrl), up(kQuote), down(0x79)},
+     {"ptt-press", "ptt-release", "ptt-press"}},
     {"nothing before the first start, but held modifiers are tracked",
      {down(kLCtrl), down(kQuote), up(kQuote), Start{"CTRL+`"}, down(kQuote)},
      {"ptt-press"}},
@@ -239,9 +247,11 @@ TEST(ListenerEmit, LogsPressReleaseAndTheOutcomeOfEachEmit) {
          {"[PTT] Combo PRESSED! (modifiers: ctrl=true, shift=false, alt=false)",
           "[PTT] ERROR emitting ptt-press: window gone", "[PTT] Combo RELEASED!",
           "[PTT] ERROR emitting ptt-release: window gone"}},
-        {"no application handle yet",
-         {EmitStatus::no_handle, ""},
-         {"[PTT] Combo PRESSED! (modifiers: ctrl=true, shift=false, alt=false)", "[PTT] Combo RELEASED!"}},
+        {"dropped while the application ends",
+         {EmitStatus::dropped, ""},
+         {"[PTT] Combo PRESSED! (modifiers: ctrl=true, shift=false, alt=false)",
+          "[PTT] ptt-press event dropped: the application is not running", "[PTT] Combo RELEASED!",
+          "[PTT] ptt-release event dropped: the application is not running"}},
     };
     for (const auto& emit_case : cases) {
         SCOPED_TRACE(emit_case.title);
@@ -258,19 +268,72 @@ TEST(ListenerEmit, LogsPressReleaseAndTheOutcomeOfEachEmit) {
     }
 }
 
-TEST(ListenerEmit, RequiredModifierReleaseLogsOnlyItsOwnLine) {
+struct HeldReleaseCase {
+    std::string title;
+    std::function<void(Listener&)> act;
+    std::string expected_reason;
+};
+
+// Every way a held combination ends logs why and what became of the release.
+TEST(ListenerEmit, AHeldCombinationEndsWithALoggedRelease) {
+    const HeldReleaseCase cases[] = {
+        {"the required modifier goes up", [](Listener& listener) { listener.handle(up(kLShift)); },
+         "[PTT] Required modifier released, releasing PTT"},
+        {"the listener stops", [](Listener& listener) { listener.stop_ptt_listener(); },
+         "[PTT] Listener stopped while held, releasing PTT"},
+        {"the listener restarts", [](Listener& listener) { listener.start_ptt_listener("F1"); },
+         "[PTT] Listener restarted while held, releasing PTT"},
+    };
+    for (const auto& held_case : cases) {
+        SCOPED_TRACE(held_case.title);
+        Recorder recorder;
+        Listener listener(recorder.hooks());
+        listener.start_ptt_listener("SHIFT+A");
+        for (const auto& event : {down(kLShift), down(kA)}) {
+            listener.handle(event);
+        }
+        recorder.log.clear();
+
+        held_case.act(listener);
+        const auto reason = std::find(recorder.log.begin(), recorder.log.end(), held_case.expected_reason);
+        ASSERT_NE(reason, recorder.log.end());
+        ASSERT_NE(reason + 1, recorder.log.end());
+        EXPECT_EQ(*(reason + 1), "[PTT] ptt-release event emitted successfully");
+        EXPECT_EQ(recorder.emitted, (std::vector<std::string>{"ptt-press", "ptt-release"}));
+        EXPECT_FALSE(listener.pressed());
+    }
+}
+
+// The input thread presses and releases while commands stop and restart the listener: whoever ends a
+// press emits its release, and the events leave in pairs, a press first.
+TEST(ListenerEmit, PressesAndReleasesAlternateWhileCommandsRace) {
     Recorder recorder;
     Listener listener(recorder.hooks());
-    listener.start_ptt_listener("SHIFT+A");
-    for (const auto& event : {down(kLShift), down(kA)}) {
-        listener.handle(event);
+    std::atomic<bool> done{false};
+    std::atomic<long> handled{0};
+    std::thread input([&] {
+        for (int i = 0; !done; ++i) {
+            listener.handle(i % 2 == 0 ? down(kQuote) : up(kQuote));
+            ++handled;
+        }
+    });
+    for (int round = 0; round < 500; ++round) {
+        listener.start_ptt_listener("`");
+        // A few events while enabled, so each round presses at least once.
+        const long seen = handled.load();
+        while (handled.load() < seen + 4) {
+            std::this_thread::yield();
+        }
+        listener.stop_ptt_listener();
     }
-    recorder.log.clear();
+    done = true;
+    input.join();
 
-    listener.handle(up(kLShift));
-    EXPECT_EQ(recorder.log, std::vector<std::string>{"[PTT] Required modifier released, releasing PTT"});
-    EXPECT_EQ(recorder.emitted, (std::vector<std::string>{"ptt-press", "ptt-release"}));
-    EXPECT_FALSE(listener.pressed());
+    ASSERT_FALSE(recorder.emitted.empty());
+    for (std::size_t i = 0; i < recorder.emitted.size(); ++i) {
+        ASSERT_EQ(recorder.emitted[i], i % 2 == 0 ? "ptt-press" : "ptt-release") << "event " << i;
+    }
+    EXPECT_EQ(recorder.emitted.size() % 2, 0u);
 }
 
 }  // namespace
