@@ -18,11 +18,14 @@ class AppHandle {
     }
     void clear() { store(nullptr); }
 
-    void post(std::function<void()> work) {
+    // Answers false when the work was dropped.
+    bool post(std::function<void()> work) {
         std::lock_guard lock(mutex_);
-        if (application_ != nullptr) {
-            QMetaObject::invokeMethod(application_, std::move(work), Qt::QueuedConnection);
+        if (application_ == nullptr) {
+            return false;
         }
+        QMetaObject::invokeMethod(application_, std::move(work), Qt::QueuedConnection);
+        return true;
     }
 
   private:

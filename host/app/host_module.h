@@ -27,8 +27,8 @@ class HostModuleContext {
     virtual commands::CommandRegistry& commands() = 0;
 
     // Emits an event to the listeners of every window. Safe from any thread; delivered on the UI thread in
-    // the order of emission. Dropped once the application has ended.
-    virtual void emit_to_all(const std::string& event, const nlohmann::json& payload) = 0;
+    // the order of emission. Answers false when the event was dropped: the application is ending.
+    virtual bool emit_to_all(const std::string& event, const nlohmann::json& payload) = 0;
 
     // Sends one message to a callback (a channel argument) of a window's document. Safe from any thread;
     // messages reach the callback in the order sent.
@@ -48,6 +48,10 @@ class HostModuleContext {
     // Runs `step` during setup, after the application handle is stored and before the settings file is
     // read (where the overlay window is created). Steps run in registration order.
     virtual void add_setup_step(std::function<void()> step) = 0;
+
+    // Runs `step` on the UI thread once the event loop has ended, before the windows and this context go
+    // away: where a module stops and joins its threads. Steps run in registration order.
+    virtual void add_shutdown_step(std::function<void()> step) = 0;
 };
 
 // Calls the registration function of every module linked into the executable (generated at build time).

@@ -130,6 +130,11 @@ void HostShell::shut_down() {
     if (tray_ != nullptr) {
         tray_->hide();
     }
+    // Worker threads end before anything they call into: the modules' threads, then the shortcut grabber's.
+    for (const auto& step : shutdown_steps_) {
+        step();
+    }
+    shortcut_grabber_->stop();
     // Pages go before the profile they live on: the windows first (with their views), then any page left.
     for (auto& [label, widget] : windows_) {
         delete widget.data();
@@ -155,14 +160,14 @@ void HostShell::register_facilities() {
     shortcuts_->register_facility(registry_);
     on_new_document_.push_back([this](const std::string& label) { shortcuts_->forget_window(label); });
     f::register_process_facility(
-        registry_, [](int code) { QCoreApplication::exit(code); },
+        registry_, [this](int code) { exit_application(code); },
         [this] {
             // The new copy must not hand over to this one.
             delete instance_;
             instance_ = nullptr;
             QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                     QCoreApplication::arguments().mid(1));
-            quit();
+            exit_application(0);
         });
     f::register_autostart_facility(registry_, f::platform_login_entry(executable_path()));
     f::register_fs_facility(
@@ -194,7 +199,9 @@ void HostShell::build_main_window() {
 
     const auto& config = config::kMainWindow;
     auto* page = create_page(std::string(config.label), nullptr);
-    main_window_ = new HostWindow(std::string(config.label), page, [this] { return main_close_action(); });
+    main_window_ = new HostWindow(
+        std::string(config.label), page, [this] { return main_close_action(); },
+        [this] { exit_application(0); });
     main_window_->setAttribute(Qt::WA_DeleteOnClose, false);
     main_window_->setWindowTitle(
         QString::fromUtf8(config.title.data(), static_cast<qsizetype>(config.title.size())));
@@ -224,7 +231,7 @@ void HostShell::setup() {
     if (const auto path = own_settings_file_path()) {
         minimize_to_tray_.store(settings::load_minimize_to_tray(*path));
     }
-    tray_ = new Tray([this] { show_main(false); }, [this] { quit(); }, this);
+    tray_ = new Tray([this] { show_main(false); }, [this] { exit_application(0); }, this);
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         std::fprintf(
@@ -241,11 +248,12 @@ void HostShell::show_main(bool restore) {
     }
 }
 
-void HostShell::quit() {
+void HostShell::exit_application(int status) {
+    app_handle_.clear();
     if (tray_ != nullptr) {
         tray_->hide();
     }
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 CloseAction HostShell::main_close_action() {
@@ -266,8 +274,8 @@ void HostShell::deliver(const std::vector<commands::EventHub::Delivery>& deliver
     }
 }
 
-void HostShell::emit_to_all(const std::string& event, const nlohmann::json& payload) {
-    app_handle_.post([this, event, payload] { deliver(events_.deliveries(event, payload)); });
+bool HostShell::emit_to_all(const std::string& event, const nlohmann::json& payload) {
+    return app_handle_.post([this, event, payload] { deliver(events_.deliveries(event, payload)); });
 }
 
 void HostShell::send_to_callback(const std::string& window_label, std::uint64_t callback_id,
@@ -318,6 +326,10 @@ void HostShell::add_window(const std::string& label, QWidget* window) {
 
 void HostShell::add_setup_step(std::function<void()> step) {
     setup_steps_.push_back(std::move(step));
+}
+
+void HostShell::add_shutdown_step(std::function<void()> step) {
+    shutdown_steps_.push_back(std::move(step));
 }
 
 }  // namespace veriv::app

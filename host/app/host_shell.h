@@ -38,13 +38,14 @@ class HostShell : public QObject, public HostModuleContext {
 
     // HostModuleContext
     commands::CommandRegistry& commands() override { return registry_; }
-    void emit_to_all(const std::string& event, const nlohmann::json& payload) override;
+    bool emit_to_all(const std::string& event, const nlohmann::json& payload) override;
     void send_to_callback(const std::string& window_label, std::uint64_t callback_id,
                           const nlohmann::json& message) override;
     QWebEnginePage* create_page(const std::string& window_label, QObject* parent) override;
     QUrl document_url(std::string_view path) const override;
     void add_window(const std::string& label, QWidget* window) override;
     void add_setup_step(std::function<void()> step) override;
+    void add_shutdown_step(std::function<void()> step) override;
 
   private:
     void register_facilities();
@@ -52,7 +53,8 @@ class HostShell : public QObject, public HostModuleContext {
     void build_main_window();
     void setup();
     void show_main(bool restore);
-    void quit();
+    // Ends the event loop with `status`; from here on events and posts from other threads are dropped.
+    void exit_application(int status);
     void shut_down();
     CloseAction main_close_action();
     QWidget* window(const std::string& label) const;
@@ -67,6 +69,7 @@ class HostShell : public QObject, public HostModuleContext {
     std::unique_ptr<commands::facilities::ShortcutGrabber> shortcut_grabber_;
     std::unique_ptr<commands::facilities::GlobalShortcuts> shortcuts_;
     std::vector<std::function<void()>> setup_steps_;
+    std::vector<std::function<void()>> shutdown_steps_;
     std::vector<std::function<void(const std::string&)>> on_new_document_;
 
     QWebEngineProfile* profile_ = nullptr;

@@ -1,14 +1,17 @@
 #include "app/host_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
 namespace veriv::app {
 
-HostWindow::HostWindow(std::string label, QWebEnginePage* page, std::function<CloseAction()> close_rule)
-    : label_(std::move(label)), view_(new QWebEngineView(this)), close_rule_(std::move(close_rule)) {
+HostWindow::HostWindow(std::string label, QWebEnginePage* page, std::function<CloseAction()> close_rule,
+                       std::function<void()> quit)
+    : label_(std::move(label)),
+      view_(new QWebEngineView(this)),
+      close_rule_(std::move(close_rule)),
+      quit_(std::move(quit)) {
     page->setParent(view_);
     view_->setPage(page);
     auto* layout = new QVBoxLayout(this);
@@ -37,7 +40,7 @@ void HostWindow::closeEvent(QCloseEvent* event) {
             return;
         case CloseAction::CloseAndQuit:
             event->accept();
-            QCoreApplication::exit(0);
+            quit_();
             return;
     }
 }

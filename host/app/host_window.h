@@ -17,7 +17,9 @@ class HostWindow : public QWidget {
     Q_OBJECT
 
   public:
-    HostWindow(std::string label, QWebEnginePage* page, std::function<CloseAction()> close_rule);
+    // `quit` ends the application when the close rule says so.
+    HostWindow(std::string label, QWebEnginePage* page, std::function<CloseAction()> close_rule,
+               std::function<void()> quit);
 
     const std::string& label() const { return label_; }
     QWebEngineView* view() const { return view_; }
@@ -32,6 +34,7 @@ class HostWindow : public QWidget {
     std::string label_;
     QWebEngineView* view_;
     std::function<CloseAction()> close_rule_;
+    std::function<void()> quit_;
 };
 
 }  // namespace veriv::app

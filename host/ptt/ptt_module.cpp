@@ -1,8 +1,9 @@
 #include "ptt/ptt_module.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "app/host_module.h"
 #include "ptt/input_source.h"
@@ -26,19 +27,26 @@ commands::CommandResult to_result(const CommandAnswer& answer) {
 }  // namespace
 
 void register_ptt_module(app::HostModuleContext& context) {
-    // Never deleted: the detached hook thread uses the listener until the process ends.
-    auto* listener = new Listener({
+    struct State {
+        std::optional<Listener> listener;
+        std::unique_ptr<InputSource> input;  // from the first start until shutdown
+    };
+    // Lives as long as the process, like the context; the input thread ends at shutdown, before the
+    // application it emits into.
+    auto* state = new State;
+    state->listener.emplace(ListenerHooks{
         write_log_line,
         [&context](PttEvent event) {
             // Queued onto the UI thread through the application handle; never waits for the client.
-            context.emit_to_all(std::string(event_name(event)), nullptr);
-            return EmitOutcome{EmitStatus::emitted, {}};
+            return context.emit_to_all(std::string(event_name(event)), nullptr)
+                       ? EmitOutcome{EmitStatus::emitted, {}}
+                       : EmitOutcome{EmitStatus::dropped, {}};
         },
-        [](Listener& started) {
-            std::thread([&started] { run_input_source(started, write_log_line); }).detach();
-        },
+        [state](Listener& started) { state->input = std::make_unique<InputSource>(started, write_log_line); },
     });
+    context.add_shutdown_step([state] { state->input.reset(); });
 
+    Listener* listener = &*state->listener;
     auto& registry = context.commands();
     registry.add_command(
         "start_ptt_listener",

@@ -4,8 +4,10 @@
 // only translates the event into a fixed queue and posts the thread a message; the listener handles the
 // queue from the thread's message loop, after the procedure has returned.
 #include <array>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <windows.h>
 
@@ -97,30 +99,73 @@ LRESULT CALLBACK hook_procedure(int code, WPARAM message, LPARAM record) {
 
 }  // namespace
 
-void run_input_source(Listener& listener, const std::function<void(std::string_view)>& log) {
-    hooked_listener = &listener;
-    hook_thread_id = GetCurrentThreadId();
-    log("[PTT] Hook listener thread started");
-    if (!SetWindowsHookExW(WH_KEYBOARD_LL, hook_procedure, nullptr, 0)) {
-        log("[PTT] ERROR: failed to install the keyboard hook, system error " +
-            std::to_string(GetLastError()));
-        return;
+class InputSource::Thread {
+  public:
+    Thread(Listener& listener, Log log) : listener_(listener), log_(std::move(log)) {
+        std::promise<DWORD> queue_ready;
+        auto thread_id = queue_ready.get_future();
+        thread_ = std::thread([this, ready = std::move(queue_ready)]() mutable { run(ready); });
+        thread_id_ = thread_id.get();
     }
-    if (!SetWindowsHookExW(WH_MOUSE_LL, hook_procedure, nullptr, 0)) {
-        log("[PTT] ERROR: failed to install the mouse hook, system error " + std::to_string(GetLastError()));
-        return;
+
+    ~Thread() {
+        // Ends the message wait; a thread that already ended has no queue and ignores it.
+        PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
+        thread_.join();
     }
-    log("[PTT] Keyboard and mouse hooks installed");
-    // The hooks stay installed for the rest of the process; the wait ends only with WM_QUIT or an error.
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == kInputQueued) {
-            while (const auto input = pending_input.pop()) {
-                listener.handle(*input);
+
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+  private:
+    void run(std::promise<DWORD>& queue_ready) {
+        // The thread's message queue exists from here on, so the stop message cannot be lost.
+        MSG message;
+        PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+        hook_thread_id = GetCurrentThreadId();
+        queue_ready.set_value(hook_thread_id);
+
+        log_("[PTT] Hook listener thread started");
+        hooked_listener = &listener_;
+        HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, hook_procedure, nullptr, 0);
+        if (!keyboard) {
+            log_("[PTT] ERROR: failed to install the keyboard hook, system error " +
+                 std::to_string(GetLastError()));
+            hooked_listener = nullptr;
+            return;
+        }
+        HHOOK mouse = SetWindowsHookExW(WH_MOUSE_LL, hook_procedure, nullptr, 0);
+        if (!mouse) {
+            log_("[PTT] ERROR: failed to install the mouse hook, system error " +
+                 std::to_string(GetLastError()));
+            UnhookWindowsHookEx(keyboard);
+            hooked_listener = nullptr;
+            return;
+        }
+        log_("[PTT] Keyboard and mouse hooks installed");
+        // The wait ends with WM_QUIT (the source is stopped) or an error.
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (message.message == kInputQueued) {
+                while (const auto input = pending_input.pop()) {
+                    listener_.handle(*input);
+                }
             }
         }
+        UnhookWindowsHookEx(mouse);
+        UnhookWindowsHookEx(keyboard);
+        hooked_listener = nullptr;
+        log_("[PTT] Hook listener finished normally");
     }
-    log("[PTT] Hook listener finished normally");
-}
+
+    Listener& listener_;
+    Log log_;
+    DWORD thread_id_ = 0;
+    std::thread thread_;
+};
+
+InputSource::InputSource(Listener& listener, Log log)
+    : thread_(std::make_unique<Thread>(listener, std::move(log))) {}
+
+InputSource::~InputSource() = default;
 
 }  // namespace veriv::ptt

@@ -1,7 +1,13 @@
 // Linux input source: XInput2 raw events selected on the root window of an own display connection. Raw
 // events reach us whoever has the focus or a grab, and selecting them never takes input from anyone.
+#include <cerrno>
+#include <cstdint>
 #include <optional>
+#include <poll.h>
 #include <span>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -56,56 +62,121 @@ std::optional<InputEvent> translate(int event_type, int detail, const KeycodeTab
 
 }  // namespace
 
-void run_input_source(Listener& listener, const std::function<void(std::string_view)>& log) {
-    log("[PTT] Hook listener thread started");
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        log("[PTT] ERROR: cannot open the X display; global push-to-talk is unavailable");
-        return;
+class InputSource::Thread {
+  public:
+    Thread(Listener& listener, Log log) : listener_(listener), log_(std::move(log)) {
+        stop_ = ::eventfd(0, EFD_CLOEXEC);
+        if (stop_ < 0) {
+            log_("[PTT] ERROR: cannot create the listener's stop signal; global push-to-talk is unavailable");
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
     }
-    int xi_opcode = 0;
-    int first_event = 0;
-    int first_error = 0;
-    int major = 2;
-    int minor = 2;
-    if (!XQueryExtension(display, "XInputExtension", &xi_opcode, &first_event, &first_error) ||
-        XIQueryVersion(display, &major, &minor) != Success) {
-        log("[PTT] ERROR: the X server has no XInput2 (2.2) extension; global push-to-talk is unavailable");
+
+    ~Thread() {
+        if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(stop_, &one, sizeof one);
+            thread_.join();
+        }
+        if (stop_ >= 0) {
+            ::close(stop_);
+        }
+    }
+
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+  private:
+    void run() {
+        log_("[PTT] Hook listener thread started");
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            log_("[PTT] ERROR: cannot open the X display; global push-to-talk is unavailable");
+            return;
+        }
+        if (select_raw_input(display)) {
+            watch(display);
+            log_("[PTT] Hook listener finished normally");
+        }
         XCloseDisplay(display);
-        return;
     }
 
-    unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(mask_bits, XI_RawKeyPress);
-    XISetMask(mask_bits, XI_RawKeyRelease);
-    XISetMask(mask_bits, XI_RawButtonPress);
-    XISetMask(mask_bits, XI_RawButtonRelease);
-    // Master devices only: every physical event then arrives once, not again from its slave device.
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof mask_bits), mask_bits};
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    KeycodeTable keycodes = read_keycode_table(display);
-    XSync(display, False);
+    bool select_raw_input(Display* display) {
+        int first_event = 0;
+        int first_error = 0;
+        int major = 2;
+        int minor = 2;
+        if (!XQueryExtension(display, "XInputExtension", &xi_opcode_, &first_event, &first_error) ||
+            XIQueryVersion(display, &major, &minor) != Success) {
+            log_(
+                "[PTT] ERROR: the X server has no XInput2 (2.2) extension; global push-to-talk is "
+                "unavailable");
+            return false;
+        }
+        unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(mask_bits, XI_RawKeyPress);
+        XISetMask(mask_bits, XI_RawKeyRelease);
+        XISetMask(mask_bits, XI_RawButtonPress);
+        XISetMask(mask_bits, XI_RawButtonRelease);
+        // Master devices only: every physical event then arrives once, not again from its slave device.
+        XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof mask_bits), mask_bits};
+        XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+        keycodes_ = read_keycode_table(display);
+        XSync(display, False);
+        return true;
+    }
 
-    XEvent event;
-    while (true) {
-        XNextEvent(display, &event);  // a lost connection ends the process in Xlib, as it does for Qt
+    // Hands every event to the listener until the stop signal. A lost connection ends the process in Xlib,
+    // as it does for Qt.
+    void watch(Display* display) {
+        while (true) {
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                dispatch(display, event);
+            }
+            pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {stop_, POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+                log_("[PTT] ERROR: waiting for input failed; global push-to-talk is unavailable");
+                return;
+            }
+            if (waits[1].revents & POLLIN) {
+                return;
+            }
+        }
+    }
+
+    void dispatch(Display* display, XEvent& event) {
         if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
-            keycodes = read_keycode_table(display);
-            continue;
+            keycodes_ = read_keycode_table(display);
+            return;
         }
         XGenericEventCookie* cookie = &event.xcookie;
-        if (cookie->type != GenericEvent || cookie->extension != xi_opcode ||
+        if (cookie->type != GenericEvent || cookie->extension != xi_opcode_ ||
             !XGetEventData(display, cookie)) {
-            continue;
+            return;
         }
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-        const auto input = translate(cookie->evtype, raw->detail, keycodes);
+        const auto input = translate(cookie->evtype, raw->detail, keycodes_);
         XFreeEventData(display, cookie);
         if (input) {
-            listener.handle(*input);
+            listener_.handle(*input);
         }
     }
-}
+
+    Listener& listener_;
+    Log log_;
+    int stop_ = -1;  // an eventfd: readable once the thread is asked to end
+    int xi_opcode_ = 0;
+    KeycodeTable keycodes_;
+    std::thread thread_;
+};
+
+InputSource::InputSource(Listener& listener, Log log)
+    : thread_(std::make_unique<Thread>(listener, std::move(log))) {}
+
+InputSource::~InputSource() = default;
 
 }  // namespace veriv::ptt

@@ -19,6 +19,9 @@ class ShortcutGrabber {
     // Answers an error text when the shortcut cannot be grabbed (unknown key, taken by another program).
     virtual std::optional<std::string> grab(const Accelerator& accelerator) = 0;
     virtual void ungrab(const Accelerator& accelerator) = 0;
+    // Releases every grab and ends the grabber's thread: no key event arrives afterwards, and later grabs
+    // fail. Called once the application is ending, before what the key callback uses goes away.
+    virtual void stop() = 0;
 };
 
 // The platform's grabber (x11_shortcut_grabber.cpp, win32_shortcut_grabber.cpp). It runs a thread of its

@@ -158,14 +158,24 @@ Win32ShortcutGrabber::Win32ShortcutGrabber(OnShortcutKey on_key)
 Win32ShortcutGrabber::~Win32ShortcutGrabber() = default;
 
 std::optional<std::string> Win32ShortcutGrabber::grab(const Accelerator& accelerator) {
+    if (!thread_) {
+        return "the application is ending";
+    }
     return thread_->submit([this, accelerator] { return thread_->grab(accelerator); });
 }
 
 void Win32ShortcutGrabber::ungrab(const Accelerator& accelerator) {
+    if (!thread_) {
+        return;
+    }
     thread_->submit([this, accelerator]() -> std::optional<std::string> {
         thread_->ungrab(accelerator);
         return std::nullopt;
     });
+}
+
+void Win32ShortcutGrabber::stop() {
+    thread_.reset();
 }
 
 std::unique_ptr<ShortcutGrabber> platform_shortcut_grabber(OnShortcutKey on_key) {

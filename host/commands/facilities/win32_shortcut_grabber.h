@@ -16,6 +16,7 @@ class Win32ShortcutGrabber : public ShortcutGrabber {
 
     std::optional<std::string> grab(const Accelerator& accelerator) override;
     void ungrab(const Accelerator& accelerator) override;
+    void stop() override;
 
   private:
     class Thread;

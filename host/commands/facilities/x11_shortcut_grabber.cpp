@@ -228,6 +228,9 @@ X11ShortcutGrabber::X11ShortcutGrabber(OnKey on_key) : on_key_(std::move(on_key)
 X11ShortcutGrabber::~X11ShortcutGrabber() = default;
 
 std::optional<std::string> X11ShortcutGrabber::grab(const Accelerator& accelerator) {
+    if (stopped_) {
+        return "the application is ending";
+    }
     // The thread and its display connection start with the first shortcut.
     if (!thread_) {
         thread_ = std::make_unique<Thread>(on_key_);
@@ -239,6 +242,11 @@ void X11ShortcutGrabber::ungrab(const Accelerator& accelerator) {
     if (thread_) {
         thread_->ungrab(accelerator);
     }
+}
+
+void X11ShortcutGrabber::stop() {
+    stopped_ = true;
+    thread_.reset();
 }
 
 }  // namespace veriv::commands::facilities

@@ -19,11 +19,13 @@ class X11ShortcutGrabber : public ShortcutGrabber {
 
     std::optional<std::string> grab(const Accelerator& accelerator) override;
     void ungrab(const Accelerator& accelerator) override;
+    void stop() override;
 
   private:
     class Thread;
     std::unique_ptr<Thread> thread_;
     OnKey on_key_;
+    bool stopped_ = false;
 };
 
 }  // namespace veriv::commands::facilities

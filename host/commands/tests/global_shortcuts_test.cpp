@@ -91,6 +91,7 @@ class FakeGrabber : public ShortcutGrabber {
         return std::nullopt;
     }
     void ungrab(const Accelerator& a) override { grabbed.erase(a); }
+    void stop() override {}
 
     std::set<Accelerator> grabbed;
     std::string refused_key = "F12";

@@ -93,5 +93,23 @@ TEST(Win32ShortcutGrabber, RefusesWhatItCannotGrab) {
     EXPECT_EQ(*unknown, "the key NoSuchKey is not on this keyboard");
 }
 
+TEST(Win32ShortcutGrabber, StopReleasesTheGrabsAndRefusesNewOnes) {
+    Events events;
+    Win32ShortcutGrabber first(
+        [&](const Accelerator& accelerator, bool pressed) { events.add(accelerator, pressed); });
+    const Accelerator shortcut{Accelerator::Control | Accelerator::Alt, "F7"};
+    ASSERT_EQ(first.grab(shortcut), std::nullopt);
+    first.stop();
+
+    send({key_input(VK_LCONTROL, true), key_input(VK_LMENU, true), key_input(VK_F7, true),
+          key_input(VK_F7, false), key_input(VK_LMENU, false), key_input(VK_LCONTROL, false)});
+    EXPECT_EQ(events.wait_for(0), std::vector<KeyEvent>{}) << "nothing arrives after the stop";
+    EXPECT_EQ(first.grab(shortcut), std::optional<std::string>("the application is ending"));
+    first.ungrab(shortcut);
+
+    Win32ShortcutGrabber second([](const Accelerator&, bool) {});
+    EXPECT_EQ(second.grab(shortcut), std::nullopt) << "the stopped grabber let go of it";
+}
+
 }  // namespace
 }  // namespace veriv::commands::facilities

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -42,6 +41,11 @@ class Recorder {
             installed_ = true;
             changed_.notify_all();
         }
+        finished_ = finished_ || line == "[PTT] Hook listener finished normally";
+    }
+    bool finished() {
+        const std::lock_guard lock(mutex_);
+        return finished_;
     }
     bool wait_installed() {
         std::unique_lock lock(mutex_);
@@ -70,6 +74,7 @@ class Recorder {
     std::array<long, 64> allocations_{};
     std::size_t count_ = 0;
     bool installed_ = false;
+    bool finished_ = false;
 };
 
 class WindowsHooks : public ::testing::Test {
@@ -78,10 +83,8 @@ class WindowsHooks : public ::testing::Test {
         listener_ = new Listener({[](std::string_view line) { recorder_->log(line); },
                                   [](PttEvent event) { return recorder_->emit(event); },
                                   [](Listener& started) {
-                                      std::thread([&started] {
-                                          run_input_source(
-                                              started, [](std::string_view line) { recorder_->log(line); });
-                                      }).detach();
+                                      source_ = new InputSource(
+                                          started, [](std::string_view line) { recorder_->log(line); });
                                   }});
         ASSERT_TRUE(listener_->start_ptt_listener("F9").ok);
         ASSERT_TRUE(recorder_->wait_installed()) << "the hooks were not installed";
@@ -96,6 +99,13 @@ class WindowsHooks : public ::testing::Test {
         ASSERT_TRUE(through) << "no input reaches the hooks";
     }
 
+    // Stopping the source ends its message wait and joins the thread, which removes the hooks first.
+    static void TearDownTestSuite() {
+        delete source_;
+        source_ = nullptr;
+        EXPECT_TRUE(recorder_->finished()) << "the hook thread did not end normally";
+    }
+
     void start(const char* combination) {
         ASSERT_TRUE(listener_->start_ptt_listener(combination).ok);
         recorder_->clear();
@@ -103,9 +113,10 @@ class WindowsHooks : public ::testing::Test {
 
     static void send(std::vector<INPUT> inputs) { ASSERT_TRUE(testing::send_input(std::move(inputs))); }
 
-    // The hook thread outlives the tests: both stay for the whole program.
+    // The listener and the recorder stay for the whole program; the hook thread ends after the suite.
     static inline Recorder* recorder_ = new Recorder();
     static inline Listener* listener_ = nullptr;
+    static inline InputSource* source_ = nullptr;
 };
 
 constexpr WORD kBackQuote = 0xC0;

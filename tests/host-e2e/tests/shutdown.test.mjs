@@ -1,0 +1,51 @@
+// Quitting the real program while its input threads are busy: the push-to-talk key held and pressed over
+// and over, a global shortcut grabbed and pressed. Every quit must end with status 0, never a crash.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { Display, Host, Profile, skipWithoutProgram, sleep } from "../lib/host.mjs";
+
+const RUNS = 50;
+
+describe("quitting while push-to-talk input arrives", { skip: skipWithoutProgram }, () => {
+  let display;
+  let profile;
+  before(async () => {
+    // No notification area: closing the main window ends the program.
+    display = await Display.start({ tray: false });
+    profile = await Profile.create();
+  });
+  after(async () => {
+    await display?.stop();
+    await profile?.remove();
+  });
+
+  test(`the key held and pressed repeatedly during the quit: status 0, ${RUNS} times in a row`, async () => {
+    for (let run = 1; run <= RUNS; run++) {
+      const host = await Host.launch(display, profile);
+      let typist;
+      try {
+        await host.invoke("start_ptt_listener", { key: "`" });
+        await host.evaluate(`window.__VERIV__.invoke("plugin:global-shortcut|register", {
+          shortcuts: ["Control+Shift+F9"], handler: window.__VERIV__.callback(() => {}) })`);
+        await host.listen("ptt-press", "() => { window.__presses = (window.__presses ?? 0) + 1; }");
+        // Held (repeated key-downs, as auto-repeat sends them) and pressed again and again, with the
+        // grabbed shortcut in between, until the program is gone.
+        typist = spawn(
+          "sh",
+          ["-c", "xdotool keydown grave; while :; do xdotool keydown grave keydown grave key grave key ctrl+shift+F9; done"],
+          { env: display.env, stdio: "ignore", detached: true },
+        );
+        await host.waitUntil("window.__presses > 0");
+        await sleep(run % 5 * 20); // quit at varying points of the press and release cycle
+        await host.closeMain();
+        const exit = await host.waitForExit();
+        assert.deepEqual(exit, { code: 0, signal: null }, `run ${run}; output:\n${host.output}`);
+      } finally {
+        if (typist) process.kill(-typist.pid, "SIGKILL"); // the loop and its xdotool of the moment
+        await host.stop();
+      }
+    }
+    await display.xdotool("keyup", "grave");
+  });
+});
