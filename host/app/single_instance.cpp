@@ -1,13 +1,15 @@
 #include "app/single_instance.h"
 
+#include <cstdio>
 #include <unistd.h>
 
-#include <QFile>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include "app/instance_socket.h"
 
@@ -17,6 +19,9 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kMessageLimit = 64 * 1024;
+// How long a copy waits for the holder of the lock to listen; it starts listening right after taking it.
+constexpr int kClaimTimeoutMs = 10000;
+constexpr unsigned long kRetryPauseMs = 50;
 
 }  // namespace
 
@@ -30,28 +35,51 @@ SingleInstance::Outcome SingleInstance::claim(const QString& cwd, const QStringL
         return Outcome::Primary;
     }
     socket_path_ = QString::fromStdString(paths.socket);
+    const QJsonObject fields{{"cwd", cwd}, {"args", QJsonArray::fromStringList(args)}};
+    const QByteArray message = QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n';
 
+    const QDeadlineTimer deadline(kClaimTimeoutMs);
+    while (!hand_over(message)) {
+        lock_ = std::make_unique<InstanceLock>(paths.lock);
+        if (lock_->state() == InstanceLock::State::Held) {
+            // Whatever socket is left belongs to a copy that has ended: the lock died with it.
+            QLocalServer::removeServer(socket_path_);
+            server_ = new QLocalServer(this);
+            server_->setSocketOptions(QLocalServer::UserAccessOption);
+            if (!server_->listen(socket_path_)) {
+                problem = server_->errorString();
+                return Outcome::Primary;
+            }
+            connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept_connections);
+            return Outcome::Primary;
+        }
+        const bool failed = lock_->state() == InstanceLock::State::Failed;
+        problem = failed ? QString::fromStdString(lock_->error())
+                         : QStringLiteral("the running copy holds the instance lock but does not answer");
+        lock_.reset();
+        if (failed || deadline.hasExpired()) {
+            return Outcome::Primary;
+        }
+        // Another copy holds the lock and is about to listen.
+        QThread::msleep(kRetryPauseMs);
+    }
+    problem.clear();
+    return Outcome::HandedOver;
+}
+
+bool SingleInstance::hand_over(const QByteArray& message) {
     QLocalSocket socket;
     socket.connectToServer(socket_path_);
-    if (socket.waitForConnected(kConnectTimeoutMs)) {
-        const QJsonObject message{{"cwd", cwd}, {"args", QJsonArray::fromStringList(args)}};
-        socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-        if (socket.waitForBytesWritten(kConnectTimeoutMs)) {
-            // Wait for the running copy to close the connection, so the hand-over is done when we exit.
-            socket.waitForDisconnected(kConnectTimeoutMs);
-            return Outcome::HandedOver;
-        }
+    if (!socket.waitForConnected(kConnectTimeoutMs)) {
+        return false;
     }
-    // Nobody answers: a stale socket of a copy that ended without cleaning up.
-    QLocalServer::removeServer(socket_path_);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socket_path_)) {
-        problem = server_->errorString();
-        return Outcome::Primary;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(kConnectTimeoutMs)) {
+        return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept_connections);
-    return Outcome::Primary;
+    // Wait for the running copy to close the connection, so the hand-over is done when we exit.
+    socket.waitForDisconnected(kConnectTimeoutMs);
+    return true;
 }
 
 void SingleInstance::accept_connections() {
@@ -70,6 +98,8 @@ void SingleInstance::accept_connections() {
                 args << arg.toString();
             }
             connection->disconnectFromServer();
+            std::fprintf(stdout, "[Instance] A second launch handed over\n");
+            std::fflush(stdout);
             emit handed_over(message.value("cwd").toString(), args);
         });
     }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "app/instance_socket.h"
 
 class QLocalServer;
 
 namespace veriv::app {
 
-// One copy per user: the first copy listens on a socket in a private per-user folder; a later copy sends it
-// {cwd, args} and ends. A socket nobody answers on is stale and is replaced.
+// One copy per user: the copy that holds the instance lock listens on a socket in a private per-user folder;
+// a later copy sends it {cwd, args} and ends. Copies started together wait for the lock holder to listen,
+// so exactly one of them serves.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -18,15 +23,18 @@ class SingleInstance : public QObject {
 
     enum class Outcome { Primary, HandedOver };
     // Hands over to a running copy, or becomes the copy that receives hand-overs. When the private folder
-    // cannot be made safe, the copy starts as a normal copy without listening; `problem` then says why.
+    // cannot be made safe, or the lock holder never answers, the copy starts as a normal copy without
+    // listening; `problem` then says why.
     Outcome claim(const QString& cwd, const QStringList& args, QString& problem);
 
   signals:
     void handed_over(const QString& cwd, const QStringList& args);
 
   private:
+    bool hand_over(const QByteArray& message);
     void accept_connections();
 
+    std::unique_ptr<InstanceLock> lock_;
     QLocalServer* server_ = nullptr;
     QString socket_path_;
 };

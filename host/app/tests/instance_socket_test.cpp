@@ -1,6 +1,10 @@
 #include "app/instance_socket.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@ TEST(InstanceSocketPath, UsesTheRuntimeFolderElseAPerUserTemporaryFolder) {
     const auto runtime = instance_socket_path("/run/user/1000", "/tmp", 1000);
     EXPECT_EQ(runtime.folder, "/run/user/1000/com.velmora.veriv.desktop-local");
     EXPECT_EQ(runtime.socket, "/run/user/1000/com.velmora.veriv.desktop-local/instance");
+    EXPECT_EQ(runtime.lock, "/run/user/1000/com.velmora.veriv.desktop-local/instance.lock");
     EXPECT_EQ(instance_socket_path(nullptr, nullptr, 1000).folder,
               "/tmp/com.velmora.veriv.desktop-local-1000");
     EXPECT_EQ(instance_socket_path("relative", "/var/tmp", 7).folder,
@@ -40,6 +45,55 @@ TEST(PreparePrivateFolder, CreatesAPrivateFolderAndRefusesUnsafeOnes) {
     const auto link = (temp.path() / "link").string();
     std::filesystem::create_directory_symlink(fresh, link);
     EXPECT_NE(prepare_private_folder(link, uid).find("is not a folder"), std::string::npos);
+}
+
+TEST(InstanceLock, OneHolderAtATimeAndFreeAgainWhenItGoes) {
+    testing::TempFolder temp;
+    const auto path = (temp.path() / "instance.lock").string();
+    {
+        InstanceLock first(path);
+        EXPECT_EQ(first.state(), InstanceLock::State::Held);
+        InstanceLock second(path);
+        EXPECT_EQ(second.state(), InstanceLock::State::Busy);
+        EXPECT_EQ(second.error(), "");
+    }
+    InstanceLock after(path);
+    EXPECT_EQ(after.state(), InstanceLock::State::Held);
+}
+
+TEST(InstanceLock, AChildProcessDoesNotInheritTheLock) {
+    testing::TempFolder temp;
+    const auto path = (temp.path() / "instance.lock").string();
+    auto first = std::make_unique<InstanceLock>(path);
+    ASSERT_EQ(first->state(), InstanceLock::State::Held);
+    // A child that stays alive after exec must not keep the lock once its parent lets go. The pipe closes
+    // (close-on-exec too) when the child has exec'ed.
+    int exec_done[2];
+    ASSERT_EQ(::pipe2(exec_done, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sleep", "sleep", "5", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(exec_done[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(exec_done[0], &byte, 1), 0);
+    ::close(exec_done[0]);
+    first.reset();
+    InstanceLock next(path);
+    EXPECT_EQ(next.state(), InstanceLock::State::Held);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST(InstanceLock, AnUnusablePathFailsWithTheReason) {
+    testing::TempFolder temp;
+    const auto target = temp.write("target", "");
+    const auto link = temp.path() / "instance.lock";
+    std::filesystem::create_symlink(target, link);
+    InstanceLock lock(link.string());
+    EXPECT_EQ(lock.state(), InstanceLock::State::Failed);
+    EXPECT_NE(lock.error().find("cannot open " + link.string()), std::string::npos);
 }
 
 }  // namespace

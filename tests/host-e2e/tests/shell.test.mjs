@@ -122,6 +122,33 @@ describe("with a notification area", () => {
     }
   });
 
+  test("ten copies started at once: one serves, nine hand over and exit 0, a later launch still reaches it", async () => {
+    const profile = await Profile.create();
+    const copies = await Promise.all(
+      Array.from({ length: 10 }, () => Host.launch(display, profile, { debugging: false })),
+    );
+    const handOvers = (copy) => copy.output.split("\n").filter((line) => line === "[Instance] A second launch handed over").length;
+    try {
+      const hasEnded = (copy) => copy.child.exitCode !== null || copy.child.signalCode !== null;
+      await waitFor("nine copies to end", () => copies.filter(hasEnded).length >= 9, { timeout: 30000 });
+      await sleep(1000);
+      const running = copies.filter((copy) => !hasEnded(copy));
+      assert.equal(running.length, 1, copies.map((copy) => copy.output).join("\n---\n"));
+      const ended = await Promise.all(copies.filter(hasEnded).map((copy) => copy.exit));
+      assert.deepEqual(ended, Array.from({ length: 9 }, () => ({ code: 0, signal: null })));
+      const [serving] = running;
+      await waitFor("nine hand-overs", () => handOvers(serving) === 9);
+
+      const later = await Host.launch(display, profile, { debugging: false });
+      assert.deepEqual(await later.waitForExit(), { code: 0, signal: null });
+      await waitFor("the later hand-over", () => handOvers(serving) === 10);
+      assert.equal(serving.child.exitCode, null);
+    } finally {
+      await Promise.all(copies.map((copy) => copy.stop()));
+      await profile.remove();
+    }
+  });
+
   test("a stale single-instance socket does not stop a start", async () => {
     const profile = await Profile.create();
     const first = await Host.launch(display, profile);
