@@ -69,6 +69,17 @@ describe("top-level views", () => {
     expect(root.querySelector(".status-dropdown-menu")).toBeNull();
     await act(() => app.showToast("Ошибка", "error"));
     expect(root.querySelector(".toast")?.className).toBe("toast toast-error");
+    // Announced: the toast appears inside a polite live region that was there before it.
+    expect(root.querySelector("[role=status][aria-live=polite] > .toast")?.textContent).toBe("Ошибка");
+    // Icon-only controls are named by their hints; the status dot's colour is also said in words.
+    expect([...root.querySelectorAll(".header-right button")].map((b) => b.getAttribute("aria-label"))).toEqual([
+      "Изменить статус",
+      "Настройки",
+      "Выйти",
+    ]);
+    const trigger = root.querySelector(".status-dropdown-trigger")!;
+    expect(document.getElementById(trigger.getAttribute("aria-describedby")!)?.textContent).toBe("Не беспокоить");
+    expect(root.querySelector(".mic-indicator")?.getAttribute("aria-label")).toBe("Микрофон выключен");
     app.dispose();
   });
 

@@ -1,7 +1,7 @@
 // The looking-for-group board under the room panel: header with scope, game filter and
 // "Создать пост", then the post cards.
 import { useEffect, useRef } from "preact/hooks";
-import { useMenuKeys } from "../shell/ui/menu";
+import { useMenuKeys, useShownWhole } from "../shell/ui/menu";
 import { useStore } from "../shell/useStore";
 import { Chevron, Cross, Plus } from "../voice/icons";
 import { BoardPostCard } from "./BoardPostCard";
@@ -60,7 +60,9 @@ function GameFilter({ feature }: { feature: BoardFeature }) {
   const { board } = feature;
   const state = useStore(board.store);
   const field = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   const suggestions = state.suggestionsOpen ? gameSuggestions(state.filterText, state.lfgPosts) : [];
+  useShownWhole(list, suggestions.length > 0);
   return (
     <div
       class="lfg-filter"
@@ -83,7 +85,7 @@ function GameFilter({ feature }: { feature: BoardFeature }) {
         onFocus={() => board.focusFilter()}
       />
       {suggestions.length > 0 && (
-        <div class="lfg-suggestions">
+        <div class="lfg-suggestions" ref={list}>
           {suggestions.map((suggestion) => (
             <button
               key={suggestion.value}

@@ -81,6 +81,36 @@ describe("the member section", () => {
     app.dispose();
   });
 
+  it("says each member's status in words beside the dot's colour", async () => {
+    const { root, app } = mount([
+      { id: 1, nickname: "а", status: "online" },
+      { id: 2, nickname: "б", status: "idle" },
+      { id: 3, nickname: "в", status: "dnd" },
+      { id: 4, nickname: "г", status: "offline" },
+      { id: 5, nickname: "д", status: "constructor" },
+    ]);
+    await flush();
+    const words = ["В сети", "Отошел", "Не беспокоить", "Не в сети", "В сети"];
+    expect(texts(section(root), ".member-main .visually-hidden")).toEqual(words);
+    expect([...section(root).querySelectorAll(".member-status-dot")].map((dot) => dot.getAttribute("title"))).toEqual(words);
+    app.dispose();
+  });
+
+  it.each([
+    ["a press on the member", (main: HTMLElement) => main.click()],
+    ["the Menu key", (main: HTMLElement) => main.dispatchEvent(new KeyboardEvent("keydown", { key: "ContextMenu", bubbles: true, cancelable: true }))],
+    ["Shift+F10", (main: HTMLElement) => main.dispatchEvent(new KeyboardEvent("keydown", { key: "F10", shiftKey: true, bubbles: true, cancelable: true }))],
+  ])("%s opens the member's menu, which has the focus", async (_how, open) => {
+    const { root, app } = mount();
+    await flush();
+    const main = section(root).querySelector<HTMLElement>(".member-main")!;
+    main.focus();
+    await act(() => void open(main));
+    expect(texts(root, ".context-menu [role=menuitem]")).toEqual(["Присоединиться"]);
+    expect(document.activeElement?.textContent).toBe("Присоединиться");
+    app.dispose();
+  });
+
   it("follows the member events and empties on sign-out", async () => {
     const { root, app, feature } = mount();
     await flush();

@@ -212,6 +212,37 @@ describe("owner's room menu and the closing countdown", () => {
     app.dispose();
   });
 
+  it.each([
+    ["the Menu key", { key: "ContextMenu" }],
+    ["Shift+F10", { key: "F10", shiftKey: true }],
+  ])("%s on a room item opens the owner's menu with the focus in it; a room without one opens none", async (_how, init) => {
+    const { root, app, feature } = mount();
+    await flush();
+    await act(() => {
+      feature.roomList.addRoom(
+        { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: "t", gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] },
+        false,
+      );
+      feature.roomList.addRoom(
+        { id: "m1", roomName: "vede-room-8", token: "t", gameName: null, displayName: "Боб", isOwner: false, participantCount: 0, participants: [] },
+        false,
+      );
+    });
+    const press = (name: string) => {
+      const body = [...root.querySelectorAll<HTMLElement>("button.room-item-body")].find((b) => b.title === name)!;
+      body.focus();
+      const event = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+      act(() => void body.dispatchEvent(event));
+      return event;
+    };
+    expect(press("Боб").defaultPrevented).toBe(true);
+    expect(root.querySelector(".context-menu")).toBeNull();
+    press("Комната ABC123");
+    expect(texts(root, ".context-menu [role=menuitem]")).toEqual(["Закрыть комнату"]);
+    expect(document.activeElement?.textContent).toBe("Закрыть комнату");
+    app.dispose();
+  });
+
   it("a game room counts down in the header, warns in the chat once and closes once", async () => {
     let remaining = 301000;
     const { root, app, feature } = mount((url) =>

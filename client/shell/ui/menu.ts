@@ -27,6 +27,7 @@ export function useMenuKeys(onClose: () => void): MenuKeys {
   // At once when it is drawn, so that a key pressed right after the opening one lands in the menu.
   useLayoutEffect(() => {
     const menu = ref.current!;
+    showWhole(menu);
     const items = itemsOf(menu);
     (items.find((item) => item.getAttribute("aria-checked") === "true") ?? items[0])?.focus();
     return () => returnFocus(opener, menu);
@@ -63,6 +64,16 @@ export function useMenuKeys(onClose: () => void): MenuKeys {
       action();
     },
   };
+}
+
+/** A list that drops out of its anchor near the bottom of a scrolled region is scrolled into sight whole. */
+const showWhole = (element: Element) => element.scrollIntoView?.({ block: "nearest" });
+
+/** `showWhole` for a list that is drawn while `shown` is true, once each time it appears. */
+export function useShownWhole(ref: preact.RefObject<HTMLElement>, shown: boolean): void {
+  useLayoutEffect(() => {
+    if (shown && ref.current) showWhole(ref.current);
+  }, [shown]);
 }
 
 /** The Menu key and Shift+F10 open an element's context menu, as the right mouse button does. */
