@@ -78,6 +78,8 @@ async function visit(page: Page, state: string) {
     designContrast.set(pair, (designContrast.get(pair) ?? 0) + 1);
   }
   expect.soft(findings.filter((finding: AxeFinding) => !isDesignContrast(finding)), `axe-core on ${state}`).toEqual([]);
+  // The next state opens in the smallest window, where menus place themselves with the least room.
+  await page.setViewportSize({ width: SIZES[0][0], height: SIZES[0][1] });
 }
 
 /** The LiveKit room name of the signed-in player's personal room or own game room, from the club server. */
@@ -102,7 +104,7 @@ describe("every state fits 800×600, 900×650 and 1280×800", () => {
     mkdirSync(SCREENS, { recursive: true });
     const context = await newContext(suite.browser(), { discovery: { localAddress: CLUB, prefixes: [] } });
     page = await context.newPage();
-    await page.setViewportSize({ width: 900, height: 650 });
+    await page.setViewportSize({ width: SIZES[0][0], height: SIZES[0][1] });
     await page.goto(suite.siteUrl());
     await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).waitFor();
     await visit(page, "setup-panel");
