@@ -1,5 +1,6 @@
 // The benchmark's floor: the smallest Qt WebEngine program that shows the same embedded client page through
-// the same scheme, with none of the host (no bridge, tray, single instance, commands or modules).
+// the same scheme, with none of the host (no bridge, tray, single instance, commands or modules). It composes
+// its window the way the host does (the same scene graph choice), so the floor is the floor of that path.
 #include <cstdlib>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include "app/chromium_flags.h"
 #include "app/document_scheme_handler.h"
 #include "app/embedded_document.h"
+#include "app/qt_scene_graph.h"
 #include "app/scheme.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     veriv::app::register_app_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    veriv::app::choose_scene_graph();
 
     QWebEngineProfile profile(QStringLiteral("reference"));
     profile.installUrlSchemeHandler(

@@ -12,6 +12,7 @@
 #include "app/chromium_flags.h"
 #include "app/display_platform.h"
 #include "app/host_shell.h"
+#include "app/qt_scene_graph.h"
 #include "app/scheme.h"
 #include "config/app_identity.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     application.setPalette(dark_palette());
     // The window stays alive while hidden in the tray; only an explicit exit ends the loop.
     application.setQuitOnLastWindowClosed(false);
+    veriv::app::choose_scene_graph();
 
     veriv::app::HostShell shell;
     return shell.run(application.arguments());
