@@ -10,10 +10,15 @@ const CLUB = "127.0.2.80";
 const DEBUG = "127.0.2.81:9338";
 const CLUB_NAME = "Клуб Фокус";
 
-/** The pulse's play state and current time in ms, read from the engine's animation list. */
-const pulse = `(() => {
+/**
+ * The pulse's play state and current time in ms, read from the engine's animation list once a pause or play
+ * has taken effect (the engine applies one at its next animation frame).
+ */
+const pulse = `(async () => {
   const animation = document.getAnimations().find((a) => a.animationName === "club-name-pulse");
-  return animation ? { playState: animation.playState, time: animation.currentTime } : null;
+  if (!animation) return null;
+  await animation.ready;
+  return { playState: animation.playState, time: animation.currentTime };
 })()`;
 
 describe("endless animations follow the window's focus in the real program", { skip: skipWithoutProgram }, () => {
