@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -135,6 +137,7 @@ void HostShell::shut_down() {
         step();
     }
     shortcut_grabber_->stop();
+    unload_documents();
     // Pages go before the profile they live on: the windows first (with their views), then any page left.
     for (auto& [label, widget] : windows_) {
         delete widget.data();
@@ -142,6 +145,37 @@ void HostShell::shut_down() {
     main_window_ = nullptr;
     for (auto& page : pages_) {
         delete page.data();
+    }
+}
+
+void HostShell::unload_documents() {
+    // The client signs out on unload with beacons; the engine drops requests still queued when the process
+    // ends, so each page leaves its document (which runs its unload handlers) and the loop turns a moment
+    // longer for what they sent. Bounded, so a page that hangs cannot hold the exit.
+    constexpr int kSendMs = 300;
+    constexpr int kLimitMs = 2000;
+    for (auto& [label, widget] : windows_) {
+        if (widget != nullptr) {
+            widget->hide();
+        }
+    }
+    QEventLoop loop;
+    int leaving = 0;
+    for (auto& page : pages_) {
+        if (page == nullptr) {
+            continue;
+        }
+        ++leaving;
+        connect(page.data(), &QWebEnginePage::loadFinished, &loop, [&loop, &leaving] {
+            if (--leaving == 0) {
+                QTimer::singleShot(kSendMs, &loop, &QEventLoop::quit);
+            }
+        });
+        page->setUrl(QUrl(QStringLiteral("about:blank")));
+    }
+    if (leaving > 0) {
+        QTimer::singleShot(kLimitMs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }
 

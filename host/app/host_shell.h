@@ -56,6 +56,8 @@ class HostShell : public QObject, public HostModuleContext {
     // Ends the event loop with `status`; from here on events and posts from other threads are dropped.
     void exit_application(int status);
     void shut_down();
+    // Lets every page leave its document, so its unload notices reach the network before the exit.
+    void unload_documents();
     CloseAction main_close_action();
     QWidget* window(const std::string& label) const;
 

@@ -260,7 +260,7 @@ describe("post creation", () => {
 });
 
 describe("unload notices", () => {
-  test("both carry JSON bodies and no headers", async () => {
+  test("both carry JSON bodies and no headers, declared as text so the engine sends them without a preflight", async () => {
     const sent: Array<{ url: string; type: string; body: unknown }> = [];
     const beacon = (url: string, body: Blob) => {
       sent.push({ url, type: body.type, body });
@@ -270,8 +270,8 @@ describe("unload notices", () => {
     sendTokenLogoutBeacon(beacon, BASE + "/api", "secret");
     const bodies = await Promise.all(sent.map((s) => (s.body as Blob).text()));
     expect(sent.map((s) => [s.url, s.type])).toEqual([
-      [BASE + "/api/auth/logout", "application/json"],
-      [BASE + "/api/logout", "application/json"],
+      [BASE + "/api/auth/logout", "text/plain;charset=utf-8"],
+      [BASE + "/api/logout", "text/plain;charset=utf-8"],
     ]);
     expect(bodies.map((b) => JSON.parse(b))).toEqual([{}, { token: "secret" }]);
   });

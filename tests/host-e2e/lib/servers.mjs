@@ -46,9 +46,13 @@ function startTool(folder, args) {
 export const startMediaServer = (address, { port = 7880 } = {}) =>
   startTool("media-server", ["--host", address, "--port", String(port)]);
 
-/** The development club server on `address`:`port`; `mediaUrl` names the media server it hands to clients. */
-export const startClubServer = (address, { clubName, port = 3003, mediaUrl }) =>
+/**
+ * The development club server on `address`:`port`; `mediaUrl` names the media server it hands to clients,
+ * `args` are further flags (`--request-log on`, `--machines FILE`).
+ */
+export const startClubServer = (address, { clubName, port = 3003, mediaUrl, args = [] }) =>
   startTool("club-server", [
     ...["--host", address, "--port", String(port), "--club-name", clubName],
     ...(mediaUrl ? ["--media-url", mediaUrl] : []),
+    ...args,
   ]);

@@ -23,6 +23,8 @@ export interface Notify {
 export interface ClubSettings {
   clubName: string;
   seats: Record<string, string>;
+  /** Machine identifier -> nickname: guests bound to their PCs from the start. */
+  machines?: Record<string, string>;
   gameRoomCountdownMs: number;
   privateRoomLifetimeMs: number;
   media: Media;
@@ -47,6 +49,7 @@ export class Club {
     this.now = settings.now ?? Date.now;
     this.guesses = new GuessLimit(this.now);
     this.guests = new Guests(this.now);
+    for (const [machineId, nickname] of Object.entries(settings.machines ?? {})) this.guests.register(nickname, machineId);
     this.rooms = new Rooms({
       now: this.now,
       gameRoomCountdownMs: settings.gameRoomCountdownMs,

@@ -1,4 +1,5 @@
 import { readFileSync } from "node:fs";
+import * as check from "./validate.ts";
 
 /** Everything the club server can be told at start. */
 export interface ClubServerOptions {
@@ -15,6 +16,13 @@ export interface ClubServerOptions {
   privateRoomLifetimeMs: number;
   /** Machine identifier -> label of the club PC. */
   seats: Record<string, string>;
+  /**
+   * Machine identifier -> nickname of the guest bound to that PC from the start, as a club's server keeps
+   * its bindings across restarts; the guests get ids 1, 2, ... in this order.
+   */
+  machines: Record<string, string>;
+  /** Print one line per HTTP request (method, path, status). */
+  requestLog: boolean;
 }
 
 export const DEV_API_KEY = "devkey";
@@ -30,6 +38,8 @@ export const defaultOptions: ClubServerOptions = {
   gameRoomCountdownMs: 600_000,
   privateRoomLifetimeMs: 1_800_000,
   seats: {},
+  machines: {},
+  requestLog: false,
 };
 
 type Parsed = { ok: true; options: ClubServerOptions } | { ok: false; error: string };
@@ -45,6 +55,8 @@ const settings = {
   gameRoomCountdownMs: ["--game-room-countdown-ms", "GAME_ROOM_COUNTDOWN_MS"],
   privateRoomLifetimeMs: ["--private-room-lifetime-ms", "PRIVATE_ROOM_LIFETIME_MS"],
   seats: ["--seats", "CLUB_SEATS"],
+  machines: ["--machines", "CLUB_MACHINES"],
+  requestLog: ["--request-log", "CLUB_REQUEST_LOG"],
 } as const;
 
 type Key = keyof typeof settings;
@@ -58,7 +70,9 @@ export const usage = `Usage: npm start -- [options]
   --club-name NAME                 club name (default "Velmora Club")      env CLUB_NAME
   --game-room-countdown-ms N       game-room inactivity countdown (default 600000) env GAME_ROOM_COUNTDOWN_MS
   --private-room-lifetime-ms N     empty private-room lifetime (default 1800000)   env PRIVATE_ROOM_LIFETIME_MS
-  --seats FILE                     JSON file {"<machine id>": "<PC label>"}        env CLUB_SEATS`;
+  --seats FILE                     JSON file {"<machine id>": "<PC label>"}        env CLUB_SEATS
+  --machines FILE                  JSON file {"<machine id>": "<nickname>"}: PCs bound from the start  env CLUB_MACHINES
+  --request-log on|off             one line per HTTP request (default off)         env CLUB_REQUEST_LOG`;
 
 /** Reads flags (which win) and environment variables into options. */
 export function parseOptions(
@@ -80,7 +94,7 @@ export function parseOptions(
     raw.set(key, value);
   }
 
-  const options: ClubServerOptions = { ...defaultOptions, seats: {} };
+  const options: ClubServerOptions = { ...defaultOptions, seats: {}, machines: {} };
   for (const [key, value] of raw) {
     switch (key) {
       case "port":
@@ -93,12 +107,21 @@ export function parseOptions(
         options[key] = n;
         break;
       }
-      case "seats": {
-        const seats = readSeats(value, readText);
-        if (typeof seats === "string") return { ok: false, error: seats };
-        options.seats = seats;
+      case "seats":
+      case "machines": {
+        const table = readMachineTable(value, key === "seats" ? "seat table" : "machine table", readText);
+        if (typeof table === "string") return { ok: false, error: table };
+        if (key === "machines") {
+          const wrong = Object.entries(table).find(([, nickname]) => !check.nickname(nickname).ok);
+          if (wrong) return { ok: false, error: `machine table ${value}: nickname of ${wrong[0]} must be 2 to 50 characters` };
+        }
+        options[key] = table;
         break;
       }
+      case "requestLog":
+        if (value !== "on" && value !== "off") return { ok: false, error: "--request-log must be on or off" };
+        options.requestLog = value === "on";
+        break;
       default:
         options[key] = value;
     }
@@ -107,18 +130,20 @@ export function parseOptions(
   return { ok: true, options };
 }
 
-function readSeats(path: string, readText: (path: string) => string): Record<string, string> | string {
+/** A JSON object from machine identifiers to texts, or what is wrong with it. */
+function readMachineTable(path: string, what: string, readText: (path: string) => string): Record<string, string> | string {
   let parsed: unknown;
   try {
     parsed = JSON.parse(readText(path));
   } catch (error) {
-    return `cannot read seat table ${path}: ${(error as Error).message}`;
+    return `cannot read ${what} ${path}: ${(error as Error).message}`;
   }
-  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return `seat table ${path} must be a JSON object`;
-  const seats: Record<string, string> = {};
-  for (const [machineId, label] of Object.entries(parsed)) {
-    if (typeof label !== "string") return `seat table ${path}: label of ${machineId} must be text`;
-    seats[machineId] = label;
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return `${what} ${path} must be a JSON object`;
+  const table: Record<string, string> = {};
+  for (const [machineId, text] of Object.entries(parsed)) {
+    if (!check.hardwareId(machineId, false).ok) return `${what} ${path}: ${machineId} is no machine identifier`;
+    if (typeof text !== "string") return `${what} ${path}: the value of ${machineId} must be text`;
+    table[machineId] = text;
   }
-  return seats;
+  return table;
 }

@@ -72,6 +72,14 @@ export class Guests {
     return { guest, token: this.openSession(guest) };
   }
 
+  /** A guest bound to a machine before anyone signed in (the club's kept bindings); no session yet. */
+  register(nickname: string, machineId: string): Guest {
+    const guest: Guest = { id: this.nextId++, nickname, status: "online", machineId, connections: 0, lastSeen: 0, sessions: 0 };
+    this.byId.set(guest.id, guest);
+    this.machines.set(machineId, guest.id);
+    return guest;
+  }
+
   /** One machine signs in one guest: binding it moves it away from any other. */
   bindMachine(guest: Guest, machineId: string): void {
     this.machines.set(machineId, guest.id);

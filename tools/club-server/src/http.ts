@@ -72,10 +72,12 @@ function readBody(req: IncomingMessage): Promise<BodyRead> {
   });
 }
 
-/** A request listener that answers the routes with JSON and CORS headers. */
-export function jsonApi(routes: readonly Route[]) {
+/** A request listener that answers the routes with JSON and CORS headers; `log` hears of every answer. */
+export function jsonApi(routes: readonly Route[], log?: (line: string) => void) {
   return async (req: IncomingMessage, res: ServerResponse): Promise<void> => {
     const url = new URL(req.url ?? "/", "http://club.invalid");
+    // Method, path and status only: queries, headers and bodies may carry tokens and passwords.
+    if (log) res.once("finish", () => log(`[http] ${req.method} ${url.pathname} ${res.statusCode}`));
     if (req.method === "OPTIONS") {
       res.writeHead(204, CORS);
       res.end();

@@ -21,7 +21,7 @@ export async function startClubServer(options: Partial<ClubServerOptions> = {}):
   const settings = { ...defaultOptions, ...options };
   const media = liveKitMedia(settings.mediaUrl, settings.apiKey, settings.apiSecret);
   const club = new Club({ ...settings, media });
-  const server = createServer(jsonApi(routes(club)));
+  const server = createServer(jsonApi(routes(club), settings.requestLog ? (line) => console.log(line) : undefined));
   const io = attachRealtime(server, club);
 
   await new Promise<void>((resolve, reject) => {

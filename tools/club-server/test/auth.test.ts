@@ -158,3 +158,22 @@ describe("sign-in and session", () => {
     assert.equal(refused.headers.get("access-control-allow-origin"), "*");
   });
 });
+
+describe("PCs bound from the start", () => {
+  test("a restarted server signs each bound PC in as the same guest again; sessions of before are gone", async () => {
+    const machines = { aaaa000011112222: "Аня", bbbb000011112222: "Боря" };
+    const first = await TestClub.start({ machines });
+    const before = await first.request("POST", "/auth/hardware", { body: { hardware_id: "bbbb000011112222" } });
+    await first.close();
+    const second = await TestClub.start({ machines });
+    try {
+      assert.equal((await second.request("GET", "/auth/me", { token: before.body.token })).status, 401);
+      const after = await second.request("POST", "/auth/hardware", { body: { hardware_id: "bbbb000011112222" } });
+      assert.equal(after.body.success, true);
+      assert.deepEqual([after.body.guest.id, after.body.guest.nickname], [before.body.guest.id, "Боря"]);
+      assert.deepEqual([before.body.guest.id, before.body.guest.nickname], [2, "Боря"]);
+    } finally {
+      await second.close();
+    }
+  });
+});

@@ -5,6 +5,9 @@ import { defaultOptions, parseOptions } from "../src/config.ts";
 
 const files: Record<string, string> = {
   "seats.json": '{"aaaa000011112222": "ПК-1", "bbbb000011112222": "ПК-2"}',
+  "machines.json": '{"aaaa000011112222": "Аня", "bbbb000011112222": "Боря"}',
+  "short-nickname.json": '{"aaaa000011112222": "А"}',
+  "bad-machine.json": '{"aa/bb": "Аня"}',
   "list.json": '["ПК-1"]',
   "broken.json": "{",
 };
@@ -30,6 +33,8 @@ describe("options", () => {
     { case: "flags over environment", argv: ["--port", "5000"], env: { CLUB_PORT: "4000" }, expect: { port: 5000 } },
     { case: "timings", argv: ["--game-room-countdown-ms", "1500", "--private-room-lifetime-ms", "2500"], env: {}, expect: { gameRoomCountdownMs: 1500, privateRoomLifetimeMs: 2500 } },
     { case: "a seat table file", argv: ["--seats", "seats.json"], env: {}, expect: { seats: { aaaa000011112222: "ПК-1", bbbb000011112222: "ПК-2" } } },
+    { case: "a machine table file", argv: [], env: { CLUB_MACHINES: "machines.json" }, expect: { machines: { aaaa000011112222: "Аня", bbbb000011112222: "Боря" } } },
+    { case: "the request log", argv: ["--request-log", "on"], env: {}, expect: { requestLog: true } },
   ];
   for (const { case: name, argv, env, expect } of accepted) {
     test(`reads ${name}`, () => {
@@ -49,6 +54,9 @@ describe("options", () => {
     { case: "a missing seat table", argv: ["--seats", "none.json"], error: /cannot read/ },
     { case: "a seat table that is not JSON", argv: ["--seats", "broken.json"], error: /cannot read/ },
     { case: "a seat table that is a list", argv: ["--seats", "list.json"], error: /JSON object/ },
+    { case: "a machine table with a nickname too short", argv: ["--machines", "short-nickname.json"], error: /2 to 50/ },
+    { case: "a machine table with a key that is no machine identifier", argv: ["--machines", "bad-machine.json"], error: /no machine identifier/ },
+    { case: "a request log that is neither on nor off", argv: ["--request-log", "yes"], error: /on or off/ },
   ];
   for (const { case: name, argv, error } of refused) {
     test(`refuses ${name}`, () => {
