@@ -1,4 +1,5 @@
 // Microphone capture and the input chain whose gain follows the input volume.
+import { wantedSuppressor, type Suppressor, type SuppressorLoader } from "./noiseSuppressor";
 
 export const SAMPLE_RATE = 48000;
 export const AUDIO_BITRATE = 64000;
@@ -51,30 +52,61 @@ export function fallbackCaptureOptions({ micDeviceId, noiseSuppression }: Captur
 export interface InputChain {
   stream: MediaStream;
   context: AudioContext;
+  /** RNNoise between the capture and the gain; null when the engine's own suppression (or none) is used. */
+  suppressor: Suppressor | null;
   gain: GainNode;
-  track: MediaStreamTrack;
 }
 
-/** Builds context → source → gain → destination around a captured stream. */
-export function buildInputChain(
-  stream: MediaStream,
-  inputVolume: number,
-  createAudioContext: MediaFacilities["createAudioContext"],
-): InputChain {
-  const context = createAudioContext({ sampleRate: SAMPLE_RATE });
+export interface InputChainSettings extends CaptureSettings {
+  /** Percent, 0…200. */
+  inputVolume: number;
+}
+
+export interface InputChainDeps {
+  media: MediaFacilities;
+  loadSuppressor: SuppressorLoader;
+  log: (...args: unknown[]) => void;
+}
+
+/**
+ * Captures the chosen microphone into context → source → suppressor (when wanted and loadable) → gain.
+ * With the suppressor in the chain the capture skips the engine's own suppression, which would only
+ * blur what RNNoise gets to hear. Whatever was built is released again when a step fails.
+ */
+export async function openInputChain(settings: InputChainSettings, deps: InputChainDeps): Promise<InputChain> {
+  const context = deps.media.createAudioContext({ sampleRate: SAMPLE_RATE });
+  let suppressor: Suppressor | null = null;
+  let stream: MediaStream | null = null;
   try {
+    const wanted = settings.noiseSuppression ?? true;
+    suppressor = await wantedSuppressor(wanted, context, deps.loadSuppressor, deps.log);
+    stream = await deps.media.getUserMedia(microphoneConstraints({ ...settings, noiseSuppression: wanted && !suppressor }));
     const source = context.createMediaStreamSource(stream);
     const gain = context.createGain();
-    gain.gain.value = inputVolume / 100;
-    const destination = context.createMediaStreamDestination();
-    source.connect(gain).connect(destination);
-    const [track] = destination.stream.getAudioTracks();
-    if (!track) throw new Error("input chain has no audio track");
-    return { stream, context, gain, track };
+    gain.gain.value = settings.inputVolume / 100;
+    (suppressor ? source.connect(suppressor.node) : source).connect(gain);
+    return { stream, context, suppressor, gain };
   } catch (error) {
-    void context.close().catch(() => undefined);
+    closeInputChain({ stream, context, suppressor });
     throw error;
   }
+}
+
+/** The chain's sound as a track to publish. */
+export function publishableTrack(chain: InputChain): MediaStreamTrack {
+  const destination = chain.context.createMediaStreamDestination();
+  chain.gain.connect(destination);
+  const [track] = destination.stream.getAudioTracks();
+  if (!track) throw new Error("input chain has no audio track");
+  return track;
+}
+
+type PartOfChain = Pick<InputChain, "context"> & { stream: MediaStream | null; suppressor: Suppressor | null };
+
+export function closeInputChain({ stream, context, suppressor }: PartOfChain): void {
+  suppressor?.destroy();
+  void context.close().catch(() => undefined);
+  stopStream(stream);
 }
 
 export function stopStream(stream: MediaStream | null): void {

@@ -1,7 +1,7 @@
 import { DisconnectReason, RoomEvent } from "livekit-client";
 import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
 import { RemoteAudioElements } from "./remoteAudio";
-import { FakeAudioContext, FakeRemoteTrack, FakeRoom, fakeMedia } from "./testing/fakes";
+import { FakeAudioContext, FakeRemoteTrack, FakeRoom, fakeMedia, fakeSuppressorLoader } from "./testing/fakes";
 import { VoiceRoomConnection, type VoiceRoomCallbacks, type VoiceRoomSettings } from "./voiceRoomConnection";
 
 const SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
@@ -12,8 +12,10 @@ function setup(
     callbacks?: VoiceRoomCallbacks;
     media?: ReturnType<typeof fakeMedia>;
     room?: FakeRoom;
+    loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
   } = {},
 ) {
+  const loadSuppressor = options.loadSuppressor ?? fakeSuppressorLoader();
   const room = options.room ?? new FakeRoom();
   const media = options.media ?? fakeMedia();
   const audio = new RemoteAudioElements();
@@ -25,9 +27,19 @@ function setup(
     "tok",
     options.callbacks ?? {},
     { ...SETTINGS, ...options.settings },
-    { livekitUrl: "ws://127.0.0.1:7880", createRoom: () => room, media, remoteAudio: audio, log, logError, playTone, now: () => 1000 },
+    {
+      livekitUrl: "ws://127.0.0.1:7880",
+      createRoom: () => room,
+      media,
+      loadSuppressor,
+      remoteAudio: audio,
+      log,
+      logError,
+      playTone,
+      now: () => 1000,
+    },
   );
-  return { room, media, audio, connection, log, logError, playTone };
+  return { room, media, audio, connection, log, logError, playTone, loadSuppressor };
 }
 
 beforeEach(() => {
@@ -81,6 +93,42 @@ describe("connecting", () => {
 
     connection.updateSettings({ ...SETTINGS, inputVolume: 50 });
     expect(context.gains[0].gain.value).toBe(0.5);
+  });
+
+  test.each([
+    ["RNNoise sits between capture and gain; the capture skips the engine's own", undefined, false, true],
+    ["RNNoise cannot load: the engine's own suppression, and one log line", new Error("no worklets"), true, false],
+  ])("noise suppression on: %s", async (_title, loadError, engineSuppression, suppressed) => {
+    const { connection, media, log, loadSuppressor } = setup({ loadSuppressor: fakeSuppressorLoader(loadError) });
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(connection.getState().status).toBe("connected");
+    expect((media.constraints[0].audio as MediaTrackConstraints).noiseSuppression).toBe(engineSuppression);
+    const [context] = FakeAudioContext.open;
+    const [suppressor] = loadSuppressor.made;
+    if (suppressed) {
+      expect(context.sources[0].connections).toEqual([suppressor.node]);
+      expect(suppressor.node.connections).toEqual([context.gains[0]]);
+    } else {
+      expect(context.sources[0].connections).toEqual([context.gains[0]]);
+    }
+    const fallbackLines = log.mock.calls.filter(([line]) => String(line).includes("Noise suppressor"));
+    expect(fallbackLines).toEqual(
+      suppressed ? [] : [["[VoiceRoom] Noise suppressor unavailable, using the built-in one:", loadError]],
+    );
+
+    connection.destroy();
+    expect(suppressor?.destroyed ?? 0).toBe(suppressed ? 1 : 0);
+    expect(context.state).toBe("closed");
+    expect(media.streams[0].stopped).toBe(1);
+  });
+
+  it("noise suppression off: neither RNNoise nor the engine's suppression", async () => {
+    const { connection, media, loadSuppressor } = setup({ settings: { noiseSuppression: false } });
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(loadSuppressor.made).toEqual([]);
+    expect((media.constraints[0].audio as MediaTrackConstraints).noiseSuppression).toBe(false);
   });
 
   it("falls back to the client's own microphone when capture is denied", async () => {

@@ -7,14 +7,15 @@ import { decodeChatData, encodeChatData, type ReceivedChatMessage } from "./chat
 import {
   AUDIO_BITRATE,
   browserMedia,
-  buildInputChain,
   chosenDevice,
+  closeInputChain,
   fallbackCaptureOptions,
-  microphoneConstraints,
-  stopStream,
+  openInputChain,
+  publishableTrack,
   type InputChain,
   type MediaFacilities,
 } from "./microphone";
+import { loadNoiseSuppressor, type SuppressorLoader } from "./noiseSuppressor";
 import { host as realHost, type Host } from "../foundation/host";
 import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
 import { effectivePttKey, startPushToTalk } from "./pushToTalk";
@@ -99,6 +100,8 @@ export interface VoiceRoomDeps {
   livekitUrl: string;
   createRoom?: () => RoomLike;
   media?: MediaFacilities;
+  /** RNNoise for the microphone when noise suppression is on. */
+  loadSuppressor?: SuppressorLoader;
   remoteAudio?: RemoteAudioElements;
   document?: Document;
   setTimeout?: (fn: () => void, ms: number) => unknown;
@@ -157,7 +160,6 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private leaving = false;
   private endedFromOutside = false;
   private hasConnected = false;
-  private rawStream: MediaStream | null = null;
   private inputChain: InputChain | null = null;
   private localMicTrack: LocalMicrophoneTrack | null = null;
   private outputContext: AudioContext | null = null;
@@ -332,17 +334,21 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
 
   private async publishMicrophone(): Promise<void> {
     try {
-      const stream = await this.media.getUserMedia(microphoneConstraints(this.settings));
+      const chain = await openInputChain(this.settings, {
+        media: this.media,
+        loadSuppressor: this.deps.loadSuppressor ?? loadNoiseSuppressor,
+        log: this.log,
+      });
       if (this.tornDown) {
-        stopStream(stream);
+        closeInputChain(chain);
         return;
       }
-      this.rawStream = stream;
-      this.inputChain = buildInputChain(stream, this.settings.inputVolume, this.media.createAudioContext);
+      this.inputChain = chain;
+      const track = publishableTrack(chain);
       // Published already silent: the first instants of a push-to-talk join must not reach the room.
       const silent = this.startsSilent();
-      this.inputChain.track.enabled = !silent;
-      const publication = await this.room.localParticipant.publishTrack(this.inputChain.track, {
+      track.enabled = !silent;
+      const publication = await this.room.localParticipant.publishTrack(track, {
         name: "microphone",
         source: Track.Source.Microphone,
         audioPreset: { maxBitrate: AUDIO_BITRATE },
@@ -369,10 +375,8 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   }
 
   private releaseMicrophone(): void {
-    if (this.inputChain) void this.inputChain.context.close().catch(() => undefined);
+    if (this.inputChain) closeInputChain(this.inputChain);
     this.inputChain = null;
-    stopStream(this.rawStream);
-    this.rawStream = null;
     this.localMicTrack = null;
   }
 

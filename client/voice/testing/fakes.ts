@@ -1,4 +1,5 @@
 // Fakes at the edges of the voice connection: the LiveKit room, capture and audio graphs.
+import type { Suppressor } from "../noiseSuppressor";
 import type { ParticipantSource } from "../participants";
 import type { RoomLike } from "../voiceRoomConnection";
 
@@ -102,7 +103,7 @@ export class FakeRoom implements RoomLike {
   }
 }
 
-class FakeNode {
+export class FakeNode {
   connections: unknown[] = [];
   connect<T>(target: T): T {
     this.connections.push(target);
@@ -125,11 +126,14 @@ export class FakeAudioContext {
   state: "running" | "suspended" | "closed" = "running";
   destination = new FakeNode();
   gains: FakeGain[] = [];
+  sources: FakeNode[] = [];
   constructor(public options: AudioContextOptions) {
     FakeAudioContext.open.add(this);
   }
   createMediaStreamSource() {
-    return new FakeNode();
+    const source = new FakeNode();
+    this.sources.push(source);
+    return source;
   }
   createMediaElementSource() {
     return new FakeNode();
@@ -149,6 +153,27 @@ export class FakeAudioContext {
     this.state = "closed";
     FakeAudioContext.open.delete(this);
   }
+}
+
+/** RNNoise's stand-in: a node to route through and a count of releases. */
+export class FakeSuppressor {
+  node = new FakeNode();
+  destroyed = 0;
+  destroy() {
+    this.destroyed += 1;
+  }
+}
+
+/** A suppressor loader that builds fakes, or fails with `error`; `made` holds what it built. */
+export function fakeSuppressorLoader(error?: Error) {
+  const made: FakeSuppressor[] = [];
+  const load = async () => {
+    if (error) throw error;
+    const suppressor = new FakeSuppressor();
+    made.push(suppressor);
+    return suppressor as unknown as Suppressor;
+  };
+  return Object.assign(load, { made });
 }
 
 export class FakeStream {
