@@ -8,7 +8,10 @@ import { VoiceRoomView } from "../voice/VoiceRoomView";
 import { activeRoom } from "./roomList";
 import { RoomChatView } from "./RoomChatView";
 import { countdownView, panelTitle } from "./panelText";
-import type { RoomsFeature } from "./roomsFeature";
+import type { AudioSettingsSource, RoomsFeature } from "./roomsFeature";
+import { createStore } from "../foundation/store";
+
+const NO_PLAYER_VOLUMES = createStore({ volumes: {} });
 
 /** What screen sharing adds when it is plugged in: the viewer above the voice room, the bar's share button. */
 export interface ScreenSharePanelParts {
@@ -24,6 +27,9 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
   const countdown = countdownView(room, shared.roomTimerMs);
   // An entry without a token (parked, restored) is listed but not connected: its button reconnects it.
   const live = room && room.token && connection && roomId === room.id;
+  const playerVolumes = (feature.ctx.feature("settings") as (Feature & Partial<AudioSettingsSource>) | undefined)
+    ?.playerVolumes;
+  const { volumes } = useStore(playerVolumes?.state ?? NO_PLAYER_VOLUMES);
   const screenShare = (feature.ctx.feature("screenshare") as (Feature & Partial<ScreenSharePanelParts>) | undefined)
     ?.panelViews;
 
@@ -54,6 +60,8 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
             onKick={(identity) => void feature.moderation.kickUser(identity)}
             onMuteParticipant={(identity) => void feature.moderation.muteParticipant(identity)}
             screenShareControls={screenShare && <screenShare.Controls />}
+            playerVolumes={volumes}
+            onPlayerVolume={playerVolumes && ((name, value) => playerVolumes.setVolume(name, value))}
           />
           <RoomChatView chat={feature.chat} roomId={room.id} />
         </>

@@ -5,6 +5,7 @@ import type { Feature, FeatureContext, FeatureFactory } from "../foundation/feat
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
 import { playTone } from "../voice/tones";
+import type { PlayerVolumes } from "../voice/playerVolumes";
 import { VoiceRoomConnection, type VoiceRoomDeps, type VoiceRoomSettings } from "../voice/voiceRoomConnection";
 import { VoiceSession } from "../voice/voiceSession";
 import { Moderation, type OwnPostCandidate } from "./moderation";
@@ -23,6 +24,8 @@ export interface BoardPosts {
 /** What the settings feature offers to the voice room: devices, noise suppression, volumes and the mode. */
 export interface AudioSettingsSource {
   audioSettings: Store<VoiceRoomSettings>;
+  /** The players' own volumes, set from their tiles. */
+  playerVolumes?: PlayerVolumes;
 }
 
 /** Right-clicked thing of the room context menu; the member list opens it with a member target. */

@@ -6,6 +6,13 @@ import { DEFAULT_DEVICE } from "./audioSettings";
 import type { HotkeyKind } from "./hotkeyRules";
 import type { Hotkeys } from "./hotkeys";
 import { SettingRow, Toggle } from "../shell/settings/settingsControls";
+import { isWindowActive } from "../shell/windowActivity";
+import { useEffect, useState } from "preact/hooks";
+import { MicCheck, type MicCheckDeps } from "./micCheck";
+import { browserMedia } from "./microphone";
+import { loadNoiseSuppressor } from "./noiseSuppressor";
+import { TEXTS } from "./texts";
+import "./voice.css";
 
 export const MODE_VOICE = "voice";
 export const MODE_PTT = "ptt";
@@ -92,8 +99,88 @@ function HotkeyButton({ kind, hotkeys, waiting }: { kind: HotkeyKind; hotkeys: H
   );
 }
 
-export function SoundTab({ audio, hotkeys }: { audio: AudioSettings; hotkeys: Hotkeys }) {
+/** Whether someone may be looking: the window is shown and has the focus. */
+function useWindowActive(): boolean {
+  const read = () => isWindowActive({ visibilityState: document.visibilityState, hasFocus: document.hasFocus() });
+  const [active, setActive] = useState(read);
+  useEffect(() => {
+    const update = () => setActive(read());
+    window.addEventListener("focus", update);
+    window.addEventListener("blur", update);
+    document.addEventListener("visibilitychange", update);
+    return () => {
+      window.removeEventListener("focus", update);
+      window.removeEventListener("blur", update);
+      document.removeEventListener("visibilitychange", update);
+    };
+  }, []);
+  return active;
+}
+
+/** The microphone check lives while the tab is shown: the dialog closing or the other tab ends it. */
+function useMicCheck(audio: AudioSettings, muted: boolean, deps: MicCheckDeps): MicCheck {
   const state = useStore(audio.state);
+  const [check] = useState(() => new MicCheck(deps));
+  const active = useWindowActive();
+  useEffect(() => () => check.stop(), [check]);
+  useEffect(() => {
+    check.update({
+      micDeviceId: state.selectedMic,
+      noiseSuppression: state.noiseSuppression,
+      inputVolume: state.inputVolume,
+      outputVolume: state.outputVolume,
+      speakerDeviceId: state.selectedSpeaker,
+      muted,
+    });
+  }, [check, state.selectedMic, state.noiseSuppression, state.inputVolume, state.outputVolume, state.selectedSpeaker, muted]);
+  useEffect(() => check.setWatching(active), [check, active]);
+  return check;
+}
+
+function MicLevel({ check, muted }: { check: MicCheck; muted: boolean }) {
+  const { level } = useStore(check.state);
+  return (
+    <SettingRow label={TEXTS.micLevel} description={muted ? TEXTS.micMuted : undefined}>
+      <div
+        class="mic-level"
+        role="meter"
+        aria-label={TEXTS.micLevel}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={level}
+      >
+        <div class="mic-level-fill" style={{ width: `${level}%` }} />
+      </div>
+    </SettingRow>
+  );
+}
+
+function MicCheckToggle({ check }: { check: MicCheck }) {
+  const { playback } = useStore(check.state);
+  return (
+    <SettingRow label={TEXTS.micCheck} description={TEXTS.micCheckDescription}>
+      <Toggle label={TEXTS.micCheck} on={playback} onToggle={() => check.setPlayback(!playback)} />
+    </SettingRow>
+  );
+}
+
+export interface SoundTabProps {
+  audio: AudioSettings;
+  hotkeys: Hotkeys;
+  /** The player's microphone is muted in a voice room. */
+  micMuted?: boolean;
+  /** The microphone check's capture and playback (tests). */
+  micCheck?: Partial<MicCheckDeps>;
+}
+
+export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: SoundTabProps) {
+  const state = useStore(audio.state);
+  const check = useMicCheck(audio, micMuted, {
+    media: browserMedia,
+    loadSuppressor: loadNoiseSuppressor,
+    log: console.log,
+    ...micCheck,
+  });
   const ptt = !state.voiceActivation;
   return (
     <div class="settings-section">
@@ -119,7 +206,9 @@ export function SoundTab({ audio, hotkeys }: { audio: AudioSettings; hotkeys: Ho
 
       <h3>Громкость</h3>
       <VolumeRow label="Микрофон" value={state.inputVolume} kind="input" audio={audio} />
+      <MicLevel check={check} muted={micMuted} />
       <VolumeRow label="Динамики" value={state.outputVolume} kind="output" audio={audio} />
+      <MicCheckToggle check={check} />
 
       <h3>Режим микрофона</h3>
       <SettingRow label="Режим передачи" description={ptt ? "Нажми и говори" : "Микрофон всегда включен"}>

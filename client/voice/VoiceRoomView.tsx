@@ -3,6 +3,8 @@ import { useEffect, useState } from "preact/hooks";
 import type { ComponentChildren } from "preact";
 import { participantAvatarLetter, participantStatusText, type ParticipantRecord } from "./participants";
 import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "./icons";
+import { volumeOf, type PlayerVolumeMap } from "./playerVolumes";
+import { PlayerVolumeControl } from "./PlayerVolumeControl";
 import type { VoiceRoomConnection, VoiceRoomState } from "./voiceRoomConnection";
 import "./voice.css";
 
@@ -16,6 +18,9 @@ export interface VoiceRoomViewProps {
   onMuteParticipant(identity: string): void;
   /** Screen-share warning and button, when screen sharing is plugged in. */
   screenShareControls?: ComponentChildren;
+  /** Each player's own volume by nickname, and its change by display name. */
+  playerVolumes?: PlayerVolumeMap;
+  onPlayerVolume?(name: string, value: number): void;
 }
 
 function useConnectionState(connection: VoiceRoomConnection): VoiceRoomState {
@@ -27,12 +32,12 @@ function useConnectionState(connection: VoiceRoomConnection): VoiceRoomState {
   return state;
 }
 
-function Tile({
-  participant,
-  isOwner,
-  onKick,
-  onMuteParticipant,
-}: { participant: ParticipantRecord } & Pick<VoiceRoomViewProps, "isOwner" | "onKick" | "onMuteParticipant">) {
+type TileProps = { participant: ParticipantRecord } & Pick<
+  VoiceRoomViewProps,
+  "isOwner" | "onKick" | "onMuteParticipant" | "playerVolumes" | "onPlayerVolume"
+>;
+
+function Tile({ participant, isOwner, onKick, onMuteParticipant, playerVolumes = {}, onPlayerVolume }: TileProps) {
   const shownName = participant.isVeriv ? participant.name + " (ты)" : participant.name;
   return (
     <div class={participant.isSpeaking ? "participant speaking" : "participant"}>
@@ -46,14 +51,25 @@ function Tile({
       <div class={participant.isMuted ? "participant-mic muted" : "participant-mic"}>
         {participant.isMuted ? <MicOff size={14} /> : <Mic size={14} />}
       </div>
-      {isOwner && !participant.isVeriv && (
+      {!participant.isVeriv && (onPlayerVolume || isOwner) && (
         <div class="participant-actions">
-          <button class="participant-mute" title={MUTE_HINT} onClick={() => onMuteParticipant(participant.identity)}>
-            <MicOff size={14} />
-          </button>
-          <button class="participant-kick" title={KICK_HINT} onClick={() => onKick(participant.identity)}>
-            <Kick size={14} />
-          </button>
+          {onPlayerVolume && (
+            <PlayerVolumeControl
+              name={participant.name}
+              volume={volumeOf(playerVolumes, participant.name)}
+              onVolume={(value) => onPlayerVolume(participant.name, value)}
+            />
+          )}
+          {isOwner && (
+            <>
+              <button class="participant-mute" title={MUTE_HINT} onClick={() => onMuteParticipant(participant.identity)}>
+                <MicOff size={14} />
+              </button>
+              <button class="participant-kick" title={KICK_HINT} onClick={() => onKick(participant.identity)}>
+                <Kick size={14} />
+              </button>
+            </>
+          )}
         </div>
       )}
     </div>
@@ -69,7 +85,15 @@ const Connecting = ({ text }: { text: string }) => (
   </div>
 );
 
-export function VoiceRoomView({ connection, isOwner, onKick, onMuteParticipant, screenShareControls }: VoiceRoomViewProps) {
+export function VoiceRoomView({
+  connection,
+  isOwner,
+  onKick,
+  onMuteParticipant,
+  screenShareControls,
+  playerVolumes,
+  onPlayerVolume,
+}: VoiceRoomViewProps) {
   const state = useConnectionState(connection);
   const leave = () => void connection.leave();
 
@@ -113,6 +137,8 @@ export function VoiceRoomView({ connection, isOwner, onKick, onMuteParticipant, 
               isOwner={isOwner}
               onKick={onKick}
               onMuteParticipant={onMuteParticipant}
+              playerVolumes={playerVolumes}
+              onPlayerVolume={onPlayerVolume}
             />
           ))
         )}

@@ -33,7 +33,7 @@ const SIMD_PROBE = new Uint8Array([
   0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b, // code section
 ]);
 
-export const binaryUrl = (validate: (bytes: Uint8Array) => boolean = (bytes) => WebAssembly.validate(bytes)) =>
+export const binaryUrl = (validate: (bytes: BufferSource) => boolean = (bytes) => WebAssembly.validate(bytes)) =>
   validate(SIMD_PROBE) ? simdWasmUrl : wasmUrl;
 
 /**

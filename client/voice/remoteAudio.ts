@@ -1,6 +1,7 @@
 // Remote audio elements and their output levels. The maps are process-wide:
 // only one voice room view exists at a time, and a new view sweeps up whatever
 // an old one may have left.
+import { volumeOf, type PlayerVolumeMap } from "./playerVolumes";
 
 /** The part of a LiveKit remote track this module uses. */
 export interface AttachableTrack {
@@ -14,6 +15,8 @@ export interface OutputLevels {
   deafened: boolean;
   /** The chosen output device; "" plays on the system default. */
   sinkId: string;
+  /** Each player's own volume on top of the output volume, by nickname. */
+  playerVolumes: PlayerVolumeMap;
 }
 
 /** Media elements, and audio contexts of newer engines, can pick their output device. */
@@ -32,26 +35,40 @@ function routeTo(target: object, sinkId: string): void {
   sink.setSinkId(sinkId).catch((error: unknown) => console.error("[Voice] Output device error:", error));
 }
 
-/** Volume of an element that plays without a gain stage. */
-export function plainElementVolume({ outputVolume, deafened }: OutputLevels): number {
-  if (deafened) return 0;
-  return outputVolume <= 100 ? outputVolume / 100 : 1;
+/** A participant's level as a gain: the output volume times the player's own volume. */
+const playerLevel = (levels: OutputLevels, name: string): number =>
+  (levels.outputVolume / 100) * (volumeOf(levels.playerVolumes, name) / 100);
+
+/** The level to play at: 0 while deafened. */
+export function gainStageValue(levels: OutputLevels, name: string): number {
+  return levels.deafened ? 0 : playerLevel(levels, name);
 }
 
-export function gainStageValue({ outputVolume, deafened }: OutputLevels): number {
-  return deafened ? 0 : outputVolume / 100;
+/** Volume of an element that plays without a gain stage: an element cannot play louder than 1. */
+export function plainElementVolume(levels: OutputLevels, name: string): number {
+  return Math.min(1, gainStageValue(levels, name));
+}
+
+/** A participant whose element plays: the display name, and the own volume the element last got. */
+interface Player {
+  name: string;
+  volume: number | null;
 }
 
 export class RemoteAudioElements {
   readonly elements = new Map<string, HTMLMediaElement>();
   readonly gainStages = new Map<string, GainNode>();
 
+  private readonly players = new Map<string, Player>();
+  private outputContext: (() => AudioContext) | null = null;
+
   /**
-   * Plays a subscribed track in a fresh element "audio-{identity}". Amplifies through
-   * the output context when the volume is above 100 %. Answers whether playing was refused.
+   * Plays a subscribed track in a fresh element "audio-{identity}". Amplifies through the output
+   * context when the participant's level is above 100 %. Answers whether playing was refused.
    */
   attach(
     identity: string,
+    name: string,
     track: AttachableTrack,
     levels: OutputLevels,
     outputContext: () => AudioContext,
@@ -62,32 +79,50 @@ export class RemoteAudioElements {
     element.id = `audio-${identity}`;
     element.autoplay = true;
     track.attach(element);
-    if (levels.outputVolume > 100) {
-      try {
-        const context = outputContext();
-        const source = context.createMediaElementSource(element);
-        const gain = context.createGain();
-        gain.gain.value = gainStageValue(levels);
-        source.connect(gain).connect(context.destination);
-        routeTo(context, levels.sinkId);
-        this.gainStages.set(identity, gain);
-      } catch {
-        element.volume = levels.deafened ? 0 : 1;
-        routeTo(element, levels.sinkId);
-      }
-    } else {
-      element.volume = plainElementVolume(levels);
-      routeTo(element, levels.sinkId);
-    }
-    doc.body.appendChild(element);
+    this.players.set(identity, { name, volume: null });
+    this.outputContext = outputContext;
     this.elements.set(identity, element);
+    this.applyLevel(identity, element, levels);
+    doc.body.appendChild(element);
     return element.play().then(
       () => false,
       () => true,
     );
   }
 
+  /**
+   * An element plays through a gain stage when it starts louder than 100 %, or when a change of the
+   * player's own volume takes it there. The output volume alone does not move an element that is playing.
+   */
+  private applyLevel(identity: string, element: HTMLMediaElement, levels: OutputLevels): void {
+    const player = this.players.get(identity) ?? { name: identity, volume: null };
+    const { name } = player;
+    const ownVolume = volumeOf(levels.playerVolumes, name);
+    const ownVolumeChanged = player.volume !== ownVolume;
+    player.volume = ownVolume;
+    let gain = this.gainStages.get(identity);
+    if (!gain && this.outputContext && ownVolumeChanged && playerLevel(levels, name) > 1) {
+      try {
+        const context = this.outputContext();
+        const source = context.createMediaElementSource(element);
+        gain = context.createGain();
+        source.connect(gain).connect(context.destination);
+        this.gainStages.set(identity, gain);
+      } catch {
+        gain = undefined;
+      }
+    }
+    if (gain) {
+      gain.gain.value = gainStageValue(levels, name);
+      routeTo(gain.context, levels.sinkId);
+    } else {
+      element.volume = plainElementVolume(levels, name);
+      routeTo(element, levels.sinkId);
+    }
+  }
+
   remove(identity: string, track?: AttachableTrack): void {
+    this.players.delete(identity);
     const element = this.elements.get(identity);
     if (element) {
       track?.detach(element);
@@ -106,20 +141,12 @@ export class RemoteAudioElements {
     for (const identity of [...this.elements.keys()]) this.remove(identity);
     for (const gain of this.gainStages.values()) gain.disconnect();
     this.gainStages.clear();
+    this.outputContext = null;
     doc.querySelectorAll<HTMLMediaElement>('[id^="audio-"]').forEach(dropElement);
   }
 
   applyLevels(levels: OutputLevels): void {
-    for (const [identity, element] of this.elements) {
-      const gain = this.gainStages.get(identity);
-      if (gain) {
-        gain.gain.value = gainStageValue(levels);
-        routeTo(gain.context, levels.sinkId);
-      } else {
-        element.volume = plainElementVolume(levels);
-        routeTo(element, levels.sinkId);
-      }
-    }
+    for (const [identity, element] of this.elements) this.applyLevel(identity, element, levels);
   }
 }
 

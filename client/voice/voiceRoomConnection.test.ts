@@ -366,7 +366,7 @@ describe("tear-down", () => {
 describe("remote audio levels", () => {
   async function connectedWith(outputVolume: number) {
     const room = new FakeRoom();
-    const early = room.addRemote("early");
+    const early = room.addRemote("early", "Ранний");
     const ctx = setup({ room, settings: { outputVolume } });
     ctx.connection.start();
     await vi.runAllTimersAsync();
@@ -388,6 +388,33 @@ describe("remote audio levels", () => {
     const { element, connection } = await connectedWith(100);
     connection.updateSettings({ ...SETTINGS, outputVolume: 150 });
     expect(element().volume).toBe(1);
+  });
+
+  test.each([
+    ["a player at 0 % is silent, at the output volume's element", 80, 0, 0, undefined],
+    ["a player at 50 % plays at half the output volume", 80, 50, 0.4, undefined],
+    ["a player at 150 % is amplified through a gain stage", 100, 150, 1, 1.5],
+    ["a player's volume multiplies an amplified output volume", 150, 200, 1, 3],
+  ])("%s", async (_title, outputVolume, playerVolume, elementVolume, gain) => {
+    const { element, audio, connection } = await connectedWith(outputVolume);
+    connection.updateSettings({ ...SETTINGS, outputVolume, playerVolumes: { Ранний: playerVolume } });
+    expect(element().volume).toBe(elementVolume);
+    expect(audio.gainStages.get("early")?.gain.value).toBe(gain);
+  });
+
+  it("a player's volume set before the track arrives applies on attaching; another player keeps the output volume", async () => {
+    const room = new FakeRoom();
+    const quiet = room.addRemote("quiet", "Тихий [ПК 3]");
+    const other = room.addRemote("other", "Другой");
+    const { connection, audio } = setup({ room, settings: { outputVolume: 150, playerVolumes: { Тихий: 0 } } });
+    connection.start();
+    await vi.runAllTimersAsync();
+    room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, quiet);
+    room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, other);
+    expect(audio.gainStages.get("other")!.gain.value).toBe(1.5);
+    expect((document.getElementById("audio-quiet") as HTMLAudioElement).volume).toBe(0);
+    connection.updateSettings({ ...SETTINGS, outputVolume: 150, playerVolumes: {} });
+    expect(audio.gainStages.get("quiet")!.gain.value).toBe(1.5);
   });
 
   it("deafening silences every element, and newcomers start silent", async () => {

@@ -17,6 +17,7 @@ import {
 } from "./microphone";
 import { loadNoiseSuppressor, type SuppressorLoader } from "./noiseSuppressor";
 import { host as realHost, type Host } from "../foundation/host";
+import type { PlayerVolumeMap } from "./playerVolumes";
 import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
 import { effectivePttKey, startPushToTalk } from "./pushToTalk";
 import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLevels, type RemoteAudioElements } from "./remoteAudio";
@@ -64,6 +65,8 @@ export interface VoiceRoomSettings {
   inputVolume: number;
   /** Percent, 0…200. */
   outputVolume: number;
+  /** Each player's own volume by nickname, on top of the output volume. */
+  playerVolumes?: PlayerVolumeMap;
   /** Push-to-talk instead of an open microphone. */
   pttMode?: boolean;
   /** The push-to-talk combination; empty means the default. */
@@ -210,7 +213,11 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     if (settings.inputVolume !== previous.inputVolume && this.inputChain) {
       this.inputChain.gain.gain.value = settings.inputVolume / 100;
     }
-    if (settings.outputVolume !== previous.outputVolume || settings.speakerDeviceId !== previous.speakerDeviceId) {
+    if (
+      settings.outputVolume !== previous.outputVolume ||
+      settings.speakerDeviceId !== previous.speakerDeviceId ||
+      settings.playerVolumes !== previous.playerVolumes
+    ) {
       this.applyOutputLevels();
     }
     if (!!settings.pttMode !== !!previous.pttMode) this.applyMode();
@@ -419,7 +426,14 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       (track: AttachableTrack & { kind: string }, _publication: unknown, participant: ParticipantSource) => {
         if (track.kind !== Track.Kind.Audio) return;
         void this.audio
-          .attach(participant.identity, track, this.outputLevels(), () => this.useOutputContext(), this.doc)
+          .attach(
+            participant.identity,
+            participant.name || participant.identity,
+            track,
+            this.outputLevels(),
+            () => this.useOutputContext(),
+            this.doc,
+          )
           .then((refused) => {
             if (refused && !this.tornDown) this.setState({ audioBlocked: true });
           });
@@ -495,6 +509,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       outputVolume: this.settings.outputVolume,
       deafened: this.state.isDeafened,
       sinkId: chosenDevice(this.settings.speakerDeviceId) ?? "",
+      playerVolumes: this.settings.playerVolumes ?? {},
     };
   }
 

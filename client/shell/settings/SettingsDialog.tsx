@@ -16,7 +16,7 @@ const TABS: Array<[SettingsTab, string]> = [
   ["application", "Приложение"],
 ];
 
-function SettingsDialog({ feature }: { feature: SettingsFeature }) {
+function SettingsDialog({ feature, micMuted }: { feature: SettingsFeature; micMuted: boolean }) {
   const [tab, setTab] = useState<SettingsTab>("audio");
   // While a hotkey is being recorded, Escape and Tab are keys to record.
   const { recordingHotkey } = useStore(feature.hotkeys.state);
@@ -37,7 +37,7 @@ function SettingsDialog({ feature }: { feature: SettingsFeature }) {
         ))}
       </div>
       {tab === "audio" ? (
-        <SoundTab audio={feature.audio} hotkeys={feature.hotkeys} />
+        <SoundTab audio={feature.audio} hotkeys={feature.hotkeys} micMuted={micMuted} />
       ) : (
         <ApplicationTab application={feature.application} />
       )}
@@ -52,8 +52,8 @@ function SettingsDialog({ feature }: { feature: SettingsFeature }) {
 
 export function settingsViews(feature: SettingsFeature, ctx: FeatureContext) {
   const Settings = () => {
-    const { settingsOpen } = useStore(ctx.shared);
-    return settingsOpen ? <SettingsDialog feature={feature} /> : null;
+    const { settingsOpen, hasActiveRoom, micMuted } = useStore(ctx.shared);
+    return settingsOpen ? <SettingsDialog feature={feature} micMuted={hasActiveRoom && micMuted} /> : null;
   };
   return { settings: Settings };
 }

@@ -174,10 +174,11 @@ describe("the settings dialog", () => {
     expect(rowDescription(root, "Клавиша микрофона")).toBe("Зажать для разговора");
     expect(settings.audioSettings.get()).toMatchObject({ pttMode: true, pttKey: "`" });
 
-    const toggle = root.querySelector(".settings-section .toggle")!;
+    const suppression = '.settings-section .toggle[aria-label="Подавление шума"]';
+    const toggle = root.querySelector(suppression)!;
     expect(toggle.className).toBe("toggle active");
     await click(toggle);
-    expect(root.querySelector(".settings-section .toggle")!.className).toBe("toggle");
+    expect(root.querySelector(suppression)!.className).toBe("toggle");
     expect(settings.audioSettings.get().noiseSuppression).toBe(false);
     app.dispose();
   });

@@ -8,6 +8,7 @@ import type { AudioSettingsSource } from "../../vede/roomsFeature";
 import { AudioSettings, type MediaDevicesLike } from "../../voice/audioSettings";
 import { GlobalShortcuts, wantedShortcuts } from "../../voice/globalShortcuts";
 import { Hotkeys } from "../../voice/hotkeys";
+import { PlayerVolumes } from "../../voice/playerVolumes";
 import type { VoiceRoomSettings } from "../../voice/voiceRoomConnection";
 import { ApplicationSettings } from "./applicationSettings";
 import { settingsViews } from "./SettingsDialog";
@@ -17,6 +18,7 @@ export interface SettingsFeature extends Feature, AudioSettingsSource {
   audio: AudioSettings;
   hotkeys: Hotkeys;
   application: ApplicationSettings;
+  playerVolumes: PlayerVolumes;
   close(): void;
 }
 
@@ -28,7 +30,7 @@ export interface SettingsFeatureOptions {
 }
 
 /** What the voice room takes of the settings: devices, noise suppression, volumes and the mode. */
-function voiceRoomSettings(audio: AudioSettings, hotkeys: Hotkeys): VoiceRoomSettings {
+function voiceRoomSettings(audio: AudioSettings, hotkeys: Hotkeys, players: PlayerVolumes): VoiceRoomSettings {
   const a = audio.state.get();
   return {
     micDeviceId: a.selectedMic,
@@ -36,6 +38,7 @@ function voiceRoomSettings(audio: AudioSettings, hotkeys: Hotkeys): VoiceRoomSet
     noiseSuppression: a.noiseSuppression,
     inputVolume: a.inputVolume,
     outputVolume: a.outputVolume,
+    playerVolumes: players.state.get().volumes,
     pttMode: !a.voiceActivation,
     pttKey: hotkeys.state.get().micHotkey,
   };
@@ -56,20 +59,21 @@ export const createSettingsFeature =
     const audio = new AudioSettings({ storage, mediaDevices: mediaDevices ?? undefined });
     const application = new ApplicationSettings({ host: ctx.host, storage, showToast: ctx.showToast });
     const hotkeys = new Hotkeys({ storage, showToast: ctx.showToast, target: options.window ?? window });
+    const playerVolumes = new PlayerVolumes(storage);
 
     // One source of truth: the modules; the voice room's settings are derived from them.
-    const audioSettings: Store<VoiceRoomSettings> = createStore(voiceRoomSettings(audio, hotkeys));
+    const audioSettings: Store<VoiceRoomSettings> = createStore(voiceRoomSettings(audio, hotkeys, playerVolumes));
     const shortcuts = new GlobalShortcuts(ctx.host, {
       mute: () => ctx.shared.get().voiceRoom?.toggleMute(),
       deafen: () => ctx.shared.get().voiceRoom?.toggleDeafen(),
     });
     const sync = () => {
-      const next = voiceRoomSettings(audio, hotkeys);
+      const next = voiceRoomSettings(audio, hotkeys, playerVolumes);
       if (!sameSettings(next, audioSettings.get())) audioSettings.set(next);
       const { micHotkey, deafenHotkey } = hotkeys.state.get();
       shortcuts.sync(wantedShortcuts(audio.state.get().voiceActivation, micHotkey, deafenHotkey));
     };
-    const cleanups = [audio.state.subscribe(sync), hotkeys.state.subscribe(sync)];
+    const cleanups = [audio.state.subscribe(sync), hotkeys.state.subscribe(sync), playerVolumes.state.subscribe(sync)];
     sync();
 
     const feature: SettingsFeature = {
@@ -78,6 +82,7 @@ export const createSettingsFeature =
       hotkeys,
       application,
       audioSettings,
+      playerVolumes,
       close: () => {
         hotkeys.stopRecording();
         ctx.shared.set({ settingsOpen: false });

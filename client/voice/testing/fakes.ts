@@ -109,8 +109,8 @@ export class FakeNode {
     this.connections.push(target);
     return target;
   }
-  disconnect() {
-    this.connections = [];
+  disconnect(target?: unknown) {
+    this.connections = target === undefined ? [] : this.connections.filter((connection) => connection !== target);
   }
 }
 
@@ -118,6 +118,15 @@ export class FakeGain extends FakeNode {
   gain = { value: 1 };
   constructor(readonly context?: unknown) {
     super();
+  }
+}
+
+/** An analyser that hears a steady sine of `amplitude`. */
+export class FakeAnalyser extends FakeNode {
+  fftSize = 2048;
+  amplitude = 0;
+  getFloatTimeDomainData(samples: Float32Array) {
+    for (let i = 0; i < samples.length; i += 1) samples[i] = this.amplitude * Math.sin((2 * Math.PI * i) / 48);
   }
 }
 
@@ -142,6 +151,12 @@ export class FakeAudioContext {
     const gain = new FakeGain(this);
     this.gains.push(gain);
     return gain;
+  }
+  analysers: FakeAnalyser[] = [];
+  createAnalyser() {
+    const analyser = new FakeAnalyser();
+    this.analysers.push(analyser);
+    return analyser;
   }
   createMediaStreamDestination() {
     return { stream: { getAudioTracks: () => [{ kind: "audio", id: "chain-track" }] } };

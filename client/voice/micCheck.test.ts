@@ -1,0 +1,154 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { MicCheck, METER_INTERVAL_MS, meterLevel, type MicCheckSettings } from "./micCheck";
+import { FakeAudioContext, fakeMedia, fakeSuppressorLoader } from "./testing/fakes";
+
+const sine = (amplitude: number, length = 480) =>
+  Float32Array.from({ length }, (_, i) => amplitude * Math.sin((2 * Math.PI * i) / 48));
+
+describe("the meter's level", () => {
+  test.each([
+    ["silence", 0, 0],
+    ["below -60 dB", 0.0005, 0],
+    ["a full-scale sine (-3 dB)", 1, 95],
+    ["a sine at -23 dB", 0.1, 60],
+    ["a sine at -43 dB", 0.01, 30],
+  ])("%s reads %i", (_title, amplitude, level) => {
+    expect(meterLevel(sine(amplitude))).toBe(level);
+  });
+
+  test("moves in whole steps, so small wobbles of a steady sound change nothing", () => {
+    expect(meterLevel(sine(0.1))).toBe(meterLevel(sine(0.102)));
+  });
+});
+
+describe("the microphone check", () => {
+  const SETTINGS: MicCheckSettings = {
+    micDeviceId: "default",
+    noiseSuppression: true,
+    inputVolume: 100,
+    outputVolume: 100,
+    speakerDeviceId: "default",
+    muted: false,
+  };
+
+  function setup() {
+    const media = fakeMedia();
+    const loadSuppressor = fakeSuppressorLoader();
+    const played: string[] = [];
+    const output = {
+      srcObject: null as unknown,
+      sinkId: "",
+      play: async () => void played.push("play"),
+      pause: () => void played.push("pause"),
+      setSinkId: async function (this: { sinkId: string }, sinkId: string) {
+        this.sinkId = sinkId;
+      },
+    };
+    const log = vi.fn();
+    const check = new MicCheck({
+      media,
+      loadSuppressor,
+      log,
+      createAudio: () => output as unknown as HTMLAudioElement,
+    });
+    const context = () => [...FakeAudioContext.open].slice(-1)[0];
+    return { check, media, loadSuppressor, output, played, log, context };
+  }
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    FakeAudioContext.open.clear();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  test("hears the chosen microphone through the suppressor and the input volume, read only while watched", async () => {
+    const { check, media, context, loadSuppressor } = setup();
+    check.update({ ...SETTINGS, micDeviceId: "mic-2", inputVolume: 150 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect((media.constraints[0].audio as MediaTrackConstraints).deviceId).toEqual({ exact: "mic-2" });
+    const [gain] = context().gains;
+    expect(gain.gain.value).toBe(1.5);
+    expect(loadSuppressor.made[0].node.connections).toEqual([gain]);
+    expect(gain.connections).toContain(context().analysers[0]);
+
+    context().analysers[0].amplitude = 0.1;
+    await vi.advanceTimersByTimeAsync(METER_INTERVAL_MS * 3);
+    expect(check.state.get().level).toBe(0);
+    check.setWatching(true);
+    await vi.advanceTimersByTimeAsync(METER_INTERVAL_MS);
+    expect(check.state.get().level).toBe(60);
+
+    const changes = vi.fn();
+    check.state.subscribe(changes);
+    await vi.advanceTimersByTimeAsync(METER_INTERVAL_MS * 20);
+    expect(changes).not.toHaveBeenCalled();
+    check.setWatching(false);
+    expect(vi.getTimerCount()).toBe(0);
+    check.stop();
+  });
+
+  test("a room's mute silences the check; volumes change the running chain", async () => {
+    const { check, context } = setup();
+    check.update(SETTINGS);
+    await vi.advanceTimersByTimeAsync(0);
+    const [gain, playback] = context().gains;
+    check.update({ ...SETTINGS, muted: true, outputVolume: 180 });
+    expect(gain.gain.value).toBe(0);
+    expect(playback.gain.value).toBe(1.8);
+    expect(FakeAudioContext.open.size).toBe(1);
+    check.stop();
+  });
+
+  test("plays back on the chosen speakers only while switched on", async () => {
+    const { check, context, output, played } = setup();
+    check.update({ ...SETTINGS, speakerDeviceId: "spk-2" });
+    await vi.advanceTimersByTimeAsync(0);
+    const [gain, playback] = context().gains;
+    expect(gain.connections).not.toContain(playback);
+    check.setPlayback(true);
+    expect(gain.connections).toContain(playback);
+    expect(output.sinkId).toBe("spk-2");
+    expect(played[played.length - 1]).toBe("play");
+    check.setPlayback(false);
+    expect(gain.connections).not.toContain(playback);
+    expect(played[played.length - 1]).toBe("pause");
+    check.stop();
+  });
+
+  test("another microphone or suppression opens the capture again; stopping releases everything", async () => {
+    const { check, media, loadSuppressor } = setup();
+    check.update(SETTINGS);
+    check.update({ ...SETTINGS, inputVolume: 50 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(media.streams).toHaveLength(1);
+    check.update({ ...SETTINGS, noiseSuppression: false });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(media.streams).toHaveLength(2);
+    expect(media.streams[0].stopped).toBe(1);
+    expect(loadSuppressor.made[0].destroyed).toBe(1);
+    check.setPlayback(true);
+    check.stop();
+    expect(media.streams[1].stopped).toBe(1);
+    expect(FakeAudioContext.open.size).toBe(0);
+    expect(check.state.get()).toEqual({ level: 0, playback: false });
+  });
+
+  test("a stop while the capture opens leaves nothing open", async () => {
+    const { check, media } = setup();
+    check.update(SETTINGS);
+    check.stop();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(media.streams.every((stream) => stream.stopped === 1)).toBe(true);
+    expect(FakeAudioContext.open.size).toBe(0);
+  });
+
+  test("a microphone that cannot be opened is one log line", async () => {
+    const media = fakeMedia({ captureError: new Error("NotAllowedError") });
+    const log = vi.fn();
+    const check = new MicCheck({ media, loadSuppressor: fakeSuppressorLoader(), log });
+    check.update(SETTINGS);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(log.mock.calls).toEqual([["[VoiceRoom] Microphone check error:", expect.any(Error)]]);
+    expect(FakeAudioContext.open.size).toBe(0);
+  });
+});

@@ -1,0 +1,59 @@
+// The volume of each player, remembered by nickname across runs: 0…200 % on top of the output volume.
+// Only volumes other than 100 % are stored.
+import type { KeyValueStore } from "../foundation/storage";
+import { createStore, type Store } from "../foundation/store";
+import { DEFAULT_VOLUME, MAX_VOLUME } from "./audioSettings";
+
+export const PLAYER_VOLUMES_KEY = "playerVolumes";
+
+/** Nickname → percent. */
+export type PlayerVolumeMap = Readonly<Record<string, number>>;
+
+/** The nickname a participant's display name carries, before a bracketed note (" [ПК 5]"). */
+export const nicknameOf = (name: string): string => name.split(" [")[0].trim();
+
+export const clampVolume = (value: number): number =>
+  Number.isFinite(value) ? Math.min(MAX_VOLUME, Math.max(0, Math.round(value))) : DEFAULT_VOLUME;
+
+/** The stored map, keeping only well-formed entries; anything unreadable counts as empty. */
+export function readPlayerVolumes(text: string | null): PlayerVolumeMap {
+  let parsed: unknown;
+  try {
+    parsed = text === null ? {} : JSON.parse(text);
+  } catch {
+    return {};
+  }
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return {};
+  const volumes: Record<string, number> = {};
+  for (const [nickname, value] of Object.entries(parsed)) {
+    if (nickname && typeof value === "number" && clampVolume(value) !== DEFAULT_VOLUME) volumes[nickname] = clampVolume(value);
+  }
+  return volumes;
+}
+
+export const volumeOf = (volumes: PlayerVolumeMap, name: string): number =>
+  volumes[nicknameOf(name)] ?? DEFAULT_VOLUME;
+
+export class PlayerVolumes {
+  readonly state: Store<{ volumes: PlayerVolumeMap }>;
+
+  constructor(private readonly storage: KeyValueStore) {
+    this.state = createStore({ volumes: readPlayerVolumes(storage.getItem(PLAYER_VOLUMES_KEY)) });
+  }
+
+  /** Sets a player's volume by display name; 100 % forgets it. */
+  setVolume(name: string, value: number): void {
+    const nickname = nicknameOf(name);
+    if (!nickname) return;
+    const volume = clampVolume(value);
+    const { [nickname]: _previous, ...others } = this.state.get().volumes;
+    const next: PlayerVolumeMap = volume === DEFAULT_VOLUME ? others : { ...others, [nickname]: volume };
+    if (Object.keys(next).length) this.storage.setItem(PLAYER_VOLUMES_KEY, JSON.stringify(next));
+    else this.storage.removeItem(PLAYER_VOLUMES_KEY);
+    this.state.set({ volumes: next });
+  }
+
+  reset(name: string): void {
+    this.setVolume(name, DEFAULT_VOLUME);
+  }
+}
