@@ -82,8 +82,16 @@ describe("sign-in in a browser against the development club server", () => {
     expect(await toasts(page)).toEqual(["Добро пожаловать, Игрок1"]);
   });
 
-  test("reload signs in from the stored token without a toast", async () => {
-    await page.reload();
+  test("a start after the page died signs in from the stored token without a toast", async () => {
+    // A document that unloads signs out; one that dies (a crash, the PC switched off) leaves the token.
+    const context = page.context();
+    const session = await context.newCDPSession(page);
+    const crashed = page.waitForEvent("crash");
+    // The command never answers: its page is gone.
+    void session.send("Page.crash").catch(() => undefined);
+    await crashed;
+    page = await context.newPage();
+    await page.goto(site.url);
     await page.locator(".header-username", { hasText: "Игрок1" }).waitFor();
     await page.waitForTimeout(1000);
     expect(await toasts(page)).toEqual([]);

@@ -100,16 +100,40 @@ export class Display {
       display.xvfb.once("exit", () => reject(new Error("Xvfb ended before it started")));
     });
     display.name = `:${number}`;
-    if (tray) {
+    if (tray) await display.startTray();
+    return display;
+  }
+
+  /**
+   * Starts trayer and waits for its window. On a loaded machine trayer now and then ends or never maps its
+   * window; a fresh one is started then, a few times, before the display counts as broken.
+   */
+  async startTray() {
+    let last;
+    for (let attempt = 0; attempt < 3; attempt += 1) {
       // Top edge: a menu opened from the icon drops downwards.
-      display.trayer = spawn(
+      this.trayer = spawn(
         "trayer",
         ["--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"],
-        { env: { ...process.env, DISPLAY: display.name }, stdio: "ignore" },
+        { env: this.env, stdio: "ignore" },
       );
-      await waitFor("the tray host", async () => (await display.xdotool("search", "--class", "trayer")).trim());
+      const trayer = this.trayer;
+      try {
+        await waitFor(
+          "the tray host",
+          async () => {
+            if (trayer.exitCode !== null || trayer.signalCode !== null) throw new Error("trayer ended");
+            return (await this.xdotool("search", "--class", "trayer")).trim();
+          },
+          { timeout: 10000 },
+        );
+        return;
+      } catch (error) {
+        last = error;
+        await stop(trayer);
+      }
     }
-    return display;
+    throw last;
   }
 
   /** The environment of a program started on this display. */
