@@ -1,7 +1,7 @@
 #include "app/single_instance.h"
 
 #include <cstdio>
-#include <unistd.h>
+#include <variant>
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -11,7 +11,7 @@
 #include <QLocalSocket>
 #include <QThread>
 
-#include "app/instance_socket.h"
+#include "app/instance/instance_lock.h"
 
 namespace veriv::app {
 
@@ -28,25 +28,25 @@ constexpr unsigned long kRetryPauseMs = 50;
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::Outcome SingleInstance::claim(const QString& cwd, const QStringList& args, QString& problem) {
-    const auto paths =
-        instance_socket_path(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::getuid());
-    if (const auto error = prepare_private_folder(paths.folder, ::getuid()); !error.empty()) {
-        problem = QString::fromStdString(error);
+    const auto names = current_instance_names();
+    if (const auto* error = std::get_if<std::string>(&names)) {
+        problem = QString::fromStdString(*error);
         return Outcome::Primary;
     }
-    socket_path_ = QString::fromStdString(paths.socket);
+    const auto& found = std::get<InstanceNames>(names);
+    server_name_ = QString::fromStdString(found.server);
     const QJsonObject fields{{"cwd", cwd}, {"args", QJsonArray::fromStringList(args)}};
     const QByteArray message = QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n';
 
     const QDeadlineTimer deadline(kClaimTimeoutMs);
     while (!hand_over(message)) {
-        lock_ = std::make_unique<InstanceLock>(paths.lock);
+        lock_ = std::make_unique<InstanceLock>(found.lock);
         if (lock_->state() == InstanceLock::State::Held) {
-            // Whatever socket is left belongs to a copy that has ended: the lock died with it.
-            QLocalServer::removeServer(socket_path_);
+            // A socket file left behind (Linux) belongs to a copy that has ended: the lock died with it.
+            QLocalServer::removeServer(server_name_);
             server_ = new QLocalServer(this);
             server_->setSocketOptions(QLocalServer::UserAccessOption);
-            if (!server_->listen(socket_path_)) {
+            if (!server_->listen(server_name_)) {
                 problem = server_->errorString();
                 return Outcome::Primary;
             }
@@ -69,7 +69,7 @@ SingleInstance::Outcome SingleInstance::claim(const QString& cwd, const QStringL
 
 bool SingleInstance::hand_over(const QByteArray& message) {
     QLocalSocket socket;
-    socket.connectToServer(socket_path_);
+    socket.connectToServer(server_name_);
     if (!socket.waitForConnected(kConnectTimeoutMs)) {
         return false;
     }

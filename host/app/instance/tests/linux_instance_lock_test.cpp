@@ -1,5 +1,4 @@
-#include "app/instance_socket.h"
-
+// The lock and the private folder on Linux.
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -9,21 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/instance/instance_lock.h"
+#include "app/instance/linux_private_folder.h"
 #include "testing/temp_folder.h"
 
 namespace veriv::app {
 namespace {
-
-TEST(InstanceSocketPath, UsesTheRuntimeFolderElseAPerUserTemporaryFolder) {
-    const auto runtime = instance_socket_path("/run/user/1000", "/tmp", 1000);
-    EXPECT_EQ(runtime.folder, "/run/user/1000/com.velmora.veriv.desktop-local");
-    EXPECT_EQ(runtime.socket, "/run/user/1000/com.velmora.veriv.desktop-local/instance");
-    EXPECT_EQ(runtime.lock, "/run/user/1000/com.velmora.veriv.desktop-local/instance.lock");
-    EXPECT_EQ(instance_socket_path(nullptr, nullptr, 1000).folder,
-              "/tmp/com.velmora.veriv.desktop-local-1000");
-    EXPECT_EQ(instance_socket_path("relative", "/var/tmp", 7).folder,
-              "/var/tmp/com.velmora.veriv.desktop-local-7");
-}
 
 TEST(PreparePrivateFolder, CreatesAPrivateFolderAndRefusesUnsafeOnes) {
     testing::TempFolder temp;

@@ -1,26 +1,31 @@
-#include "app/instance_socket.h"
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/app_identity.h"
+#include "app/instance/instance_lock.h"
+#include "app/instance/linux_private_folder.h"
 
 namespace veriv::app {
 
-InstanceSocketPath instance_socket_path(const char* xdg_runtime_dir, const char* tmpdir, unsigned user_id) {
-    const std::string id(config::kApplicationId);
-    std::string folder;
-    if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/') {
-        folder = std::string(xdg_runtime_dir) + "/" + id;
-    } else {
-        const std::string base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
-        folder = base + "/" + id + "-" + std::to_string(user_id);
+struct InstanceLock::Native {
+    int fd = -1;
+    ~Native() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
-    return {folder, folder + "/instance", folder + "/instance.lock"};
+};
+
+std::variant<InstanceNames, std::string> current_instance_names() {
+    auto names = linux_instance_names(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::getuid());
+    if (auto error = prepare_private_folder(names.folder, ::getuid()); !error.empty()) {
+        return error;
+    }
+    return names;
 }
 
 std::string prepare_private_folder(const std::string& folder, unsigned user_id) {
@@ -43,30 +48,26 @@ std::string prepare_private_folder(const std::string& folder, unsigned user_id) 
     return {};
 }
 
-InstanceLock::InstanceLock(const std::string& path) {
+InstanceLock::InstanceLock(const std::string& name) : native_(std::make_unique<Native>()) {
     // Close-on-exec: a child (the web engine's helper processes, a restarted copy) must not inherit the lock.
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) {
-        error_ = "cannot open " + path + ": " + std::strerror(errno);
+    native_->fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (native_->fd < 0) {
+        error_ = "cannot open " + name + ": " + std::strerror(errno);
         return;
     }
     int result = 0;
     do {
-        result = ::flock(fd_, LOCK_EX | LOCK_NB);
+        result = ::flock(native_->fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
         state_ = State::Held;
     } else if (errno == EWOULDBLOCK) {
         state_ = State::Busy;
     } else {
-        error_ = "cannot lock " + path + ": " + std::strerror(errno);
+        error_ = "cannot lock " + name + ": " + std::strerror(errno);
     }
 }
 
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+InstanceLock::~InstanceLock() = default;
 
 }  // namespace veriv::app
