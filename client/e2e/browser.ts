@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext } from "playwright-core";
+import type { HostCall, TestWindow } from "./testWindow";
 
 /** The flags every test browser of the project runs with: nothing leaves the machine, media devices are fakes. */
 const TEST_FLAGS: Record<"offline" | "headless" | "webrtc", string[]> = JSON.parse(
@@ -27,7 +28,7 @@ export interface PageSetup {
 export async function newContext(browser: Browser, setup: PageSetup): Promise<BrowserContext> {
   const context = await browser.newContext();
   await context.addInitScript((s: PageSetup) => {
-    const w = window as any;
+    const w = window as unknown as TestWindow;
     w.__VELMORA_DISCOVERY__ = s.discovery;
     w.__toasts = [];
     let last: string | null = null;
@@ -38,16 +39,16 @@ export async function newContext(browser: Browser, setup: PageSetup): Promise<Br
     }).observe(document, { subtree: true, childList: true, characterData: true });
     if (!s.hardwareId) return;
     w.__titles = [];
-    const commands: Record<string, (args: any) => unknown> = {
+    const commands: Record<string, (args: HostCall["args"]) => unknown> = {
       get_hardware_id: () => s.hardwareId,
       "plugin:os|hostname": () => "club-pc-07",
       "plugin:fs|exists": () => false,
-      "plugin:window|set_title": (args) => void w.__titles.push(args.value),
+      "plugin:window|set_title": (args) => void w.__titles.push(String(args.value)),
     };
     let nextId = 1;
     w.__VERIV__ = {
       label: "main",
-      invoke: (cmd: string, args: unknown) =>
+      invoke: (cmd: string, args: HostCall["args"]) =>
         commands[cmd] ? Promise.resolve(commands[cmd](args)) : Promise.reject("Command " + cmd + " not found"),
       callback: () => nextId++,
       uncallback: () => {},

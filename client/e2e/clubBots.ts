@@ -17,7 +17,7 @@ export interface Bot {
   close(): void;
 }
 
-async function call(url: string, method: string, body: unknown, token?: string): Promise<any> {
+async function call<T = unknown>(url: string, method: string, body: unknown, token?: string): Promise<T> {
   const response = await fetch(url, {
     method,
     headers: { "Content-Type": "application/json", ...(token ? { Authorization: `Bearer ${token}` } : {}) },
@@ -25,13 +25,13 @@ async function call(url: string, method: string, body: unknown, token?: string):
   });
   const answer = await response.json().catch(() => null);
   if (!response.ok) throw new Error(`${method} ${url}: ${response.status} ${JSON.stringify(answer)}`);
-  return answer;
+  return answer as T;
 }
 
 /** Signs a bot in by nickname (and machine identifier, for a seat's PC label) on the club at `clubUrl`. */
 export async function signInBot(clubUrl: string, nickname: string, hardwareId?: string): Promise<Bot> {
   const api = `${clubUrl}/api`;
-  const login = await call(`${api}/auth/login`, "POST", { nickname, hardware_id: hardwareId ?? null });
+  const login = await call<{ token: string; guest: { id: string | number } }>(`${api}/auth/login`, "POST", { nickname, hardware_id: hardwareId ?? null });
   const token: string = login.token;
   const sockets: Array<Socket | WebSocket> = [];
   return {
@@ -46,7 +46,7 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
         socket.once("connect_error", reject);
       }),
     async joinVoice(room) {
-      const granted = await call(`${api}/livekit/token`, "POST", { room }, token);
+      const granted = await call<{ url: string; token: string }>(`${api}/livekit/token`, "POST", { room }, token);
       const socket = new WebSocket(`${granted.url}/rtc?access_token=${encodeURIComponent(granted.token)}&auto_subscribe=1&sdk=js&protocol=16`);
       sockets.push(socket);
       await new Promise((resolve, reject) => {
@@ -55,12 +55,15 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
       });
     },
     async post(fields) {
-      const answer = await call(`${api}/lfg`, "POST", { map: "", team_size: 4, visibility: "my_vede", manual_close: false, password: null, description: null, ...fields }, token);
+      const answer = await call<{ game_room?: { livekit_room?: string } }>(`${api}/lfg`, "POST", { map: "", team_size: 4, visibility: "my_vede", manual_close: false, password: null, description: null, ...fields }, token);
       return answer.game_room?.livekit_room ?? "";
     },
     setStatus: (status) => call(`${api}/users/status`, "POST", { status }, token).then(() => undefined),
     close() {
-      for (const socket of sockets.splice(0)) socket instanceof WebSocket ? socket.close() : socket.disconnect();
+      for (const socket of sockets.splice(0)) {
+        if (socket instanceof WebSocket) socket.close();
+        else socket.disconnect();
+      }
     },
   };
 }

@@ -12,6 +12,7 @@ import { newContext } from "./browser";
 import { signInBot, type Bot } from "./clubBots";
 import { axeFindings, fitProblems, isDesignContrast, type AxeFinding } from "./fit";
 import { voiceSuite } from "./voiceSuite";
+import type { TestWindow } from "./testWindow";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.3.10";
@@ -189,7 +190,7 @@ describe("every state fits 800×600, 900×650 and 1280×800", () => {
     for (const bot of bots.slice(0, 6)) await bot.joinVoice(ownRoom);
     const sharer = await suite.signIn(SHARER, {
       initScript: () => {
-        (window as any).__VELMORA_SCREEN_SHARE__ = { iceServers: [] };
+        (window as unknown as TestWindow).__VELMORA_SCREEN_SHARE__ = { iceServers: [] };
       },
     });
     await sharer.locator(".member-item", { hasText: NICKNAME }).hover();

@@ -4,6 +4,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Page } from "playwright-core";
+import type { TestWindow } from "./testWindow";
 
 /** Runs in the page; answers one line per fault. Self-contained: it is sent to the page as source. */
 export function fitProblems(): string[] {
@@ -127,12 +128,12 @@ export async function axeFindings(page: Page): Promise<AxeFinding[]> {
   // scripts.
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(readFileSync(AXE_SOURCE, "utf8"));
   return page.evaluate(async () => {
-    const axe = (window as any).axe;
+    const axe = (window as unknown as TestWindow).axe;
     const result = await axe.run(document, { resultTypes: ["violations"] });
-    return result.violations.flatMap((violation: any) =>
+    return result.violations.flatMap((violation) =>
       violation.nodes
-        .filter((node: any) => node.impact === "serious" || node.impact === "critical")
-        .map((node: any) => ({
+        .filter((node) => node.impact === "serious" || node.impact === "critical")
+        .map((node) => ({
           rule: violation.id,
           impact: node.impact,
           targets: node.target.map(String),

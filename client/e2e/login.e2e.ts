@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchBrowser, newContext, type PageSetup } from "./browser";
 import { createRelay, startClubServer, startStaticServer, type ClubServer } from "./servers";
+import type { TestWindow } from "./testWindow";
 
 // Own loopback addresses, so parallel suites elsewhere do not collide.
 const ALPHA = "127.0.1.100";
@@ -45,7 +46,7 @@ async function open(setup: PageSetup): Promise<Page> {
   return page;
 }
 
-const toasts = (page: Page) => page.evaluate(() => (window as any).__toasts as string[]);
+const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
 const storedToken = (page: Page) => page.evaluate(() => localStorage.getItem("vede_token"));
 
 async function searchFromSetupPanel(page: Page) {
@@ -121,7 +122,7 @@ describe("sign-in in a browser against the development club server", () => {
     await changeServer(page, BETA);
     await page.locator(".header-username", { hasText: "Игрок2" }).waitFor();
     expect((await toasts(page)).slice(-1)[0]).toBe("Добро пожаловать, Игрок2");
-    expect(await page.evaluate(() => (window as any).__titles)).toEqual([
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__titles)).toEqual([
       "Velmora | Клуб Бета",
       "Velmora | Клуб Альфа",
       "Velmora | Клуб Бета",

@@ -4,6 +4,7 @@
 import { describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { voiceSuite } from "./voiceSuite";
+import type { TestWindow } from "./testWindow";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.60";
@@ -15,7 +16,7 @@ const suite = voiceSuite({ club: CLUB, static: STATIC, clubName: "Клуб Эк�
 const signIn = (nickname: string) =>
   suite.signIn(nickname, {
     initScript: () => {
-      (window as any).__VELMORA_SCREEN_SHARE__ = { iceServers: [] };
+      (window as unknown as TestWindow).__VELMORA_SCREEN_SHARE__ = { iceServers: [] };
     },
   });
 
@@ -27,7 +28,7 @@ async function joinByCode(page: Page, code: string) {
 }
 
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
-const toasts = (page: Page) => page.evaluate(() => (window as any).__toasts as string[]);
+const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
 const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const shareButton = (page: Page) => page.locator(".voice-btn.screen");
 const viewerTitle = (page: Page) => page.locator(".screen-share-viewer .screen-share-title").allTextContents();

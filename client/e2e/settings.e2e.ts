@@ -5,6 +5,7 @@
 import { describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { voiceSuite } from "./voiceSuite";
+import type { HostCall, TestWindow } from "./testWindow";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.50";
@@ -17,18 +18,19 @@ const suite = voiceSuite({ club: CLUB, static: STATIC, clubName: "Клуб Ра�
  * the callbacks of event listeners and shortcut handlers, and `__hostEmit(event)` plays a host event.
  */
 function standInHost() {
-  const w = window as any;
-  const calls: Array<{ cmd: string; args: any }> = [];
+  const w = window as unknown as TestWindow;
+  const calls: HostCall[] = [];
   const callbacks = new Map<number, (message: unknown) => void>();
   const listeners = new Map<string, Set<number>>();
   let nextId = 1;
-  const commands: Record<string, (args: any) => unknown> = {
+  const commands: Record<string, (args: HostCall["args"]) => unknown> = {
     "plugin:os|hostname": () => "club-pc-50",
     "plugin:fs|exists": () => false,
     "plugin:window|set_title": () => null,
     "plugin:event|listen": (args) => {
-      if (!listeners.has(args.event)) listeners.set(args.event, new Set());
-      listeners.get(args.event)!.add(args.handler);
+      const event = String(args.event);
+      if (!listeners.has(event)) listeners.set(event, new Set());
+      listeners.get(event)!.add(Number(args.handler));
       return nextId++;
     },
     "plugin:event|unlisten": () => null,
@@ -46,7 +48,7 @@ function standInHost() {
   };
   w.__VERIV__ = {
     label: "main",
-    invoke: (cmd: string, args: unknown) => {
+    invoke: (cmd: string, args: HostCall["args"]) => {
       calls.push({ cmd, args });
       return commands[cmd] ? Promise.resolve(commands[cmd](args)) : Promise.reject("Command " + cmd + " not found");
     },
@@ -63,7 +65,7 @@ function standInHost() {
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const hostCalls = (page: Page, prefix: string) =>
   page.evaluate(
-    (p) => ((window as any).__hostCalls as Array<{ cmd: string; args: any }>).filter((c) => c.cmd.startsWith(p)),
+    (p) => (window as unknown as TestWindow).__hostCalls.filter((c) => c.cmd.startsWith(p)),
     prefix,
   );
 /** The shortcuts named by the recorded host commands that begin with `prefix`. */
@@ -130,9 +132,9 @@ describe("settings and push-to-talk in the browser", () => {
   });
 
   test("the host's press and release do the same, and neither flashes the overlay", async () => {
-    await page.evaluate(() => (window as any).__hostEmit("ptt-press"));
+    await page.evaluate(() => (window as unknown as TestWindow).__hostEmit("ptt-press"));
     await eventually(() => ownTileMuted(page)).toBe(false);
-    await page.evaluate(() => (window as any).__hostEmit("ptt-release"));
+    await page.evaluate(() => (window as unknown as TestWindow).__hostEmit("ptt-release"));
     await eventually(() => ownTileMuted(page)).toBe(true);
     expect(await hostCalls(page, "show_mute_overlay")).toEqual([]);
   });

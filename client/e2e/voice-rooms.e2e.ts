@@ -6,6 +6,7 @@ import { afterAll, describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { speechLikeWavFile } from "./voiceServers";
 import { voiceSuite } from "./voiceSuite";
+import type { TestWindow } from "./testWindow";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.10";
@@ -26,7 +27,7 @@ const { signIn } = voiceSuite({
 
 /** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
-const toasts = (page: Page) => page.evaluate(() => (window as any).__toasts as string[]);
+const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
 const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 
 /** Peak deviation from silence (0…128) of an element's audio over a while, through an AnalyserNode. */

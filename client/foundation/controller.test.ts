@@ -12,8 +12,8 @@ const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5
 class FakeSocket {
   connected = false;
   active = true;
-  handlers = new Map<string, Array<(...args: any[]) => void>>();
-  on(event: string, handler: (...args: any[]) => void) {
+  handlers = new Map<string, Array<(...args: unknown[]) => void>>();
+  on(event: string, handler: (...args: unknown[]) => void) {
     this.handlers.set(event, [...(this.handlers.get(event) ?? []), handler]);
     return this;
   }

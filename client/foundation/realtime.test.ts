@@ -11,10 +11,10 @@ class FakeSocket {
   /** False once the server refused the handshake: the protocol stops trying. */
   active = true;
   id = "sock-1";
-  handlers = new Map<string, Array<(...args: any[]) => void>>();
+  handlers = new Map<string, Array<(...args: unknown[]) => void>>();
   emitted: Array<[string, unknown]> = [];
   connectCalls = 0;
-  on(event: string, handler: (...args: any[]) => void) {
+  on(event: string, handler: (...args: unknown[]) => void) {
     this.handlers.set(event, [...(this.handlers.get(event) ?? []), handler]);
     return this;
   }

@@ -10,6 +10,7 @@ export const WAKE_RECONNECT_DELAY_MS = 100;
 /** After the server refused the handshake: the protocol gives up, so the channel tries again itself. */
 export const REFUSED_RETRY_DELAY_MS = 5000;
 
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- the events are read field by field by each feature
 export type Payload = Record<string, any>;
 
 export interface RealtimeCallbacks {

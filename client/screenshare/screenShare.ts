@@ -32,8 +32,8 @@ export type StartResult =
 export interface SignalSocket {
   readonly connected: boolean;
   emit(event: string, payload: unknown): unknown;
-  on(event: string, handler: (payload: any) => void): unknown;
-  off(event: string, handler: (payload: any) => void): unknown;
+  on(event: string, handler: (payload: never) => void): unknown;
+  off(event: string, handler: (payload: never) => void): unknown;
 }
 
 export interface ScreenShareDeps {
@@ -92,7 +92,7 @@ export class ScreenShare {
   /** Each capture prompt lives until the next clean-up: one granted after it is thrown away. */
   private readonly captures = new Succession();
   private readonly log: (...args: unknown[]) => void;
-  private readonly handlers: Record<string, (payload: any) => void>;
+  private readonly handlers: Record<string, (payload: never) => void>;
 
   constructor(private readonly deps: ScreenShareDeps) {
     this.log = deps.log ?? ((...args) => console.log(...args));

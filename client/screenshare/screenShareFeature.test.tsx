@@ -165,7 +165,7 @@ describe("the viewer above the voice room", () => {
     let fullscreenElement: Element | null = null;
     Object.defineProperty(document, "fullscreenElement", { configurable: true, get: () => fullscreenElement });
     const enter = vi.fn(async function (this: Element) {
-      fullscreenElement = this;
+      fullscreenElement = this; // eslint-disable-line @typescript-eslint/no-this-alias -- the element asked to go full screen
       document.dispatchEvent(new Event("fullscreenchange"));
     });
     const exit = vi.fn(async () => {

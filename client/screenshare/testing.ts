@@ -1,22 +1,28 @@
 // Fakes at the edges of screen sharing: the realtime socket, capture streams and peer connections.
 import type { SignalSocket } from "./screenShare";
 
+interface SentSignal {
+  targetUserId: string | number;
+  candidate: RTCIceCandidateInit;
+  [field: string]: unknown;
+}
+
 /** Plays the club server: records emits, delivers events to the handlers the module registered. */
 export class FakeSocket implements SignalSocket {
   connected = true;
-  emitted: Array<[string, any]> = [];
-  private handlers = new Map<string, Set<(payload: any) => void>>();
+  emitted: Array<[string, unknown]> = [];
+  private handlers = new Map<string, Set<(payload: never) => void>>();
 
   emit(event: string, payload: unknown) {
     this.emitted.push([event, payload]);
     return this;
   }
-  on(event: string, handler: (payload: any) => void) {
+  on(event: string, handler: (payload: never) => void) {
     if (!this.handlers.has(event)) this.handlers.set(event, new Set());
     this.handlers.get(event)!.add(handler);
     return this;
   }
-  off(event: string, handler: (payload: any) => void) {
+  off(event: string, handler: (payload: never) => void) {
     this.handlers.get(event)?.delete(handler);
     return this;
   }
@@ -32,13 +38,14 @@ export class FakeSocket implements SignalSocket {
     return this;
   }
   fire(event: string, payload?: unknown) {
-    for (const handler of [...(this.handlers.get(event) ?? [])]) handler(payload);
+    for (const handler of [...(this.handlers.get(event) ?? [])]) handler(payload as never);
   }
   listenerCount() {
     return [...this.handlers.values()].reduce((sum, set) => sum + set.size, 0);
   }
-  sent(event: string) {
-    return this.emitted.filter(([name]) => name === event).map(([, payload]) => payload);
+  /** The payloads of the `event`s sent, read as the signalling payloads that address a peer. */
+  sent(event: string): SentSignal[] {
+    return this.emitted.filter(([name]) => name === event).map(([, payload]) => payload as SentSignal);
   }
 }
 

@@ -91,10 +91,12 @@ const keyUp = (key: string, held: KeyboardEventInit = {}) =>
 const mouseDown = (button: number) =>
   act(() => void window.dispatchEvent(new MouseEvent("mousedown", { button, cancelable: true })));
 /** The description of the row whose label is `label` (the n-th such row). */
-const rowDescription = (root: Element, label: string, n = 0) =>
-  [...root.querySelectorAll(".setting-row")]
-    .filter((row) => row.querySelector(".setting-label")?.textContent === label)
-    [n]?.querySelector(".setting-description")?.textContent ?? null;
+const rowDescription = (root: Element, label: string, n = 0) => {
+  const rows = [...root.querySelectorAll(".setting-row")].filter(
+    (row) => row.querySelector(".setting-label")?.textContent === label,
+  );
+  return rows[n]?.querySelector(".setting-description")?.textContent ?? null;
+};
 
 async function openDialog(stored: Record<string, string> = {}) {
   const ctx = mount(stored);
