@@ -1,8 +1,4 @@
-// Lint rules for the client. The layer rules below keep the import graph one-way:
-//   foundation/      contracts, store, timers, wire types: imports no feature and no view
-//   shell/ui/        shared view primitives: the only part of shell/ a feature may import
-//   vede/ voice/ screenshare/   features: foundation/ and shell/ui/, never each other's internals
-//   the rest of shell/          the composition root
+// Lint rules for the client. The layer rules at the end keep the import graph one-way (see README.md).
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import { importX, createNodeResolver } from "eslint-plugin-import-x";
@@ -23,4 +19,35 @@ export default tseslint.config(
       "prefer-const": ["error", { ignoreReadBeforeAssign: true }],
     },
   },
+  {
+    // Tests may mount several features together; what they test is still one folder's code.
+    files: ["**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "import-x/no-restricted-paths": [
+        "error",
+        {
+          basePath: import.meta.dirname,
+          zones: [
+            layer("foundation", ["shell", "vede", "voice", "screenshare"]),
+            layer("shell/ui", ["shell", "vede", "voice", "screenshare"], ["shell/ui"]),
+            layer("voice", ["shell", "vede", "screenshare"], ["shell/ui"]),
+            layer("vede", ["shell", "screenshare"], ["shell/ui"]),
+            layer("screenshare", ["shell", "vede", "voice"], ["shell/ui"]),
+            layer("shell/settings", ["shell", "vede", "screenshare"], ["shell/ui", "shell/settings"]),
+          ].flat(),
+        },
+      ],
+    },
+  },
 );
+
+/** The zones that keep `folder` from importing the `banned` folders, but for the `allowed` folders inside them. */
+function layer(folder, banned, allowed = []) {
+  return banned.map((from) => ({
+    target: `./${folder}`,
+    from: `./${from}`,
+    except: allowed.filter((inside) => inside.startsWith(`${from}/`)).map((inside) => `./${inside.slice(from.length + 1)}`),
+    message: `${folder}/ may not import ${from}/${from === "shell" ? ` but ${allowed.join("/, ")}/` : ""}: see client/README.md.`,
+  }));
+}

@@ -20,6 +20,7 @@ import type {
   Region,
   SharedState,
 } from "./features";
+import type { FeatureMap } from "./contracts";
 import { host as realHost, type Host } from "./host";
 import { createRealtime, EVENT_CALLBACKS, type Connect, type Payload, type Realtime, type RealtimeCallbacks } from "./realtime";
 import { createSession, type Session } from "./session";
@@ -175,7 +176,7 @@ export function createApp(options: AppOptions = {}): App {
     sounds,
     host,
     shared,
-    feature: <T extends Feature>(slot: FeatureSlot) => features.find((f) => f.slot === slot) as T | undefined,
+    feature: <S extends FeatureSlot>(slot: S) => features.find((f): f is FeatureMap[S] => f.slot === slot),
   };
   for (const factory of options.features ?? []) features.push(factory(context));
 

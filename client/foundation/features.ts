@@ -17,6 +17,7 @@
  */
 import type { ComponentType } from "preact";
 import type { Api } from "./api";
+import type { FeatureMap } from "./contracts";
 import type { ServerConfig } from "./discovery";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
@@ -83,8 +84,8 @@ export interface FeatureContext {
   sounds: Sounds;
   host: Host;
   shared: Store<SharedState>;
-  /** A feature created earlier in the list, or undefined. */
-  feature<T extends Feature = Feature>(slot: FeatureSlot): T | undefined;
+  /** A feature created earlier in the list, as the others see it (see ./contracts.ts), or undefined. */
+  feature<S extends FeatureSlot>(slot: S): FeatureMap[S] | undefined;
 }
 
 export interface Feature {

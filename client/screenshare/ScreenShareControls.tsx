@@ -1,12 +1,11 @@
 // The share button of the voice bar and the warning box above the bar's buttons.
 import type { Store } from "../foundation/store";
-import { useStore } from "../shell/useStore";
-import { Warning } from "../voice/icons";
-import { Monitor, MonitorOff } from "./icons";
+import { useStore } from "../shell/ui/useStore";
 import type { ScreenShareState } from "./screenShare";
 import { shareButtonView, type ShareButton } from "./shareButton";
 import { TEXTS } from "./texts";
 import "./screenshare.css";
+import { Monitor, MonitorOff, Warning } from "../shell/ui/icons";
 
 export interface ScreenShareControlsProps {
   store: Store<ScreenShareState>;

@@ -2,11 +2,11 @@
 // or a slim bar while collapsed.
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { Store } from "../foundation/store";
-import { useStore } from "../shell/useStore";
-import { Eye, EyeOff, Maximize, Minimize, Monitor } from "./icons";
+import { useStore } from "../shell/ui/useStore";
 import type { ScreenShareState } from "./screenShare";
 import { TEXTS } from "./texts";
 import "./screenshare.css";
+import { Eye, EyeOff, Maximize, Minimize, Monitor } from "../shell/ui/icons";
 
 export function ScreenShareViewer({ store }: { store: Store<ScreenShareState> }) {
   const { remoteStream, sharerInfo } = useStore(store);

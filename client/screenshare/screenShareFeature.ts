@@ -1,13 +1,10 @@
 // Screen sharing plugged into the application: it follows the rooms feature's active room and the
 // realtime channel's handle, and gives the room panel its viewer and the voice bar its share button.
+import { activeRoom, type ListedParticipant, type ScreenSharePanelParts } from "../foundation/contracts";
 import type { Feature, FeatureFactory } from "../foundation/features";
 import { createStore, type Store } from "../foundation/store";
 import { realTimers, type Timers } from "../foundation/timers";
 import { sameId, type Id } from "../foundation/api/wire";
-import { activeRoom } from "../vede/roomList";
-import type { ParticipantEntry } from "../vede/roomRecord";
-import type { ScreenSharePanelParts } from "../vede/RoomPanel";
-import type { RoomsFeature } from "../vede/roomsFeature";
 import { DEFAULT_ICE_SERVERS, ScreenShare, type ScreenShareDeps, type SignalSocket } from "./screenShare";
 import { shareViews } from "./views";
 import { ShareButton } from "./shareButton";
@@ -41,7 +38,7 @@ export interface ScreenShareFeatureOptions {
  * The user ids of the people in the room, when its participant records tell them: LiveKit identities are
  * user ids only if the player's own identity is his guest id. Otherwise nothing is known of departures.
  */
-function presentViewers(participants: ParticipantEntry[], guestId: Id | null): ReadonlySet<string> | null {
+function presentViewers(participants: ListedParticipant[], guestId: Id | null): ReadonlySet<string> | null {
   const identities = participants.map((participant) => participant.identity);
   const own = participants.find((participant) => participant.isVeriv)?.identity;
   if (own === undefined || !sameId(guestId, own) || identities.some((identity) => typeof identity !== "string")) return null;
@@ -52,7 +49,7 @@ export const createScreenShareFeature =
   (options: ScreenShareFeatureOptions = {}): FeatureFactory =>
   (ctx) => {
     const win = options.win ?? window;
-    const rooms = ctx.feature<RoomsFeature>("rooms");
+    const rooms = ctx.feature("rooms");
     const screenShare = new ScreenShare({
       guestId: () => ctx.session.state.get().guest?.id ?? null,
       getDisplayMedia: options.getDisplayMedia ?? ((constraints) => navigator.mediaDevices.getDisplayMedia(constraints)),

@@ -1,6 +1,6 @@
 // The room panel's parts of screen sharing: the viewer above the voice room and the voice bar's controls.
 import type { Store } from "../foundation/store";
-import type { ScreenSharePanelParts } from "../vede/RoomPanel";
+import type { ScreenSharePanelParts } from "../foundation/contracts";
 import type { ScreenShare } from "./screenShare";
 import { ScreenShareControls } from "./ScreenShareControls";
 import { ScreenShareViewer } from "./ScreenShareViewer";

@@ -4,7 +4,7 @@ import { LoadingScreen } from "./layout/LoadingScreen";
 import { MainLayout } from "./layout/MainLayout";
 import { ToastView } from "./layout/Toast";
 import { LoginScreen } from "./login/LoginScreen";
-import { useStore } from "./useStore";
+import { useStore } from "./ui/useStore";
 import { ViewBoundary } from "./ViewBoundary";
 
 export type TopView = "loading" | "login" | "main";

@@ -2,7 +2,7 @@ import { render } from "preact";
 import { createApp } from "../foundation/controller";
 import { App } from "./App";
 import { FEATURES } from "./features";
-import { watchWindowActivity } from "./windowActivity";
+import { watchWindowActivity } from "./ui/windowActivity";
 import "../documents/style.css";
 
 /**

@@ -2,11 +2,10 @@
 // the one action on the right.
 import { useEffect, useRef } from "preact/hooks";
 import type { Id, LfgPost } from "../foundation/api/wire";
-import { Cross } from "../voice/icons";
 import { cardAction, type Board, type BoardState } from "./board";
-import { Check, Lock } from "./boardIcons";
 import { playersShown, visibilityBadge } from "./lfgPost";
 import { TEXTS } from "./texts";
+import { Check, Cross, Lock } from "../shell/ui/icons";
 
 export interface BoardPostCardProps {
   post: LfgPost;

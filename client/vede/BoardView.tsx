@@ -2,14 +2,13 @@
 // "Создать пост", then the post cards.
 import { useEffect, useRef } from "preact/hooks";
 import { useMenuKeys, useShownWhole } from "../shell/ui/menu";
-import { useStore } from "../shell/useStore";
-import { Chevron, Cross, Plus } from "../voice/icons";
+import { useStore } from "../shell/ui/useStore";
 import { BoardPostCard } from "./BoardPostCard";
 import { filterPosts, gameSuggestions } from "./boardFilter";
 import type { BoardFeature } from "./boardFeature";
-import { Search, Users } from "./boardIcons";
 import { SCOPES, scopeLabel } from "./lfgPost";
 import "./board.css";
+import { Chevron, Cross, Plus, Search, Users } from "../shell/ui/icons";
 
 /** Focus leaving a widget for somewhere outside it; the widget's own menu does not count. */
 const leavesWidget = (event: FocusEvent) =>

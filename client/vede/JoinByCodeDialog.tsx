@@ -1,6 +1,6 @@
 // The join-by-code dialog; its field is the first thing in it, so it has the focus on opening.
 import { Modal } from "../shell/ui/Modal";
-import { useStore } from "../shell/useStore";
+import { useStore } from "../shell/ui/useStore";
 import { ROOM_CODE_LENGTH, sanitizeRoomCode } from "./roomRecord";
 import type { RoomsFeature } from "./roomsFeature";
 

@@ -1,6 +1,6 @@
 // The create-post dialog; its fields live in the board's draft and stay while it is closed.
 import { Modal } from "../shell/ui/Modal";
-import { useStore } from "../shell/useStore";
+import { useStore } from "../shell/ui/useStore";
 import type { BoardFeature } from "./boardFeature";
 import { GAMES, OTHER_GAME, TEAM_SIZES, VISIBILITIES, type LfgVisibility } from "./lfgPost";
 import "./board.css";

@@ -1,14 +1,14 @@
 // The sidebar's member section: the club's other online members, each with a way into their room.
-import { useStore } from "../shell/useStore";
-import { avatarLetter } from "../shell/layout/avatar";
-import { statusLabel } from "../shell/layout/statuses";
-import { FloatingTooltip } from "../shell/layout/Tooltip";
+import { useStore } from "../shell/ui/useStore";
+import { avatarLetter } from "../shell/ui/avatar";
+import { statusLabel } from "../shell/ui/statuses";
+import { FloatingTooltip } from "../shell/ui/Tooltip";
 import { isContextMenuKey, menuPointUnder } from "../shell/ui/menu";
 import type { Store } from "../foundation/store";
-import { Chevron, Join } from "../voice/icons";
 import type { MemberList, MemberStatus } from "./memberList";
 import { TEXTS } from "./texts";
 import "./members.css";
+import { Chevron, Join } from "../shell/ui/icons";
 
 // A map, not an object: a status such as "constructor" must not find an inherited member.
 const DOT_COLORS = new Map<string, string>([

@@ -1,8 +1,8 @@
 // Room chat under the voice room view.
-import { useStore } from "../shell/useStore";
-import { Chat, Send, Speaker, SpeakerOff } from "../voice/icons";
+import { useStore } from "../shell/ui/useStore";
 import { CHAT_INPUT_LIMIT, type RoomChat } from "./roomChat";
 import { TEXTS } from "./texts";
+import { Chat, Send, Speaker, SpeakerOff } from "../shell/ui/icons";
 
 export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string }) {
   const state = useStore(chat.store);

@@ -1,9 +1,9 @@
 // The room context menu: join a club member's room, or close an owned game or private room.
 import type { ContextMenu } from "../foundation/features";
-import { useStore } from "../shell/useStore";
+import { useStore } from "../shell/ui/useStore";
 import { useInsideWindow, useMenuKeys } from "../shell/ui/menu";
-import { Join, Trash } from "../voice/icons";
 import type { RoomContextTarget, RoomsFeature } from "./roomsFeature";
+import { Join, Trash } from "../shell/ui/icons";
 
 interface MenuItem {
   text: string;

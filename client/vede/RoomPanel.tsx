@@ -1,22 +1,15 @@
 // The room card at the top of the room panel: title, countdown, connection badge,
 // and the voice room view with its chat, or the invitation to connect.
-import type { ComponentType } from "preact";
-import type { Feature } from "../foundation/features";
-import { useStore } from "../shell/useStore";
-import { Clock, Mic, MicOff } from "../voice/icons";
+import { useStore } from "../shell/ui/useStore";
 import { VoiceRoomView } from "../voice/VoiceRoomView";
 import { activeRoom } from "./roomList";
 import { RoomChatView } from "./RoomChatView";
 import { countdownView, panelTitle } from "./panelText";
-import type { AudioSettingsSource, RoomsFeature } from "./roomsFeature";
+import type { RoomsFeature } from "./roomsFeature";
 import { createStore } from "../foundation/store";
+import { Clock, Mic, MicOff } from "../shell/ui/icons";
 
 const NO_PLAYER_VOLUMES = createStore({ volumes: {} });
-
-/** What screen sharing adds when it is plugged in: the viewer above the voice room, the bar's share button. */
-export interface ScreenSharePanelParts {
-  panelViews: { Viewer: ComponentType; Controls: ComponentType };
-}
 
 export function RoomPanel({ feature }: { feature: RoomsFeature }) {
   const rooms = useStore(feature.roomList.store);
@@ -27,11 +20,10 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
   const countdown = countdownView(room, shared.roomTimerMs);
   // An entry without a token (parked, restored) is listed but not connected: its button reconnects it.
   const live = room && room.token && connection && roomId === room.id;
-  const playerVolumes = (feature.ctx.feature("settings") as (Feature & Partial<AudioSettingsSource>) | undefined)
-    ?.playerVolumes;
+  const playerVolumes = feature.ctx.feature("settings")?.playerVolumes;
   const { volumes } = useStore(playerVolumes?.state ?? NO_PLAYER_VOLUMES);
-  const screenShare = (feature.ctx.feature("screenshare") as (Feature & Partial<ScreenSharePanelParts>) | undefined)
-    ?.panelViews;
+  // Screen sharing, when it is plugged in: the viewer above the voice room, the bar's share button.
+  const screenShare = feature.ctx.feature("screenshare")?.panelViews;
 
   return (
     <div class="room-container">

@@ -1,13 +1,13 @@
 // The sidebar's room section: the own-room item, the other entries, the "+" menu.
 import type { JSX } from "preact";
-import { useStore } from "../shell/useStore";
-import { FloatingTooltip } from "../shell/layout/Tooltip";
+import { useStore } from "../shell/ui/useStore";
+import { FloatingTooltip } from "../shell/ui/Tooltip";
 import { isContextMenuKey, menuPointUnder, useMenuKeys } from "../shell/ui/menu";
-import { Chevron, Copy, Cross, Key, Plus } from "../voice/icons";
 import { participantCountText } from "./panelText";
 import { MAX_ROOMS, personalRoomName, sidebarRoomName, type RoomRecord } from "./roomRecord";
 import type { RoomsFeature } from "./roomsFeature";
 import "./rooms.css";
+import { Chevron, Copy, Cross, Key, Plus } from "../shell/ui/icons";
 
 const stop = (event: Event) => event.stopPropagation();
 

@@ -1,6 +1,7 @@
 // The board feature: the looking-for-group board wired to the controller, the session and the
 // rooms feature's room list.
 import type { Api } from "../foundation/api";
+import type { BoardPosts } from "../foundation/contracts";
 import type { ConfirmOptions, Feature, FeatureFactory } from "../foundation/features";
 import type { Session } from "../foundation/session";
 import { realTimers, type Timers } from "../foundation/timers";
@@ -8,7 +9,7 @@ import type { ShowToast } from "../foundation/toast";
 import { Board, type BoardDeps } from "./board";
 import { boardViews } from "./boardViews";
 import type { RoomList } from "./roomList";
-import type { BoardPosts, RoomsFeature } from "./roomsFeature";
+import { roomsFeatureOf, type RoomsFeature } from "./roomsFeature";
 
 export interface BoardFeature extends Feature, BoardPosts {
   slot: "board";
@@ -57,7 +58,7 @@ export function boardDeps(sources: BoardSources): BoardDeps {
 export const createBoardFeature =
   (): FeatureFactory =>
   (ctx) => {
-    const rooms = ctx.feature<RoomsFeature>("rooms");
+    const rooms = roomsFeatureOf(ctx);
     if (!rooms) throw new Error("The board needs the rooms feature listed before it");
     const { api, session, showToast, confirm } = ctx;
     const board = new Board(boardDeps({ api, session, roomList: rooms.roomList, showToast, confirm }));

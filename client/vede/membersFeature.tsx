@@ -4,7 +4,7 @@ import { createStore, type Store } from "../foundation/store";
 import { realTimers, type Timers } from "../foundation/timers";
 import { MemberList } from "./memberList";
 import { MemberSection } from "./MemberSection";
-import type { RoomsFeature } from "./roomsFeature";
+import { roomsFeatureOf } from "./roomsFeature";
 
 export interface MembersFeature extends Feature {
   slot: "members";
@@ -28,7 +28,7 @@ export const createMembersFeature =
     follow();
 
     const ui = createStore({ sectionExpanded: true });
-    const rooms = ctx.feature<RoomsFeature>("rooms");
+    const rooms = roomsFeatureOf(ctx);
     const joinMember = (id: string | number, name: string) => void rooms?.roomList.joinVedeMemberRoom(id, name);
     const openMenu = (x: number, y: number, memberId: string | number, memberName: string) =>
       ctx.shared.set({ contextMenu: { x, y, target: { kind: "member", memberId, memberName } } });

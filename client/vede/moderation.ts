@@ -1,15 +1,11 @@
 // What an owner can do to a room and the people in it.
 import { errorText, failureOf, type Reply } from "../foundation/api/http";
+import type { OwnPostCandidate } from "../foundation/contracts";
 import type { ShowToast } from "../foundation/toast";
 import type { RoomList } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
 
 /** The fields of a looking-for-group post this module reads. */
-export interface OwnPostCandidate {
-  id: string | number;
-  guest_id: string | number;
-  room_name?: string;
-}
 
 export interface ModerationDeps {
   roomList: RoomList;

@@ -17,6 +17,7 @@ import type { VoiceTokenResult } from "../foundation/api/livekit";
 import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
 import type { ShowToast } from "../foundation/toast";
+import { activeRoom } from "../foundation/contracts";
 
 export interface RoomListState {
   rooms: RoomRecord[];
@@ -59,9 +60,7 @@ export const EMPTY_ROOM_LIST: RoomListState = {
 
 export type NextActive = "first" | "none";
 
-export function activeRoom(state: RoomListState): RoomRecord | null {
-  return state.rooms.find((room) => room.id === state.activeRoomId) ?? null;
-}
+export { activeRoom };
 
 /**
  * One join under way: it belongs to the session it began in, and it may make its room active only while it

@@ -1,32 +1,19 @@
 // The rooms feature: the room list, the voice connection of the active room,
 // moderation, the room status poller and the room chat, wired to the controller.
 import { readCount } from "../foundation/api/wire";
+import type { VoiceRoomSettings } from "../foundation/contracts";
 import type { Feature, FeatureContext, FeatureFactory } from "../foundation/features";
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
 import { playTone } from "../voice/tones";
-import type { PlayerVolumes } from "../voice/playerVolumes";
-import { VoiceRoomConnection, type VoiceRoomDeps, type VoiceRoomSettings } from "../voice/voiceRoomConnection";
+import { VoiceRoomConnection, type VoiceRoomDeps } from "../voice/voiceRoomConnection";
 import { VoiceSession } from "../voice/voiceSession";
-import { Moderation, type OwnPostCandidate } from "./moderation";
+import { Moderation } from "./moderation";
 import { RoomChat } from "./roomChat";
 import { RoomList, activeRoom } from "./roomList";
 import type { RoomId } from "./roomRecord";
 import { RoomStatusWatch, type StatusRequest } from "./roomStatusPoller";
 import { roomsViews } from "./views";
-
-/** What the board feature offers for closing an owned game room (its own post comes off the board). */
-export interface BoardPosts {
-  posts(): OwnPostCandidate[];
-  removePost(postId: string | number): void;
-}
-
-/** What the settings feature offers to the voice room: devices, noise suppression, volumes and the mode. */
-export interface AudioSettingsSource {
-  audioSettings: Store<VoiceRoomSettings>;
-  /** The players' own volumes, set from their tiles. */
-  playerVolumes?: PlayerVolumes;
-}
 
 /** Right-clicked thing of the room context menu; the member list opens it with a member target. */
 export type RoomContextTarget =
@@ -50,6 +37,10 @@ export interface RoomsFeature extends Feature {
   ctx: FeatureContext;
 }
 
+/** The rooms feature of each application: the board and the member list beside it use all of it. */
+const created = new WeakMap<FeatureContext, RoomsFeature>();
+export const roomsFeatureOf = (ctx: FeatureContext): RoomsFeature | undefined => created.get(ctx);
+
 export const DEFAULT_AUDIO_SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
 
 export interface RoomsFeatureOptions {
@@ -64,9 +55,8 @@ export const createRoomsFeature =
     const sessionState = () => ctx.session.state.get();
     const token = () => sessionState().token;
     const storage = options.storage ?? window.localStorage;
-    const board = () => ctx.feature("board") as (Feature & Partial<BoardPosts>) | undefined;
-    const audioSettings = () =>
-      (ctx.feature("settings") as (Feature & Partial<AudioSettingsSource>) | undefined)?.audioSettings;
+    const board = () => ctx.feature("board");
+    const audioSettings = () => ctx.feature("settings")?.audioSettings;
 
     let chat: RoomChat | null = null;
     const roomList = new RoomList({
@@ -128,8 +118,8 @@ export const createRoomsFeature =
       mute: (identity, room) => ctx.api.livekit.mute(token() ?? "", identity, room),
       deleteGameRoom: (id) => ctx.api.gamerooms.close(token() ?? "", id),
       deleteLfgPost: (id) => ctx.api.lfg.close(token() ?? "", id),
-      posts: () => board()?.posts?.() ?? [],
-      removePost: (id) => board()?.removePost?.(id),
+      posts: () => board()?.posts() ?? [],
+      removePost: (id) => board()?.removePost(id),
       showToast: ctx.showToast,
     });
 
@@ -215,5 +205,6 @@ export const createRoomsFeature =
       },
     };
     feature.views = roomsViews(feature);
+    created.set(ctx, feature);
     return feature;
   };

@@ -1,8 +1,8 @@
 // A player's own volume on a remote tile: a small button that opens a slider of 0…200 % and a reset.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { DEFAULT_VOLUME, MAX_VOLUME } from "./audioSettings";
-import { Speaker } from "./icons";
 import { TEXTS } from "./texts";
+import { Speaker } from "../shell/ui/icons";
 
 export interface PlayerVolumeProps {
   name: string;

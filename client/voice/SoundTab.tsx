@@ -1,18 +1,18 @@
 // The "Звук" tab: devices, volumes, the transmission mode, the two hotkeys and noise suppression.
-import { Cross } from "./icons";
-import { useStore } from "../shell/useStore";
+import { useStore } from "../shell/ui/useStore";
 import type { AudioDevice, AudioSettings, VolumeKind } from "./audioSettings";
 import { DEFAULT_DEVICE } from "./audioSettings";
 import type { HotkeyKind } from "./hotkeyRules";
 import type { Hotkeys } from "./hotkeys";
-import { SettingRow, Toggle } from "../shell/settings/settingsControls";
-import { isWindowActive } from "../shell/windowActivity";
+import { SettingRow, Toggle } from "../shell/ui/settingsControls";
+import { isWindowActive } from "../shell/ui/windowActivity";
 import { useEffect, useState } from "preact/hooks";
 import { MicCheck, type MicCheckDeps } from "./micCheck";
 import { browserMedia } from "./microphone";
 import { loadNoiseSuppressor } from "./noiseSuppressor";
 import { TEXTS } from "./texts";
 import "./voice.css";
+import { Cross } from "../shell/ui/icons";
 
 export const MODE_VOICE = "voice";
 export const MODE_PTT = "ptt";

@@ -2,11 +2,11 @@
 import { useEffect, useState } from "preact/hooks";
 import type { ComponentChildren } from "preact";
 import { participantAvatarLetter, participantStatusText, type ParticipantRecord } from "./participants";
-import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "./icons";
 import { volumeOf, type PlayerVolumeMap } from "./playerVolumes";
 import { PlayerVolumeControl } from "./PlayerVolumeControl";
 import type { VoiceRoomConnection, VoiceRoomState } from "./voiceRoomConnection";
 import "./voice.css";
+import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "../shell/ui/icons";
 
 export const MUTE_HINT = "Заглушить участника (он сможет включить микрофон обратно)";
 export const KICK_HINT = "Выгнать из комнаты (участник не сможет вернуться до перезапуска комнаты)";

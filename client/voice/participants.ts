@@ -1,5 +1,5 @@
 // Participant records of a voice room, built from whatever the LiveKit room reports.
-import { avatarLetter } from "../shell/layout/avatar";
+import { avatarLetter } from "../shell/ui/avatar";
 
 export interface ParticipantRecord {
   identity: string;

@@ -1,13 +1,13 @@
 // The volume of each player, remembered by nickname across runs: 0…200 % on top of the output volume.
 // Only volumes other than 100 % are stored.
+import type { PlayerVolumeMap } from "../foundation/contracts";
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
 import { DEFAULT_VOLUME, MAX_VOLUME } from "./audioSettings";
 
 export const PLAYER_VOLUMES_KEY = "playerVolumes";
 
-/** Nickname → percent. */
-export type PlayerVolumeMap = Readonly<Record<string, number>>;
+export type { PlayerVolumeMap };
 
 /** The nickname a participant's display name carries, before a bracketed note (" [ПК 5]"). */
 export const nicknameOf = (name: string): string => name.split(" [")[0].trim();

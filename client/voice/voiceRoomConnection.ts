@@ -17,7 +17,7 @@ import {
 } from "./microphone";
 import { loadNoiseSuppressor, type SuppressorLoader } from "./noiseSuppressor";
 import { host as realHost, type Host } from "../foundation/host";
-import type { PlayerVolumeMap } from "./playerVolumes";
+import type { VoiceRoomSettings } from "../foundation/contracts";
 import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
 import { effectivePttKey, startPushToTalk } from "./pushToTalk";
 import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLevels, type RemoteAudioElements } from "./remoteAudio";
@@ -57,21 +57,7 @@ export interface VoiceRoomCallbacks {
   onParticipantLeave?: (identity: string) => void;
 }
 
-export interface VoiceRoomSettings {
-  micDeviceId?: string;
-  speakerDeviceId?: string;
-  noiseSuppression?: boolean;
-  /** Percent, 0…200. */
-  inputVolume: number;
-  /** Percent, 0…200. */
-  outputVolume: number;
-  /** Each player's own volume by nickname, on top of the output volume. */
-  playerVolumes?: PlayerVolumeMap;
-  /** Push-to-talk instead of an open microphone. */
-  pttMode?: boolean;
-  /** The push-to-talk combination; empty means the default. */
-  pttKey?: string;
-}
+export type { VoiceRoomSettings };
 
 export interface LocalMicrophoneTrack {
   mute(): Promise<unknown>;

@@ -1,8 +1,8 @@
 import type { App } from "../../foundation/controller";
-import { useStore } from "../useStore";
-import { avatarLetter } from "./avatar";
-import { ExitIcon, GearIcon, MicIcon, MicOffIcon } from "./icons";
+import { useStore } from "../ui/useStore";
+import { avatarLetter } from "../ui/avatar";
 import { StatusMenu } from "./StatusMenu";
+import { Exit, Gear, Mic, MicOff } from "../ui/icons";
 
 export function Header({ app }: { app: App }) {
   const session = useStore(app.session.state);
@@ -42,7 +42,7 @@ export function Header({ app }: { app: App }) {
               role="img"
               aria-label={micHint}
             >
-              {shared.micMuted ? <MicOffIcon /> : <MicIcon />}
+              {shared.micMuted ? <MicOff /> : <Mic />}
             </div>
           )}
           <div class="header-user">
@@ -60,10 +60,10 @@ export function Header({ app }: { app: App }) {
             aria-label="Настройки"
             onClick={() => app.shared.set({ settingsOpen: true })}
           >
-            <GearIcon />
+            <Gear size={18} />
           </button>
           <button class="header-btn logout" data-tooltip="Выйти" aria-label="Выйти" onClick={() => void app.signOut()}>
-            <ExitIcon />
+            <Exit size={18} />
           </button>
         </div>
       )}

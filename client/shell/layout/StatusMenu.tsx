@@ -2,9 +2,9 @@ import { useId } from "preact/hooks";
 import type { App } from "../../foundation/controller";
 import type { PresenceStatus } from "../../foundation/api/wire";
 import { useMenuKeys } from "../ui/menu";
-import { useStore } from "../useStore";
-import { ChevronIcon } from "./icons";
-import { STATUSES, statusColor, statusLabel } from "./statuses";
+import { useStore } from "../ui/useStore";
+import { STATUSES, statusColor, statusLabel } from "../ui/statuses";
+import { Chevron } from "../ui/icons";
 
 /** The header's status selector; a click outside it closes it (the controller's document click). */
 export function StatusMenu({ app }: { app: App }) {
@@ -27,7 +27,7 @@ export function StatusMenu({ app }: { app: App }) {
           {statusLabel(userStatus)}
         </span>
         <span class="status-dropdown-arrow">
-          <ChevronIcon />
+          <Chevron size={12} open />
         </span>
       </button>
       {statusMenuOpen && <StatusList app={app} current={userStatus} />}

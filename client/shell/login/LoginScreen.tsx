@@ -3,7 +3,7 @@ import type { JSX } from "preact";
 import type { Store } from "../../foundation/store";
 import type { ServerConfig } from "../../foundation/discovery";
 import { Modal } from "../ui/Modal";
-import { useStore } from "../useStore";
+import { useStore } from "../ui/useStore";
 import { createLoginModel, TEXTS, type LoginDeps, type LoginModel } from "./loginModel";
 
 const useFocusOnMount = () => {

@@ -1,8 +1,8 @@
 // The "Приложение" tab: start with Windows, close to the tray, and the version.
 import { CLIENT_VERSION } from "../../foundation/version";
-import { useStore } from "../useStore";
+import { useStore } from "../ui/useStore";
 import type { ApplicationSettings } from "./applicationSettings";
-import { SettingRow, Toggle } from "./settingsControls";
+import { SettingRow, Toggle } from "../ui/settingsControls";
 
 export function ApplicationTab({ application }: { application: ApplicationSettings }) {
   const state = useStore(application.state);

@@ -3,7 +3,7 @@
 import { useState } from "preact/hooks";
 import type { FeatureContext } from "../../foundation/features";
 import { Modal } from "../ui/Modal";
-import { useStore } from "../useStore";
+import { useStore } from "../ui/useStore";
 import { ApplicationTab } from "./ApplicationTab";
 import type { SettingsFeature } from "./settingsFeature";
 import { SoundTab } from "../../voice/SoundTab";

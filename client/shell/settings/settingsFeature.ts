@@ -1,15 +1,14 @@
 // The settings feature: the audio settings, hotkey and application settings modules, the global mute and
 // deafen shortcuts, the room owner's mute, and the settings dialog. It comes before the rooms feature,
 // which reads `audioSettings` for the voice room.
+import type { AudioSettingsSource, VoiceRoomSettings } from "../../foundation/contracts";
 import type { Feature, FeatureFactory } from "../../foundation/features";
 import type { KeyValueStore } from "../../foundation/storage";
 import { createStore, type Store } from "../../foundation/store";
-import type { AudioSettingsSource } from "../../vede/roomsFeature";
 import { AudioSettings, type MediaDevicesLike } from "../../voice/audioSettings";
 import { GlobalShortcuts, wantedShortcuts } from "../../voice/globalShortcuts";
 import { Hotkeys } from "../../voice/hotkeys";
 import { PlayerVolumes } from "../../voice/playerVolumes";
-import type { VoiceRoomSettings } from "../../voice/voiceRoomConnection";
 import { ApplicationSettings } from "./applicationSettings";
 import { settingsViews } from "./SettingsDialog";
 

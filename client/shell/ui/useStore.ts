@@ -1,5 +1,5 @@
 import { useEffect, useState } from "preact/hooks";
-import type { Store } from "../foundation/store";
+import type { Store } from "../../foundation/store";
 
 /** Renders again whenever the store changes. */
 export function useStore<T extends object>(store: Store<T>): T {

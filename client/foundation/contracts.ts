@@ -1,0 +1,87 @@
+// What the features offer each other through `ctx.feature(slot)`: the feature map and the contracts in it.
+// A feature implements its entry; the others see only the entry, never the feature's own modules.
+import type { ComponentType } from "preact";
+import type { Feature } from "./features";
+import type { Store } from "./store";
+
+/** Nickname → percent. */
+export type PlayerVolumeMap = Readonly<Record<string, number>>;
+
+/** What the voice room takes of the settings. */
+export interface VoiceRoomSettings {
+  micDeviceId?: string;
+  speakerDeviceId?: string;
+  noiseSuppression?: boolean;
+  /** Percent, 0…200. */
+  inputVolume: number;
+  /** Percent, 0…200. */
+  outputVolume: number;
+  /** Each player's own volume by nickname, on top of the output volume. */
+  playerVolumes?: PlayerVolumeMap;
+  /** Push-to-talk instead of an open microphone. */
+  pttMode?: boolean;
+  /** The push-to-talk combination; empty means the default. */
+  pttKey?: string;
+}
+
+/** The settings: devices, noise suppression, volumes and the mode for the voice room. */
+export interface AudioSettingsSource {
+  audioSettings: Store<VoiceRoomSettings>;
+  /** The players' own volumes, set from their tiles. */
+  playerVolumes?: {
+    readonly state: Store<{ volumes: PlayerVolumeMap }>;
+    setVolume(name: string, value: number): void;
+  };
+}
+
+/** A room of the room list as other features follow it; `token` is set while it is connected. */
+export interface ListedRoom {
+  id: string;
+  roomName: string;
+  token: string | null;
+}
+
+/** A participant of the active room as last reported. */
+export interface ListedParticipant {
+  identity?: string;
+  isVeriv?: boolean;
+}
+
+/** The room list: the rooms, the active one and its participants. */
+export interface RoomsSource {
+  roomList: {
+    readonly state: { rooms: ListedRoom[]; activeRoomId: string | null; participants: ListedParticipant[] };
+    readonly store: { subscribe(listener: () => void): () => void };
+  };
+}
+
+export function activeRoom<R extends ListedRoom>(state: { rooms: R[]; activeRoomId: string | null }): R | null {
+  return state.rooms.find((room) => room.id === state.activeRoomId) ?? null;
+}
+
+/** A post of the player's own, which closes with its game room. */
+export interface OwnPostCandidate {
+  id: string | number;
+  guest_id: string | number;
+  room_name?: string;
+}
+
+/** The board, for closing an owned game room (its own post comes off the board). */
+export interface BoardPosts {
+  posts(): OwnPostCandidate[];
+  removePost(postId: string | number): void;
+}
+
+/** Screen sharing in the room panel: the viewer above the voice room, the bar's share button. */
+export interface ScreenSharePanelParts {
+  panelViews: { Viewer: ComponentType; Controls: ComponentType };
+}
+
+/** Each slot's feature as the others see it. */
+export interface FeatureMap {
+  settings: Feature & AudioSettingsSource;
+  rooms: Feature & RoomsSource;
+  board: Feature & BoardPosts;
+  members: Feature;
+  screenshare: Feature & ScreenSharePanelParts;
+}
