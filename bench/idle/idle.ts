@@ -140,6 +140,21 @@ async function main() {
     await host.evaluate(click(".modal-overlay"));
     await host.waitUntil(`document.querySelector(".modal") === null`);
 
+    // One microphone open, first through RNNoise (suppression is on by default), then, after a new join
+    // with suppression off, without it: the difference is the suppressor's cost per active microphone.
+    await host.evaluate(click(".voice-btn.mute"));
+    await host.waitUntil(`document.querySelector(".participant-status")?.textContent !== "Микрофон выкл."`, SLOW);
+    await state("voice room, microphone open, RNNoise");
+    await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
+    await host.waitUntil(`document.querySelector(".modal") !== null`);
+    await host.evaluate(click(".toggle[aria-label='Подавление шума']"));
+    await host.evaluate(click(".modal-overlay"));
+    await host.evaluate(click(".voice-btn.disconnect"));
+    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+    await host.evaluate(click(".room-connect-btn"));
+    await host.waitUntil(`document.querySelectorAll(".participant").length === 2`, SLOW);
+    await state("voice room, microphone open, no RNNoise");
+
     await partner.context().close();
     await host.evaluate(click(".voice-btn.disconnect"));
     await host.waitUntil(`document.querySelector(".participant") === null`, SLOW);

@@ -82,13 +82,8 @@ export async function signedIn(
   return page;
 }
 
-/**
- * A voice-like signal as a WAV file, for `--use-file-for-fake-audio-capture`: syllables of 300 ms (a
- * harmonic tone whose pitch glides, under a smooth envelope) with 80 ms pauses. Chromium's built-in fake
- * microphone only beeps briefly, and a steady tone is taken away by noise suppression, so neither reaches
- * a server's speaker detection.
- */
-export function speechLikeWavFile(seconds = 6, sampleRate = 48000): string {
+/** A mono 16-bit WAV file in the temporary folder, sample by sample, for `--use-file-for-fake-audio-capture`. */
+export function wavFile(name: string, seconds: number, sample: (t: number) => number, sampleRate = 48000): string {
   const samples = seconds * sampleRate;
   const wav = Buffer.alloc(44 + samples * 2);
   wav.write("RIFF", 0);
@@ -103,23 +98,29 @@ export function speechLikeWavFile(seconds = 6, sampleRate = 48000): string {
   wav.writeUInt16LE(16, 34);
   wav.write("data", 36);
   wav.writeUInt32LE(samples * 2, 40);
-  const syllable = 0.3;
-  const period = 0.38;
-  let phase = 0;
   for (let i = 0; i < samples; i += 1) {
-    const t = i / sampleRate;
-    const within = t % period;
-    let value = 0;
-    if (within < syllable) {
-      const pitch = 120 + (within / syllable) * 100;
-      phase += (2 * Math.PI * pitch) / sampleRate;
-      const envelope = Math.sin((Math.PI * within) / syllable);
-      for (let k = 1; k <= 10; k += 1) value += Math.sin(k * phase) / k;
-      value *= envelope * 0.35;
-    }
-    wav.writeInt16LE(Math.round(Math.max(-1, Math.min(1, value)) * 32767), 44 + i * 2);
+    wav.writeInt16LE(Math.round(Math.max(-1, Math.min(1, sample(i / sampleRate))) * 32767), 44 + i * 2);
   }
-  const path = join(tmpdir(), `veriv-voice-speech-${process.pid}.wav`);
+  const path = join(tmpdir(), `veriv-${name}-${process.pid}.wav`);
   writeFileSync(path, wav);
   return path;
 }
+
+/** Syllables of 300 ms with 80 ms pauses: a harmonic tone whose pitch glides from 120 to 220 Hz, enveloped. */
+export function speechLike(t: number): number {
+  const syllable = 0.3;
+  const within = t % 0.38;
+  if (within >= syllable) return 0;
+  // The phase of a pitch rising linearly within the syllable: the integral of 120 + 100 * x / syllable.
+  const phase = 2 * Math.PI * (120 * within + (50 * within * within) / syllable);
+  const envelope = Math.sin((Math.PI * within) / syllable);
+  let value = 0;
+  for (let k = 1; k <= 10; k += 1) value += Math.sin(k * phase) / k;
+  return value * envelope * 0.35;
+}
+
+/**
+ * A voice-like signal as a WAV file. Chromium's built-in fake microphone only beeps briefly, and a steady
+ * tone is taken away by noise suppression, so neither reaches a server's speaker detection.
+ */
+export const speechLikeWavFile = (seconds = 6): string => wavFile("voice-speech", seconds, speechLike);

@@ -40,7 +40,7 @@ type TileProps = { participant: ParticipantRecord } & Pick<
 function Tile({ participant, isOwner, onKick, onMuteParticipant, playerVolumes = {}, onPlayerVolume }: TileProps) {
   const shownName = participant.isVeriv ? participant.name + " (ты)" : participant.name;
   return (
-    <div class={participant.isSpeaking ? "participant speaking" : "participant"}>
+    <div class={participant.isSpeaking ? "participant speaking" : "participant"} data-identity={participant.identity}>
       <div class="participant-avatar">{participantAvatarLetter(participant.name)}</div>
       <div class="participant-info">
         <div class="participant-name" title={shownName}>

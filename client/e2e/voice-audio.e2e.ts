@@ -1,0 +1,293 @@
+// What a listener's speakers get, measured: the output volume above 100 %, a player's own volume, the
+// sound tab's microphone check, and noise suppression on a noise-only and a tone-plus-noise microphone.
+// Speakers' microphones are generated WAV files fed as Chromium's fake capture.
+import { rmSync } from "node:fs";
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { launchVoiceBrowser, signedIn, speechLike, wavFile } from "./voiceServers";
+import { voiceSuite } from "./voiceSuite";
+
+// Own loopback addresses, apart from the other browser suites.
+const CLUB = "127.0.5.10";
+const STATIC = "127.0.5.200";
+
+/** White noise from a fixed seed, so every run hears the same. */
+function noise(seed: number): (t: number) => number {
+  let state = seed;
+  return () => {
+    state = (state * 1664525 + 1013904223) >>> 0;
+    return state / 2 ** 32 - 0.5;
+  };
+}
+const NOISE_AMPLITUDE = 0.3;
+const speech = wavFile("audio-speech", 6, speechLike);
+const noiseOnly = wavFile("audio-noise", 6, ((n) => (t: number) => NOISE_AMPLITUDE * n(t))(noise(7)));
+const speechInNoise = wavFile("audio-speech-noise", 6, ((n) => (t: number) => speechLike(t) + NOISE_AMPLITUDE * n(t))(noise(11)));
+afterAll(() => [speech, noiseOnly, speechInNoise].forEach((file) => rmSync(file, { force: true })));
+
+const { signIn, siteUrl } = voiceSuite({
+  club: CLUB,
+  static: STATIC,
+  clubName: "Клуб Громкость",
+  browserArgs: [`--use-file-for-fake-audio-capture=${speech}`],
+});
+
+/**
+ * Listens in on what the page plays: every node connected to a context's speakers is also fed to an
+ * analyser, and every element that starts playing is remembered. `__played(element)` then answers the
+ * RMS level that element gets to the speakers over `ms`: through its gain stage when it has one, else its
+ * stream at the element's volume. `__bands(element, ms)` gives the power below 1 kHz and from 4 to 12 kHz.
+ */
+function listenToSpeakers() {
+  const w = window as any;
+  const taps = new Map<HTMLMediaElement, AnalyserNode>();
+  const sourceOf = new WeakMap<AudioNode, HTMLMediaElement>();
+  w.__playing = [] as HTMLMediaElement[];
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
+    w.__playing.push(this);
+    return play.call(this);
+  };
+  const createSource = AudioContext.prototype.createMediaElementSource;
+  AudioContext.prototype.createMediaElementSource = function (this: AudioContext, element: HTMLMediaElement) {
+    const source = createSource.call(this, element);
+    sourceOf.set(source, element);
+    return source;
+  };
+  const connect = AudioNode.prototype.connect as (this: AudioNode, ...args: unknown[]) => unknown;
+  (AudioNode.prototype as any).connect = function (this: AudioNode, target: unknown, ...rest: unknown[]) {
+    const element = sourceOf.get(this);
+    if (element && target instanceof AudioNode) sourceOf.set(target, element);
+    if (target instanceof AudioDestinationNode && sourceOf.get(this)) {
+      const analyser = this.context.createAnalyser();
+      analyser.fftSize = 4096;
+      connect.call(this, analyser);
+      taps.set(sourceOf.get(this)!, analyser);
+    }
+    return connect.call(this, target, ...rest);
+  };
+  /** The analyser of what an element sends to the speakers, and the factor the element applies itself. */
+  const measureOf = (element: HTMLMediaElement) => {
+    const tap = taps.get(element);
+    if (tap) return { analyser: tap, factor: 1, done: () => undefined };
+    const context = new AudioContext();
+    const analyser = context.createAnalyser();
+    analyser.fftSize = 4096;
+    context.createMediaStreamSource(element.srcObject as MediaStream).connect(analyser);
+    return { analyser, factor: element.muted ? 0 : element.volume, done: () => void context.close() };
+  };
+  w.__played = async (element: HTMLMediaElement, ms: number) => {
+    const { analyser, factor, done } = measureOf(element);
+    const samples = new Float32Array(analyser.fftSize);
+    let sum = 0;
+    let count = 0;
+    for (const end = performance.now() + ms; performance.now() < end; ) {
+      analyser.getFloatTimeDomainData(samples);
+      for (const sample of samples) sum += sample * sample;
+      count += samples.length;
+      await new Promise((resolve) => setTimeout(resolve, 40));
+    }
+    done();
+    return factor * Math.sqrt(sum / count);
+  };
+  w.__bands = async (element: HTMLMediaElement, ms: number) => {
+    const { analyser, factor, done } = measureOf(element);
+    const bins = new Float32Array(analyser.frequencyBinCount);
+    const hz = analyser.context.sampleRate / analyser.fftSize;
+    let low = 0;
+    let high = 0;
+    for (const end = performance.now() + ms; performance.now() < end; ) {
+      analyser.getFloatFrequencyData(bins);
+      bins.forEach((db, i) => {
+        const power = 10 ** (db / 10);
+        if (i * hz >= 100 && i * hz < 1000) low += power;
+        else if (i * hz >= 4000 && i * hz < 12000) high += power;
+      });
+      await new Promise((resolve) => setTimeout(resolve, 40));
+    }
+    done();
+    return { low: low * factor * factor, high: high * factor * factor };
+  };
+}
+
+const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
+const db = (ratio: number) => 20 * Math.log10(ratio);
+
+/** The RMS level at which the listener's speakers get the player `identityOf` names, over 2 s. */
+const played = (page: Page, name: string, ms = 2000) =>
+  page.evaluate(
+    ({ name, ms }) => {
+      const tile = [...document.querySelectorAll(".participant")].find((t) => t.querySelector(".participant-name")?.textContent === name);
+      const element = [...document.querySelectorAll<HTMLAudioElement>("audio[id^='audio-']")].find(
+        (e) => tile && e.id === "audio-" + (tile as HTMLElement).dataset.identity,
+      );
+      return element ? ((window as any).__played(element, ms) as Promise<number>) : -1;
+    },
+    { name, ms },
+  );
+
+/** Opens a private room on `owner`'s page; everyone in `guests` joins it by its code. */
+async function privateRoom(owner: Page, guests: Page[]): Promise<string> {
+  await owner.locator(".room-add-btn").click();
+  await owner.getByRole("menuitem", { name: "Создать приватную комнату" }).click();
+  const created = owner.locator(".room-item", { hasText: "Код:" });
+  await created.waitFor();
+  const code = (await created.locator(".room-item-count").textContent())!.match(/Код: ([A-Z0-9]{6})/)![1];
+  await created.click();
+  for (const guest of guests) await joinByCode(guest, code);
+  return code;
+}
+
+async function joinByCode(page: Page, code: string): Promise<void> {
+  await page.locator(".room-add-btn").click();
+  await page.getByRole("menuitem", { name: "Войти по коду" }).click();
+  await page.locator(".room-code-input").fill(code);
+  await page.getByRole("button", { name: "Войти", exact: true }).click();
+  await page.locator(".participant-name", { hasText: "(ты)" }).waitFor();
+}
+
+/** Leaves the room and opens it again from the list: its players' elements are attached anew. */
+async function rejoin(page: Page): Promise<void> {
+  await page.locator(".voice-btn.disconnect").click();
+  await page.locator(".room-item", { hasText: "Код:" }).click();
+  await page.locator(".participant-name", { hasText: "(ты)" }).waitFor();
+}
+
+async function openSettings(page: Page): Promise<void> {
+  await page.getByRole("button", { name: "Настройки", exact: true }).click();
+  await page.locator(".settings-modal").waitFor();
+}
+
+const closeSettings = (page: Page) => page.getByRole("button", { name: "Закрыть", exact: true }).click();
+
+/** Sets a range control as a player would with the keyboard's Home/End and arrows; here by value. */
+const setRange = (page: Page, label: string, value: number) =>
+  page.getByRole("slider", { name: label }).evaluate((input: HTMLInputElement, value) => {
+    input.value = String(value);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  }, value);
+
+describe("volumes at the listener", () => {
+  let anna: Page;
+  let boris: Page;
+  let vova: Page;
+
+  beforeAll(async () => {
+    [anna, vova] = await Promise.all([signIn("Аня"), signIn("Вова")]);
+    boris = await signIn("Боря", { initScript: listenToSpeakers });
+    await privateRoom(anna, [boris, vova]);
+    await eventually(() => boris.locator(".participant-name").allTextContents()).toEqual(["Боря (ты)", "Аня", "Вова"]);
+  });
+
+  test("an output volume of 200 % is louder at the listener than 100 %", async () => {
+    await eventually(() => played(boris, "Аня", 1000)).toBeGreaterThan(0.01);
+    const at100 = await played(boris, "Аня", 3000);
+    await openSettings(boris);
+    await setRange(boris, "Динамики", 200);
+    await closeSettings(boris);
+    await rejoin(boris);
+    await eventually(() => played(boris, "Аня", 1000)).toBeGreaterThan(0.01);
+    const at200 = await played(boris, "Аня", 3000);
+    expect(db(at200 / at100)).toBeGreaterThan(4);
+  });
+
+  test("a player's own volume of 0 silences that player, another stays audible; the reset brings it back", async () => {
+    const tile = boris.locator(".participant", { hasText: "Аня" });
+    await tile.hover();
+    await tile.getByRole("button", { name: "Громкость: Аня" }).click();
+    const slider = tile.getByRole("slider", { name: "Громкость: Аня" });
+    await expect.poll(() => slider.evaluate((e) => e === document.activeElement)).toBe(true);
+    await slider.press("Home");
+    expect(await tile.locator(".participant-volume-value").textContent()).toBe("0%");
+    expect(await played(boris, "Аня", 2000)).toBeLessThan(0.0005);
+    expect(await played(boris, "Вова", 2000)).toBeGreaterThan(0.01);
+    expect(await boris.evaluate(() => localStorage.getItem("playerVolumes"))).toBe('{"Аня":0}');
+
+    await tile.getByRole("button", { name: "Сбросить до 100%" }).click();
+    await eventually(() => played(boris, "Аня", 1000)).toBeGreaterThan(0.01);
+    expect(await boris.evaluate(() => localStorage.getItem("playerVolumes"))).toBeNull();
+  });
+
+  test("the sound tab's meter moves with the microphone and rests at zero while muted; the check plays back", async () => {
+    const meter = boris.getByRole("meter", { name: "Уровень микрофона" });
+    const level = () => meter.getAttribute("aria-valuenow").then(Number);
+    await openSettings(boris);
+    await eventually(level).toBeGreaterThan(20);
+    await boris.getByRole("switch", { name: "Проверка микрофона" }).click();
+    const check = () =>
+      boris.evaluate(() => {
+        const element = ((window as any).__playing as HTMLMediaElement[]).find((e) => !e.id && e.srcObject);
+        return element ? ((window as any).__played(element, 1000) as Promise<number>) : -1;
+      });
+    await eventually(check).toBeGreaterThan(0.01);
+    await closeSettings(boris);
+    expect(await boris.evaluate(() => ((window as any).__playing as HTMLMediaElement[]).filter((e) => !e.id && !e.paused).length)).toBe(0);
+
+    await boris.locator(".voice-btn.mute").click();
+    await openSettings(boris);
+    expect(await boris.locator(".setting-row", { has: meter }).locator(".setting-description").textContent()).toBe("Микрофон выкл.");
+    const readings: number[] = [];
+    for (let i = 0; i < 10; i += 1) {
+      readings.push(await level());
+      await boris.waitForTimeout(150);
+    }
+    expect(readings.every((reading) => reading === 0)).toBe(true);
+    await closeSettings(boris);
+    await boris.locator(".voice-btn.mute").click();
+  });
+});
+
+describe("noise suppression at the listener", () => {
+  const browsers: Browser[] = [];
+  afterAll(() => Promise.all(browsers.map((browser) => browser.close())));
+
+  /** A speaker in a browser of its own whose microphone plays `file`, in the listener's room. */
+  async function speakerWith(file: string, nickname: string, code: string): Promise<Page> {
+    const browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${file}`]);
+    browsers.push(browser);
+    const page = await signedIn(browser, siteUrl(), CLUB, nickname);
+    await joinByCode(page, code);
+    return page;
+  }
+
+  /** Switches the speaker's suppression (it applies at the next connection) and joins again. */
+  async function suppression(page: Page, on: boolean): Promise<void> {
+    await openSettings(page);
+    const toggle = page.getByRole("switch", { name: "Подавление шума" });
+    if ((await toggle.getAttribute("aria-checked")) !== String(on)) await toggle.click();
+    await closeSettings(page);
+    await rejoin(page);
+  }
+
+  test("a noise-only microphone is at least 10 dB quieter with suppression; speech in noise keeps its voice", async () => {
+    const listener = await signIn("Гена", { initScript: listenToSpeakers });
+    const code = await privateRoom(listener, []);
+    const noisy = await speakerWith(noiseOnly, "Шум", code);
+    const talker = await speakerWith(speechInNoise, "Речь", code);
+    await eventually(() => listener.locator(".participant-name").allTextContents()).toEqual(["Гена (ты)", "Шум", "Речь"]);
+
+    const measure = async (name: string) => {
+      await eventually(() => played(listener, name, 500)).toBeGreaterThanOrEqual(0);
+      return listener.evaluate(
+        async ({ name }) => {
+          const tile = [...document.querySelectorAll(".participant")].find((t) => t.querySelector(".participant-name")?.textContent === name);
+          const element = document.getElementById("audio-" + (tile as HTMLElement).dataset.identity);
+          const w = window as any;
+          return { rms: (await w.__played(element, 3000)) as number, bands: await w.__bands(element, 3000) };
+        },
+        { name },
+      );
+    };
+    await Promise.all([suppression(noisy, false), suppression(talker, false)]);
+    await eventually(() => played(listener, "Шум", 1000)).toBeGreaterThan(0.01);
+    const [noiseOff, talkOff] = [await measure("Шум"), await measure("Речь")];
+    await Promise.all([suppression(noisy, true), suppression(talker, true)]);
+    await eventually(() => played(listener, "Речь", 1000)).toBeGreaterThan(0.005);
+    const [noiseOn, talkOn] = [await measure("Шум"), await measure("Речь")];
+
+    expect(db(noiseOff.rms / Math.max(noiseOn.rms, 1e-6))).toBeGreaterThanOrEqual(10);
+    // The voice (below 1 kHz) stays within 6 dB; the hiss above 4 kHz loses at least 10 dB.
+    expect(Math.abs(10 * Math.log10(talkOn.bands.low / talkOff.bands.low))).toBeLessThan(6);
+    expect(10 * Math.log10(talkOff.bands.high / talkOn.bands.high)).toBeGreaterThanOrEqual(10);
+  });
+});
