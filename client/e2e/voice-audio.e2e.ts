@@ -146,10 +146,13 @@ async function joinByCode(page: Page, code: string): Promise<void> {
   await page.locator(".participant-name", { hasText: "(ты)" }).waitFor();
 }
 
-/** Leaves the room and opens it again from the list: its players' elements are attached anew. */
-async function rejoin(page: Page): Promise<void> {
+/** Leaves the room and joins it again (from the list where it stays, else by its code): elements anew. */
+async function rejoin(page: Page, code: string): Promise<void> {
   await page.locator(".voice-btn.disconnect").click();
-  await page.locator(".room-item", { hasText: "Код:" }).click();
+  await page.locator(".participant").first().waitFor({ state: "detached" });
+  const listed = page.locator(".room-item", { hasText: "Код:" });
+  if (await listed.count()) await listed.first().click();
+  else await joinByCode(page, code);
   await page.locator(".participant-name", { hasText: "(ты)" }).waitFor();
 }
 
@@ -171,11 +174,12 @@ describe("volumes at the listener", () => {
   let anna: Page;
   let boris: Page;
   let vova: Page;
+  let code = "";
 
   beforeAll(async () => {
     [anna, vova] = await Promise.all([signIn("Аня"), signIn("Вова")]);
     boris = await signIn("Боря", { initScript: listenToSpeakers });
-    await privateRoom(anna, [boris, vova]);
+    code = await privateRoom(anna, [boris, vova]);
     await eventually(() => boris.locator(".participant-name").allTextContents()).toEqual(["Боря (ты)", "Аня", "Вова"]);
   });
 
@@ -185,7 +189,7 @@ describe("volumes at the listener", () => {
     await openSettings(boris);
     await setRange(boris, "Динамики", 200);
     await closeSettings(boris);
-    await rejoin(boris);
+    await rejoin(boris, code);
     await eventually(() => played(boris, "Аня", 1000)).toBeGreaterThan(0.01);
     const at200 = await played(boris, "Аня", 3000);
     expect(db(at200 / at100)).toBeGreaterThan(4);
@@ -214,14 +218,16 @@ describe("volumes at the listener", () => {
     await openSettings(boris);
     await eventually(level).toBeGreaterThan(20);
     await boris.getByRole("switch", { name: "Проверка микрофона" }).click();
+    // The check's element: the latest element without an id that was asked to play a stream.
     const check = () =>
       boris.evaluate(() => {
-        const element = ((window as any).__playing as HTMLMediaElement[]).find((e) => !e.id && e.srcObject);
-        return element ? ((window as any).__played(element, 1000) as Promise<number>) : -1;
+        const w = window as any;
+        w.__check = [...(w.__playing as HTMLMediaElement[])].reverse().find((e) => !e.id && e.srcObject);
+        return w.__check ? (w.__played(w.__check, 1000) as Promise<number>) : -1;
       });
     await eventually(check).toBeGreaterThan(0.01);
     await closeSettings(boris);
-    expect(await boris.evaluate(() => ((window as any).__playing as HTMLMediaElement[]).filter((e) => !e.id && !e.paused).length)).toBe(0);
+    expect(await boris.evaluate(() => [(window as any).__check.paused, (window as any).__check.srcObject])).toEqual([true, null]);
 
     await boris.locator(".voice-btn.mute").click();
     await openSettings(boris);
@@ -251,12 +257,12 @@ describe("noise suppression at the listener", () => {
   }
 
   /** Switches the speaker's suppression (it applies at the next connection) and joins again. */
-  async function suppression(page: Page, on: boolean): Promise<void> {
+  async function suppression(page: Page, on: boolean, code: string): Promise<void> {
     await openSettings(page);
     const toggle = page.getByRole("switch", { name: "Подавление шума" });
     if ((await toggle.getAttribute("aria-checked")) !== String(on)) await toggle.click();
     await closeSettings(page);
-    await rejoin(page);
+    await rejoin(page, code);
   }
 
   test("a noise-only microphone is at least 10 dB quieter with suppression; speech in noise keeps its voice", async () => {
@@ -278,10 +284,10 @@ describe("noise suppression at the listener", () => {
         { name },
       );
     };
-    await Promise.all([suppression(noisy, false), suppression(talker, false)]);
+    await Promise.all([suppression(noisy, false, code), suppression(talker, false, code)]);
     await eventually(() => played(listener, "Шум", 1000)).toBeGreaterThan(0.01);
     const [noiseOff, talkOff] = [await measure("Шум"), await measure("Речь")];
-    await Promise.all([suppression(noisy, true), suppression(talker, true)]);
+    await Promise.all([suppression(noisy, true, code), suppression(talker, true, code)]);
     await eventually(() => played(listener, "Речь", 1000)).toBeGreaterThan(0.005);
     const [noiseOn, talkOn] = [await measure("Шум"), await measure("Речь")];
 
