@@ -54,7 +54,10 @@ export interface InputChain {
   context: AudioContext;
   /** RNNoise between the capture and the gain; null when the engine's own suppression (or none) is used. */
   suppressor: Suppressor | null;
+  source: MediaStreamAudioSourceNode;
   gain: GainNode;
+  /** The suppressor is out of the chain while the microphone is closed. */
+  held: boolean;
 }
 
 export interface InputChainSettings extends CaptureSettings {
@@ -85,10 +88,26 @@ export async function openInputChain(settings: InputChainSettings, deps: InputCh
     const gain = context.createGain();
     gain.gain.value = settings.inputVolume / 100;
     (suppressor ? source.connect(suppressor.node) : source).connect(gain);
-    return { stream, context, suppressor, gain };
+    return { stream, context, suppressor, source, gain, held: false };
   } catch (error) {
     closeInputChain({ stream, context, suppressor });
     throw error;
+  }
+}
+
+/**
+ * While the microphone is closed nothing of the chain is heard: the capture leaves the suppressor, which
+ * then is not run at all (a closed push-to-talk microphone would otherwise keep RNNoise busy all game long).
+ */
+export function holdSuppressor(chain: InputChain, held: boolean): void {
+  const { suppressor, source, gain } = chain;
+  if (!suppressor || chain.held === held) return;
+  chain.held = held;
+  if (held) {
+    source.disconnect();
+    suppressor.node.disconnect();
+  } else {
+    source.connect(suppressor.node).connect(gain);
   }
 }
 

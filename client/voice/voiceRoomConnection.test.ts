@@ -123,6 +123,27 @@ describe("connecting", () => {
     expect(media.streams[0].stopped).toBe(1);
   });
 
+  test.each([
+    ["an open microphone", false],
+    ["push-to-talk", true],
+  ])("with %s, RNNoise runs only while the microphone is open", async (_title, pttMode) => {
+    const { connection, loadSuppressor } = setup({ settings: { pttMode } });
+    connection.start();
+    await vi.runAllTimersAsync();
+    const [context] = FakeAudioContext.open;
+    const [suppressor] = loadSuppressor.made;
+    const running = () => context.sources[0].connections.includes(suppressor.node) && suppressor.node.connections.length === 1;
+    expect(running()).toBe(!pttMode);
+    if (pttMode) connection.pushToTalkPress();
+    else connection.toggleMute();
+    expect(running()).toBe(pttMode);
+    if (pttMode) connection.pushToTalkRelease();
+    else connection.toggleMute();
+    expect(running()).toBe(!pttMode);
+    expect(suppressor.node.connections).toHaveLength(running() ? 1 : 0);
+    connection.destroy();
+  });
+
   it("noise suppression off: neither RNNoise nor the engine's suppression", async () => {
     const { connection, media, loadSuppressor } = setup({ settings: { noiseSuppression: false } });
     connection.start();

@@ -10,6 +10,7 @@ import {
   chosenDevice,
   closeInputChain,
   fallbackCaptureOptions,
+  holdSuppressor,
   openInputChain,
   publishableTrack,
   type InputChain,
@@ -341,6 +342,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       // Published already silent: the first instants of a push-to-talk join must not reach the room.
       const silent = this.startsSilent();
       track.enabled = !silent;
+      holdSuppressor(chain, silent);
       const publication = await this.room.localParticipant.publishTrack(track, {
         name: "microphone",
         source: Track.Source.Microphone,
@@ -512,6 +514,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   /** Opens or closes the published microphone without a tone (push-to-talk, mode switches). */
   setMicrophoneMuted(muted: boolean): void {
     if (this.tornDown) return;
+    if (this.inputChain) holdSuppressor(this.inputChain, muted);
     const track = this.findLocalMicTrack();
     try {
       void (muted ? track?.mute() : track?.unmute())?.catch(() => undefined);
