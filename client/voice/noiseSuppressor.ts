@@ -57,10 +57,13 @@ function readDocument(url: string): Promise<ArrayBuffer> {
 }
 
 async function loadBinary(): Promise<ArrayBuffer> {
-  const bytes = await readDocument(binaryUrl());
+  const url = binaryUrl();
+  const bytes = await readDocument(url);
   // The worklet compiles the binary under this document's content security policy and would only play
   // silence if that refused it; compiling here first turns the refusal into a failure we can fall back on.
   await WebAssembly.compile(bytes);
+  // Once per document: which build this engine runs.
+  console.log("[VoiceRoom] Noise suppressor loaded:", url);
   return bytes;
 }
 

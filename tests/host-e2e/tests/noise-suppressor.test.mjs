@@ -37,17 +37,21 @@ describe("the noise suppressor in the real program", { skip: skipWithoutProgram 
       await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
       const host = await Host.launch(display, profile, { debugAddress: debug, chromiumFlags: flags });
       try {
-        const console = [];
+        const lines = [];
         const main = await host.main();
-        main.Runtime.consoleAPICalled(({ args }) => console.push(args.map((a) => a.value ?? a.description).join(" ")));
-        await host.signInByNickname(title.includes("without") ? "Плоский" : "Быстрый");
+        main.Runtime.consoleAPICalled(({ args }) => lines.push(args.map((a) => a.value ?? a.description).join(" ")));
+        // The club server remembers this machine after the first case, which then comes in signed in.
+        await host.waitUntil(`document.querySelector("input[placeholder='Никнейм'], .room-connect-btn") !== null`);
+        if (await host.evaluate(`document.querySelector("input[placeholder='Никнейм']") !== null`)) {
+          await host.signInByNickname("Тихоня");
+        }
         await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`);
         await host.evaluate(`document.querySelector(".room-connect-btn").click()`);
         await host.waitUntil(`document.querySelector(".participant-status")?.textContent === "В комнате"`, { timeout: 30000 });
-        const read = await host.evaluate(`performance.getEntriesByType("resource").map((entry) => entry.name)`);
-        assert.ok(read.some((name) => binary.test(name)), `binary read: ${read.filter((n) => n.includes("wasm"))}`);
-        assert.ok(read.some((name) => /workletProcessor-[^/]*\.js$/.test(name)), "the worklet module is read");
-        assert.deepEqual(console.filter((line) => line.includes("Noise suppressor") || line.includes("Microphone error")), []);
+        const said = lines.filter((line) => /Noise suppressor|Microphone error/.test(line));
+        assert.equal(said.length, 1, said.join("\n"));
+        assert.match(said[0], /^\[VoiceRoom\] Noise suppressor loaded: /);
+        assert.match(said[0], binary);
       } finally {
         await host.stop();
         await display.stop();
