@@ -58,6 +58,8 @@ interface Player {
 export class RemoteAudioElements {
   readonly elements = new Map<string, HTMLMediaElement>();
   readonly gainStages = new Map<string, GainNode>();
+  /** The graph's source of each gain stage, released with it. */
+  private readonly stageSources = new Map<string, AudioNode>();
 
   private readonly players = new Map<string, Player>();
   private outputContext: (() => AudioContext) | null = null;
@@ -104,10 +106,15 @@ export class RemoteAudioElements {
     if (!gain && this.outputContext && ownVolumeChanged && playerLevel(levels, name) > 1) {
       try {
         const context = this.outputContext();
-        const source = context.createMediaElementSource(element);
+        // The element's stream, not the element: Chromium gives a graph only silence from an element that
+        // plays a remote WebRTC stream, and lets the stream into a graph only while an element plays it.
+        // The element keeps playing, muted, so the room's sound is heard once.
+        const source = context.createMediaStreamSource(element.srcObject as MediaStream);
         gain = context.createGain();
         source.connect(gain).connect(context.destination);
+        element.muted = true;
         this.gainStages.set(identity, gain);
+        this.stageSources.set(identity, source);
       } catch {
         gain = undefined;
       }
@@ -129,18 +136,18 @@ export class RemoteAudioElements {
       dropElement(element);
       this.elements.delete(identity);
     }
-    const gain = this.gainStages.get(identity);
-    if (gain) {
-      gain.disconnect();
-      this.gainStages.delete(identity);
-    }
+    this.gainStages.get(identity)?.disconnect();
+    this.gainStages.delete(identity);
+    this.stageSources.get(identity)?.disconnect();
+    this.stageSources.delete(identity);
   }
 
   /** Removes every element of the maps, then every stray "audio-" element of the document. */
   removeAll(doc: Document = document): void {
     for (const identity of [...this.elements.keys()]) this.remove(identity);
-    for (const gain of this.gainStages.values()) gain.disconnect();
+    for (const node of [...this.gainStages.values(), ...this.stageSources.values()]) node.disconnect();
     this.gainStages.clear();
+    this.stageSources.clear();
     this.outputContext = null;
     doc.querySelectorAll<HTMLMediaElement>('[id^="audio-"]').forEach(dropElement);
   }

@@ -403,6 +403,8 @@ describe("remote audio levels", () => {
     const { element, audio } = await connectedWith(volume);
     expect(element().volume).toBe(elementVolume);
     expect(audio.gainStages.get("early")?.gain.value).toBe(gain);
+    // Amplified, the element only feeds the graph: heard once.
+    expect(element().muted).toBe(gain !== undefined);
   });
 
   it("a participant present before the volume went above 100 % plays at 1.0", async () => {
