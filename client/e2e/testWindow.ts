@@ -22,6 +22,14 @@ export interface TestWindow extends Window {
   __hostCalls: HostCall[];
   /** Plays a host event to the page's listeners. */
   __hostEmit(event: string): void;
+  /** Every media element asked to play, in order (the listener suite's speakers tap). */
+  __playing: HTMLMediaElement[];
+  /** The RMS level an element's stream reaches the speakers at over `ms`. */
+  __played(element: HTMLMediaElement, ms: number): Promise<number>;
+  /** The power an element's stream reaches the speakers with below 1 kHz and from 4 to 12 kHz over `ms`. */
+  __bands(element: HTMLMediaElement, ms: number): Promise<{ low: number; high: number }>;
+  /** The sound tab's microphone check element, once found. */
+  __check?: HTMLMediaElement;
   axe: {
     run(
       context: Document,

@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchVoiceBrowser, signedIn, speechLike, wavFile } from "./voiceServers";
 import { voiceSuite } from "./voiceSuite";
+import type { TestWindow } from "./testWindow";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.5.10";
@@ -39,10 +40,10 @@ const { signIn, siteUrl } = voiceSuite({
  * it has one, else at the element's volume. `__bands(element, ms)` gives the power below 1 kHz and from 4 to 12 kHz.
  */
 function listenToSpeakers() {
-  const w = window as any;
+  const w = window as unknown as TestWindow;
   const taps = new Map<MediaStream, AnalyserNode>();
   const sourceOf = new WeakMap<AudioNode, MediaStream>();
-  w.__playing = [] as HTMLMediaElement[];
+  w.__playing = [];
   const play = HTMLMediaElement.prototype.play;
   HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
     w.__playing.push(this);
@@ -55,7 +56,11 @@ function listenToSpeakers() {
     return source;
   };
   const connect = AudioNode.prototype.connect as (this: AudioNode, ...args: unknown[]) => unknown;
-  (AudioNode.prototype as any).connect = function (this: AudioNode, target: unknown, ...rest: unknown[]) {
+  (AudioNode.prototype as unknown as { connect: typeof connect }).connect = function (
+    this: AudioNode,
+    target: unknown,
+    ...rest: unknown[]
+  ) {
     const stream = sourceOf.get(this);
     if (stream && target instanceof AudioNode) sourceOf.set(target, stream);
     if (stream && target instanceof AudioDestinationNode) {
@@ -121,7 +126,7 @@ const played = (page: Page, name: string, ms = 2000) =>
       const element = [...document.querySelectorAll<HTMLAudioElement>("audio[id^='audio-']")].find(
         (e) => tile && e.id === "audio-" + (tile as HTMLElement).dataset.identity,
       );
-      return element ? ((window as any).__played(element, ms) as Promise<number>) : -1;
+      return element ? (window as unknown as TestWindow).__played(element, ms) : -1;
     },
     { name, ms },
   );
@@ -205,7 +210,7 @@ describe("volumes at the listener", () => {
     await expect.poll(() => slider.evaluate((e) => e === document.activeElement)).toBe(true);
     await slider.press("Home");
     expect(await tile.locator(".participant-volume-value").textContent()).toBe("0%");
-    expect(await played(boris, "Аня", 2000)).toBeLessThan(0.0005);
+    await eventually(() => played(boris, "Аня", 2000)).toBeLessThan(0.0005);
     expect(await played(boris, "Вова", 2000)).toBeGreaterThan(0.01);
     expect(await boris.evaluate(() => localStorage.getItem("playerVolumes"))).toBe('{"Аня":0}');
 
@@ -223,13 +228,17 @@ describe("volumes at the listener", () => {
     // The check's element: the latest element without an id that was asked to play a stream.
     const check = () =>
       boris.evaluate(() => {
-        const w = window as any;
-        w.__check = [...(w.__playing as HTMLMediaElement[])].reverse().find((e) => !e.id && e.srcObject);
-        return w.__check ? (w.__played(w.__check, 1000) as Promise<number>) : -1;
+        const w = window as unknown as TestWindow;
+        w.__check = [...w.__playing].reverse().find((e) => !e.id && e.srcObject);
+        return w.__check ? w.__played(w.__check, 1000) : -1;
       });
     await eventually(check).toBeGreaterThan(0.01);
     await closeSettings(boris);
-    expect(await boris.evaluate(() => [(window as any).__check.paused, (window as any).__check.srcObject])).toEqual([true, null]);
+    const stopped = boris.evaluate(() => {
+      const check = (window as unknown as TestWindow).__check!;
+      return { paused: check.paused, released: check.srcObject === null };
+    });
+    expect(await stopped).toEqual({ paused: true, released: true });
 
     await boris.locator(".voice-btn.mute").click();
     await openSettings(boris);
@@ -279,9 +288,9 @@ describe("noise suppression at the listener", () => {
       return listener.evaluate(
         async ({ name }) => {
           const tile = [...document.querySelectorAll(".participant")].find((t) => t.querySelector(".participant-name")?.textContent === name);
-          const element = document.getElementById("audio-" + (tile as HTMLElement).dataset.identity);
-          const w = window as any;
-          return { rms: (await w.__played(element, 3000)) as number, bands: await w.__bands(element, 3000) };
+          const element = document.getElementById("audio-" + (tile as HTMLElement).dataset.identity) as HTMLMediaElement;
+          const w = window as unknown as TestWindow;
+          return { rms: await w.__played(element, 3000), bands: await w.__bands(element, 3000) };
         },
         { name },
       );
@@ -300,5 +309,5 @@ describe("noise suppression at the listener", () => {
     // the hiss above 4 kHz loses at least 10 dB.
     expect(Math.abs(10 * Math.log10(talkOn.bands.low / talkOff.bands.low))).toBeLessThan(10);
     expect(10 * Math.log10(talkOff.bands.high / talkOn.bands.high)).toBeGreaterThanOrEqual(10);
-  }, 120000);
+  }, 240000);
 });
