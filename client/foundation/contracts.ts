@@ -1,7 +1,6 @@
-// What the features offer each other through `ctx.feature(slot)`: the feature map and the contracts in it.
-// A feature implements its entry; the others see only the entry, never the feature's own modules.
+// What the features offer each other through `ctx.feature(slot)` (the feature map is in ./features.ts), and
+// the data types they share. A feature implements its contract; the others see only the contract.
 import type { ComponentType } from "preact";
-import type { Feature } from "./features";
 import type { Store } from "./store";
 
 /** Nickname → percent. */
@@ -75,13 +74,4 @@ export interface BoardPosts {
 /** Screen sharing in the room panel: the viewer above the voice room, the bar's share button. */
 export interface ScreenSharePanelParts {
   panelViews: { Viewer: ComponentType; Controls: ComponentType };
-}
-
-/** Each slot's feature as the others see it. */
-export interface FeatureMap {
-  settings: Feature & AudioSettingsSource;
-  rooms: Feature & RoomsSource;
-  board: Feature & BoardPosts;
-  members: Feature;
-  screenshare: Feature & ScreenSharePanelParts;
 }

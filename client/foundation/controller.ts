@@ -16,11 +16,11 @@ import type {
   Feature,
   FeatureContext,
   FeatureFactory,
+  FeatureMap,
   FeatureSlot,
   Region,
   SharedState,
 } from "./features";
-import type { FeatureMap } from "./contracts";
 import { host as realHost, type Host } from "./host";
 import { createRealtime, EVENT_CALLBACKS, type Connect, type Payload, type Realtime, type RealtimeCallbacks } from "./realtime";
 import { createSession, type Session } from "./session";

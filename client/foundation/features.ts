@@ -17,7 +17,7 @@
  */
 import type { ComponentType } from "preact";
 import type { Api } from "./api";
-import type { FeatureMap } from "./contracts";
+import type { AudioSettingsSource, BoardPosts, RoomsSource, ScreenSharePanelParts } from "./contracts";
 import type { ServerConfig } from "./discovery";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
@@ -72,6 +72,15 @@ export interface ConfirmOptions {
 export type Region = "sidebar" | "room" | "board" | "overlay" | "settings";
 
 export type FeatureSlot = "settings" | "rooms" | "board" | "members" | "screenshare";
+
+/** Each slot's feature as the others see it: the contracts in ./contracts.ts. */
+export interface FeatureMap {
+  settings: Feature & AudioSettingsSource;
+  rooms: Feature & RoomsSource;
+  board: Feature & BoardPosts;
+  members: Feature;
+  screenshare: Feature & ScreenSharePanelParts;
+}
 
 export interface FeatureContext {
   api: Api;

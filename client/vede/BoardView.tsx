@@ -5,7 +5,10 @@ import { useMenuKeys, useShownWhole } from "../shell/ui/menu";
 import { useStore } from "../shell/ui/useStore";
 import { BoardPostCard } from "./BoardPostCard";
 import { filterPosts, gameSuggestions } from "./boardFilter";
-import type { BoardFeature } from "./boardFeature";
+import type { SessionState } from "../foundation/session";
+import type { Store } from "../foundation/store";
+import type { Board } from "./board";
+import type { RoomListState } from "./roomList";
 import { SCOPES, scopeLabel } from "./lfgPost";
 import "./board.css";
 import { Chevron, Cross, Plus, Search, Users } from "../shell/ui/icons";
@@ -14,8 +17,7 @@ import { Chevron, Cross, Plus, Search, Users } from "../shell/ui/icons";
 const leavesWidget = (event: FocusEvent) =>
   !(event.currentTarget as Element).contains(event.relatedTarget as Node | null);
 
-function ScopeMenu({ feature }: { feature: BoardFeature }) {
-  const { board } = feature;
+function ScopeMenu({ board }: { board: Board }) {
   const state = useStore(board.store);
   return (
     <div class="lfg-scope" onFocusOut={(event) => leavesWidget(event) && board.leaveScopeButton()}>
@@ -28,13 +30,12 @@ function ScopeMenu({ feature }: { feature: BoardFeature }) {
         <span>{scopeLabel(state.lfgScope)}</span>
         <Chevron size={12} open={true} />
       </button>
-      {state.scopeMenuOpen && <ScopeList feature={feature} />}
+      {state.scopeMenuOpen && <ScopeList board={board} />}
     </div>
   );
 }
 
-function ScopeList({ feature }: { feature: BoardFeature }) {
-  const { board } = feature;
+function ScopeList({ board }: { board: Board }) {
   const { lfgScope } = useStore(board.store);
   const menu = useMenuKeys(() => board.closeScopeMenu());
   return (
@@ -55,8 +56,7 @@ function ScopeList({ feature }: { feature: BoardFeature }) {
   );
 }
 
-function GameFilter({ feature }: { feature: BoardFeature }) {
-  const { board } = feature;
+function GameFilter({ board }: { board: Board }) {
   const state = useStore(board.store);
   const field = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
@@ -104,12 +104,19 @@ function GameFilter({ feature }: { feature: BoardFeature }) {
   );
 }
 
-export function BoardView({ feature }: { feature: BoardFeature }) {
-  const { board } = feature;
+export interface BoardViewProps {
+  board: Board;
+  /** The room list: a post whose room is listed shows so. */
+  rooms: Store<RoomListState>;
+  session: Store<SessionState>;
+}
+
+export function BoardView(props: BoardViewProps) {
+  const { board } = props;
   const state = useStore(board.store);
   useEffect(() => () => board.cancelMenuCloses(), [board]);
-  const rooms = useStore(feature.rooms.roomList.store);
-  const session = useStore(feature.rooms.ctx.session.state);
+  const rooms = useStore(props.rooms);
+  const session = useStore(props.session);
   const listedRoomNames = new Set(rooms.rooms.map((room) => room.roomName));
   const shown = filterPosts(state.lfgPosts, state.gameFilter);
 
@@ -121,8 +128,8 @@ export function BoardView({ feature }: { feature: BoardFeature }) {
           <span>Ищут команду</span>
         </div>
         <div class="lfg-controls">
-          <ScopeMenu feature={feature} />
-          <GameFilter feature={feature} />
+          <ScopeMenu board={board} />
+          <GameFilter board={board} />
           {state.gameFilter && (
             <button
               class="lfg-filter-reset"

@@ -2,17 +2,25 @@
 import { Modal } from "../shell/ui/Modal";
 import { useStore } from "../shell/ui/useStore";
 import { ROOM_CODE_LENGTH, sanitizeRoomCode } from "./roomRecord";
-import type { RoomsFeature } from "./roomsFeature";
+import type { Store } from "../foundation/store";
+import type { RoomsUiState } from "./roomsUi";
 
-export function JoinByCodeDialog({ feature }: { feature: RoomsFeature }) {
-  const ui = useStore(feature.ui);
+export interface JoinByCodeDialogProps {
+  ui: Store<RoomsUiState>;
+  onCode(code: string): void;
+  onJoin(code: string): void;
+  onClose(): void;
+}
+
+export function JoinByCodeDialog(props: JoinByCodeDialogProps) {
+  const ui = useStore(props.ui);
   if (!ui.joinDialogOpen) return null;
 
-  const close = () => feature.ui.set({ joinDialogOpen: false, code: "" });
+  const close = props.onClose;
   const submit = (event: Event) => {
     event.preventDefault();
     if (ui.code.length !== ROOM_CODE_LENGTH) return;
-    void feature.roomList.joinByCode(ui.code);
+    props.onJoin(ui.code);
     close();
   };
   return (
@@ -31,7 +39,7 @@ export function JoinByCodeDialog({ feature }: { feature: RoomsFeature }) {
             const code = sanitizeRoomCode(input.value);
             // Write the kept text back at once so dropped characters never show.
             input.value = code.toUpperCase();
-            feature.ui.set({ code });
+            props.onCode(code);
           }}
         />
         <div class="room-code-hint">Введите 6-символьный код комнаты</div>

@@ -1,14 +1,13 @@
 // The create-post dialog; its fields live in the board's draft and stay while it is closed.
 import { Modal } from "../shell/ui/Modal";
 import { useStore } from "../shell/ui/useStore";
-import type { BoardFeature } from "./boardFeature";
+import type { Board } from "./board";
 import { GAMES, OTHER_GAME, TEAM_SIZES, VISIBILITIES, type LfgVisibility } from "./lfgPost";
 import "./board.css";
 
 const valueOf = (event: Event) => (event.target as HTMLInputElement | HTMLSelectElement).value;
 
-export function LfgCreateDialog({ feature }: { feature: BoardFeature }) {
-  const { board } = feature;
+export function LfgCreateDialog({ board }: { board: Board }) {
   const { draft, dialogOpen } = useStore(board.store);
   if (!dialogOpen) return null;
 

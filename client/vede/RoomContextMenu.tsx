@@ -1,8 +1,11 @@
 // The room context menu: join a club member's room, or close an owned game or private room.
-import type { ContextMenu } from "../foundation/features";
+import type { ContextMenu, SharedState } from "../foundation/features";
+import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
 import { useInsideWindow, useMenuKeys } from "../shell/ui/menu";
-import type { RoomContextTarget, RoomsFeature } from "./roomsFeature";
+import type { RoomListState } from "./roomList";
+import type { RoomRecord } from "./roomRecord";
+import type { RoomContextTarget } from "./roomsUi";
 import { Join, Trash } from "../shell/ui/icons";
 
 interface MenuItem {
@@ -12,10 +15,18 @@ interface MenuItem {
   run(): void;
 }
 
-export function RoomContextMenu({ feature }: { feature: RoomsFeature }) {
-  const { ctx, roomList, moderation } = feature;
-  const { contextMenu } = useStore(ctx.shared);
-  const rooms = useStore(roomList.store);
+export interface RoomContextMenuProps {
+  shared: Store<SharedState>;
+  rooms: Store<RoomListState>;
+  onJoinMember(id: string | number, name: string): void;
+  onCloseGameRoom(room: RoomRecord): void;
+  onClosePrivateRoom(room: RoomRecord): void;
+  onClose(): void;
+}
+
+export function RoomContextMenu(props: RoomContextMenuProps) {
+  const { contextMenu } = useStore(props.shared);
+  const rooms = useStore(props.rooms);
   const target = contextMenu?.target as RoomContextTarget | undefined;
   if (!contextMenu || !target) return null;
 
@@ -25,20 +36,19 @@ export function RoomContextMenu({ feature }: { feature: RoomsFeature }) {
       text: "Присоединиться",
       danger: false,
       icon: <Join size={14} />,
-      run: () => void roomList.joinVedeMemberRoom(target.memberId, target.memberName),
+      run: () => props.onJoinMember(target.memberId, target.memberName),
     };
   } else {
     const room = rooms.rooms.find((entry) => entry.id === target.roomId);
     if (room?.isOwner && room.isGameRoom) {
-      const guestId = ctx.session.state.get().guest?.id ?? null;
-      item = { text: "Закрыть комнату", danger: true, icon: <Trash size={14} />, run: () => void moderation.closeGameRoom(room, guestId) };
+      item = { text: "Закрыть комнату", danger: true, icon: <Trash size={14} />, run: () => props.onCloseGameRoom(room) };
     } else if (room?.isOwner && room.isPrivateRoom) {
-      item = { text: "Закрыть комнату", danger: true, icon: <Trash size={14} />, run: () => void moderation.closePrivateRoom(room) };
+      item = { text: "Закрыть комнату", danger: true, icon: <Trash size={14} />, run: () => props.onClosePrivateRoom(room) };
     }
   }
   if (!item) return null;
   // Keyed by the menu's opening, so that each opening takes the focus and gives it back.
-  return <OpenMenu key={`${contextMenu.x},${contextMenu.y}`} menu={contextMenu} item={item} onClose={() => ctx.shared.set({ contextMenu: null })} />;
+  return <OpenMenu key={`${contextMenu.x},${contextMenu.y}`} menu={contextMenu} item={item} onClose={props.onClose} />;
 }
 
 function OpenMenu({ menu, item, onClose }: { menu: ContextMenu; item: MenuItem; onClose(): void }) {

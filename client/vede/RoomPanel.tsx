@@ -5,25 +5,44 @@ import { VoiceRoomView } from "../voice/VoiceRoomView";
 import { activeRoom } from "./roomList";
 import { RoomChatView } from "./RoomChatView";
 import { countdownView, panelTitle } from "./panelText";
-import type { RoomsFeature } from "./roomsFeature";
-import { createStore } from "../foundation/store";
+import type { AudioSettingsSource, ScreenSharePanelParts } from "../foundation/contracts";
+import type { SharedState } from "../foundation/features";
+import type { SessionState } from "../foundation/session";
+import { createStore, type Store } from "../foundation/store";
+import type { VoiceSessionState } from "../voice/voiceSession";
+import type { RoomChat } from "./roomChat";
+import type { RoomListState } from "./roomList";
+import type { RoomRecord } from "./roomRecord";
 import { Clock, Mic, MicOff } from "../shell/ui/icons";
 
 const NO_PLAYER_VOLUMES = createStore({ volumes: {} });
 
-export function RoomPanel({ feature }: { feature: RoomsFeature }) {
-  const rooms = useStore(feature.roomList.store);
-  const shared = useStore(feature.ctx.shared);
-  const session = useStore(feature.ctx.session.state);
-  const { connection, roomId } = useStore(feature.voice.store);
+export interface RoomPanelProps {
+  rooms: Store<RoomListState>;
+  shared: Store<SharedState>;
+  session: Store<SessionState>;
+  voice: Store<VoiceSessionState>;
+  chat: RoomChat;
+  playerVolumes: AudioSettingsSource["playerVolumes"];
+  /** Screen sharing, when it is plugged in: the viewer above the voice room, the bar's share button. */
+  screenShare: ScreenSharePanelParts["panelViews"] | undefined;
+  /** Connects the active room again, or joins the own room when none is active. */
+  onConnect(room: RoomRecord | null): void;
+  onKick(identity: string): void;
+  onMuteParticipant(identity: string): void;
+}
+
+export function RoomPanel(props: RoomPanelProps) {
+  const { playerVolumes, screenShare } = props;
+  const rooms = useStore(props.rooms);
+  const shared = useStore(props.shared);
+  const session = useStore(props.session);
+  const { connection, roomId } = useStore(props.voice);
   const room = activeRoom(rooms);
   const countdown = countdownView(room, shared.roomTimerMs);
   // An entry without a token (parked, restored) is listed but not connected: its button reconnects it.
   const live = room && room.token && connection && roomId === room.id;
-  const playerVolumes = feature.ctx.feature("settings")?.playerVolumes;
   const { volumes } = useStore(playerVolumes?.state ?? NO_PLAYER_VOLUMES);
-  // Screen sharing, when it is plugged in: the viewer above the voice room, the bar's share button.
-  const screenShare = feature.ctx.feature("screenshare")?.panelViews;
 
   return (
     <div class="room-container">
@@ -49,13 +68,13 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
             key={room.id}
             connection={connection}
             isOwner={room.isOwner}
-            onKick={(identity) => void feature.moderation.kickUser(identity)}
-            onMuteParticipant={(identity) => void feature.moderation.muteParticipant(identity)}
+            onKick={props.onKick}
+            onMuteParticipant={props.onMuteParticipant}
             screenShareControls={screenShare && <screenShare.Controls />}
             playerVolumes={volumes}
             onPlayerVolume={playerVolumes && ((name, value) => playerVolumes.setVolume(name, value))}
           />
-          <RoomChatView chat={feature.chat} roomId={room.id} />
+          <RoomChatView chat={props.chat} roomId={room.id} />
         </>
       ) : (
         <div class="room-empty">
@@ -68,7 +87,7 @@ export function RoomPanel({ feature }: { feature: RoomsFeature }) {
           <button
             class="room-connect-btn"
             disabled={!session.user}
-            onClick={() => void (room ? feature.roomList.openRoom(room.id) : feature.roomList.joinMyRoom())}
+            onClick={() => props.onConnect(room)}
           >
             <Mic size={16} />
             Подключиться

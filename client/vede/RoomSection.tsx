@@ -5,7 +5,11 @@ import { FloatingTooltip } from "../shell/ui/Tooltip";
 import { isContextMenuKey, menuPointUnder, useMenuKeys } from "../shell/ui/menu";
 import { participantCountText } from "./panelText";
 import { MAX_ROOMS, personalRoomName, sidebarRoomName, type RoomRecord } from "./roomRecord";
-import type { RoomsFeature } from "./roomsFeature";
+import type { SharedState } from "../foundation/features";
+import type { SessionState } from "../foundation/session";
+import type { Store } from "../foundation/store";
+import type { RoomListState } from "./roomList";
+import type { RoomsUiState } from "./roomsUi";
 import "./rooms.css";
 import { Chevron, Copy, Cross, Key, Plus } from "../shell/ui/icons";
 
@@ -51,16 +55,27 @@ function CountLine({ count, roomCode }: { count: number; roomCode?: string }) {
   return <span class={count > 0 ? "room-item-count active" : "room-item-count"}>{participantCountText(count, roomCode)}</span>;
 }
 
-function RoomMenu({ feature }: { feature: RoomsFeature }) {
-  const { ctx } = feature;
-  const menu = useMenuKeys(() => ctx.shared.set({ roomMenuOpen: false }));
+export interface RoomSectionActions {
+  /** Opens a listed room, or joins the own room when it is not listed. */
+  openRoom(room: RoomRecord | undefined): void;
+  leaveRoom(room: RoomRecord): void;
+  copyCode(room: RoomRecord): void;
+  createCustomRoom(): void;
+  openJoinDialog(): void;
+  toggleSection(): void;
+  setRoomMenuOpen(open: boolean): void;
+  openContextMenu(room: RoomRecord, x: number, y: number): void;
+}
+
+function RoomMenu({ actions }: { actions: RoomSectionActions }) {
+  const menu = useMenuKeys(() => actions.setRoomMenuOpen(false));
   return (
     <div class="room-menu" role="menu" ref={menu.ref} onKeyDown={menu.onKeyDown}>
-      <button class="room-menu-item" role="menuitem" onClick={menu.choose(() => void feature.roomList.createCustomRoom())}>
+      <button class="room-menu-item" role="menuitem" onClick={menu.choose(actions.createCustomRoom)}>
         <Plus size={14} />
         Создать приватную комнату
       </button>
-      <button class="room-menu-item" role="menuitem" onClick={menu.choose(() => feature.ui.set({ joinDialogOpen: true }))}>
+      <button class="room-menu-item" role="menuitem" onClick={menu.choose(actions.openJoinDialog)}>
         <Key size={14} />
         Войти по коду
       </button>
@@ -68,26 +83,26 @@ function RoomMenu({ feature }: { feature: RoomsFeature }) {
   );
 }
 
-export function RoomSection({ feature }: { feature: RoomsFeature }) {
-  const { roomList, ctx } = feature;
-  const rooms = useStore(roomList.store);
-  const ui = useStore(feature.ui);
-  const shared = useStore(ctx.shared);
-  const session = useStore(ctx.session.state);
+export interface RoomSectionProps {
+  rooms: Store<RoomListState>;
+  ui: Store<RoomsUiState>;
+  shared: Store<SharedState>;
+  session: Store<SessionState>;
+  actions: RoomSectionActions;
+}
+
+export function RoomSection(props: RoomSectionProps) {
+  const { actions } = props;
+  const rooms = useStore(props.rooms);
+  const ui = useStore(props.ui);
+  const shared = useStore(props.shared);
+  const session = useStore(props.session);
   const ownName = session.guest ? personalRoomName(session.guest.id) : null;
   const own = rooms.rooms.find((room) => room.roomName === ownName);
   const others = rooms.rooms.filter((room) => room.roomName !== ownName);
 
-  const copyCode = (room: RoomRecord) => {
-    const code = (room.roomCode ?? "").toUpperCase();
-    navigator.clipboard.writeText(code).then(
-      () => ctx.showToast(`Код скопирован: ${code}`, "success"),
-      (error) => console.error("Error", error),
-    );
-  };
   const hasContextMenu = (room: RoomRecord) => room.isOwner && (room.isGameRoom || room.isPrivateRoom);
-  const openContextMenu = (room: RoomRecord, x: number, y: number) =>
-    ctx.shared.set({ contextMenu: { x, y, target: { kind: "room", roomId: room.id } } });
+  const openContextMenu = actions.openContextMenu;
   const onContextMenu = (event: MouseEvent, room: RoomRecord) => {
     if (!hasContextMenu(room)) return;
     event.preventDefault();
@@ -111,7 +126,7 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
         <button
           class="sidebar-section-title"
           aria-expanded={ui.sectionExpanded}
-          onClick={() => feature.ui.set({ sectionExpanded: !ui.sectionExpanded })}
+          onClick={actions.toggleSection}
         >
           <Chevron size={12} open={ui.sectionExpanded} />
           <span>{sectionTitle}</span>
@@ -123,12 +138,12 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
               aria-label="Создать приватную комнату"
               aria-haspopup="menu"
               aria-expanded={shared.roomMenuOpen}
-              onClick={() => ctx.shared.set({ roomMenuOpen: !shared.roomMenuOpen })}
+              onClick={() => actions.setRoomMenuOpen(!shared.roomMenuOpen)}
             >
               <Plus size={14} />
             </button>
           </FloatingTooltip>
-          {shared.roomMenuOpen && <RoomMenu feature={feature} />}
+          {shared.roomMenuOpen && <RoomMenu actions={actions} />}
         </div>
       </div>
       {ui.sectionExpanded && (
@@ -140,7 +155,7 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
                 (own ? "" : " dimmed") +
                 (own && rooms.activeRoomId === own.id ? " active" : "")
               }
-              onClick={() => void (own ? roomList.openRoom(own.id) : roomList.joinMyRoom())}
+              onClick={() => actions.openRoom(own)}
             >
               <ItemBody name={ownItemName} active={!!own && rooms.activeRoomId === own.id}>
                 <span class="room-item-name">
@@ -148,14 +163,14 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
                 </span>
                 <CountLine count={own ? own.participantCount : rooms.myRoomParticipantCount} />
               </ItemBody>
-              {own && <LeaveButton onLeave={() => roomList.leaveVoiceRoom(own.id)} />}
+              {own && <LeaveButton onLeave={() => actions.leaveRoom(own)} />}
             </div>
           )}
           {others.map((room) => (
             <div
               key={room.id}
               class={"room-item" + (rooms.activeRoomId === room.id ? " active" : "") + (room.token ? "" : " parked")}
-              onClick={() => void roomList.openRoom(room.id)}
+              onClick={() => actions.openRoom(room)}
               onContextMenu={(event) => onContextMenu(event, room)}
               onKeyDown={(event) => onContextMenuKey(event, room)}
             >
@@ -164,11 +179,11 @@ export function RoomSection({ feature }: { feature: RoomsFeature }) {
                 <CountLine count={room.participantCount} roomCode={room.isPrivateRoom ? room.roomCode : undefined} />
               </ItemBody>
               {room.isPrivateRoom && (
-                <ItemButton class="room-item-copy" hint="Скопировать код комнаты" onPress={() => copyCode(room)}>
+                <ItemButton class="room-item-copy" hint="Скопировать код комнаты" onPress={() => actions.copyCode(room)}>
                   <Copy size={14} />
                 </ItemButton>
               )}
-              <LeaveButton onLeave={() => roomList.leaveVoiceRoom(room.id)} />
+              <LeaveButton onLeave={() => actions.leaveRoom(room)} />
             </div>
           ))}
         </div>

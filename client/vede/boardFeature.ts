@@ -9,12 +9,11 @@ import type { ShowToast } from "../foundation/toast";
 import { Board, type BoardDeps } from "./board";
 import { boardViews } from "./boardViews";
 import type { RoomList } from "./roomList";
-import { roomsFeatureOf, type RoomsFeature } from "./roomsFeature";
+import { roomsFeatureOf } from "./roomsFeature";
 
 export interface BoardFeature extends Feature, BoardPosts {
   slot: "board";
   board: Board;
-  rooms: RoomsFeature;
 }
 
 export interface BoardSources {
@@ -77,7 +76,6 @@ export const createBoardFeature =
     const feature: BoardFeature = {
       slot: "board",
       board,
-      rooms,
       posts: () => board.posts(),
       removePost: (id) => board.removePost(id),
       realtime: {
@@ -89,6 +87,6 @@ export const createBoardFeature =
       onSignOut: () => board.clear(),
       dispose: stop,
     };
-    feature.views = boardViews(feature);
+    feature.views = boardViews(board, rooms.roomList.store, session.state);
     return feature;
   };

@@ -1,13 +1,20 @@
-// The board feature's views for the layout regions.
+// The board feature's views for the layout regions, each given what it draws.
 import type { ComponentType } from "preact";
 import type { Region } from "../foundation/features";
-import type { BoardFeature } from "./boardFeature";
+import type { SessionState } from "../foundation/session";
+import type { Store } from "../foundation/store";
+import type { Board } from "./board";
 import { BoardView } from "./BoardView";
 import { LfgCreateDialog } from "./LfgCreateDialog";
+import type { RoomListState } from "./roomList";
 
-export function boardViews(feature: BoardFeature): Partial<Record<Region, ComponentType>> {
+export function boardViews(
+  board: Board,
+  rooms: Store<RoomListState>,
+  session: Store<SessionState>,
+): Partial<Record<Region, ComponentType>> {
   return {
-    board: () => <BoardView feature={feature} />,
-    overlay: () => <LfgCreateDialog feature={feature} />,
+    board: () => <BoardView board={board} rooms={rooms} session={session} />,
+    overlay: () => <LfgCreateDialog board={board} />,
   };
 }

@@ -13,18 +13,8 @@ import { RoomChat } from "./roomChat";
 import { RoomList, activeRoom } from "./roomList";
 import type { RoomId } from "./roomRecord";
 import { RoomStatusWatch, type StatusRequest } from "./roomStatusPoller";
+import type { RoomsUiState } from "./roomsUi";
 import { roomsViews } from "./views";
-
-/** Right-clicked thing of the room context menu; the member list opens it with a member target. */
-export type RoomContextTarget =
-  | { kind: "room"; roomId: RoomId }
-  | { kind: "member"; memberId: string | number; memberName: string };
-
-export interface RoomsUiState {
-  sectionExpanded: boolean;
-  joinDialogOpen: boolean;
-  code: string;
-}
 
 export interface RoomsFeature extends Feature {
   slot: "rooms";
@@ -204,7 +194,7 @@ export const createRoomsFeature =
         statusWatch.stop();
       },
     };
-    feature.views = roomsViews(feature);
+    feature.views = roomsViews({ roomList, chat: roomChat, moderation, voice, ui: feature.ui, ctx });
     created.set(ctx, feature);
     return feature;
   };

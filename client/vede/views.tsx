@@ -1,20 +1,85 @@
-// The rooms feature's views for the layout regions.
+// The rooms feature's views for the layout regions, each given the data and the callbacks it draws.
 import type { ComponentType } from "preact";
-import type { Region } from "../foundation/features";
+import type { FeatureContext, Region } from "../foundation/features";
+import type { Store } from "../foundation/store";
+import type { VoiceSession } from "../voice/voiceSession";
 import { JoinByCodeDialog } from "./JoinByCodeDialog";
+import type { Moderation } from "./moderation";
+import type { RoomChat } from "./roomChat";
 import { RoomContextMenu } from "./RoomContextMenu";
+import type { RoomList } from "./roomList";
 import { RoomPanel } from "./RoomPanel";
+import type { RoomRecord } from "./roomRecord";
 import { RoomSection } from "./RoomSection";
-import type { RoomsFeature } from "./roomsFeature";
+import type { RoomsUiState } from "./roomsUi";
 
-export function roomsViews(feature: RoomsFeature): Partial<Record<Region, ComponentType>> {
+export interface RoomsViewSources {
+  roomList: RoomList;
+  chat: RoomChat;
+  moderation: Moderation;
+  voice: VoiceSession;
+  ui: Store<RoomsUiState>;
+  ctx: FeatureContext;
+}
+
+export function roomsViews({ roomList, chat, moderation, voice, ui, ctx }: RoomsViewSources): Partial<Record<Region, ComponentType>> {
+  const openRoom = (room: RoomRecord | null | undefined) => void (room ? roomList.openRoom(room.id) : roomList.joinMyRoom());
+  const copyCode = (room: RoomRecord) => {
+    const code = (room.roomCode ?? "").toUpperCase();
+    navigator.clipboard.writeText(code).then(
+      () => ctx.showToast(`Код скопирован: ${code}`, "success"),
+      (error) => console.error("Error", error),
+    );
+  };
   return {
-    sidebar: () => <RoomSection feature={feature} />,
-    room: () => <RoomPanel feature={feature} />,
+    sidebar: () => (
+      <RoomSection
+        rooms={roomList.store}
+        ui={ui}
+        shared={ctx.shared}
+        session={ctx.session.state}
+        actions={{
+          openRoom,
+          leaveRoom: (room) => roomList.leaveVoiceRoom(room.id),
+          copyCode,
+          createCustomRoom: () => void roomList.createCustomRoom(),
+          openJoinDialog: () => ui.set({ joinDialogOpen: true }),
+          toggleSection: () => ui.set({ sectionExpanded: !ui.get().sectionExpanded }),
+          setRoomMenuOpen: (roomMenuOpen) => ctx.shared.set({ roomMenuOpen }),
+          openContextMenu: (room, x, y) => ctx.shared.set({ contextMenu: { x, y, target: { kind: "room", roomId: room.id } } }),
+        }}
+      />
+    ),
+    room: () => (
+      <RoomPanel
+        rooms={roomList.store}
+        shared={ctx.shared}
+        session={ctx.session.state}
+        voice={voice.store}
+        chat={chat}
+        playerVolumes={ctx.feature("settings")?.playerVolumes}
+        screenShare={ctx.feature("screenshare")?.panelViews}
+        onConnect={openRoom}
+        onKick={(identity) => void moderation.kickUser(identity)}
+        onMuteParticipant={(identity) => void moderation.muteParticipant(identity)}
+      />
+    ),
     overlay: () => (
       <>
-        <JoinByCodeDialog feature={feature} />
-        <RoomContextMenu feature={feature} />
+        <JoinByCodeDialog
+          ui={ui}
+          onCode={(code) => ui.set({ code })}
+          onJoin={(code) => void roomList.joinByCode(code)}
+          onClose={() => ui.set({ joinDialogOpen: false, code: "" })}
+        />
+        <RoomContextMenu
+          shared={ctx.shared}
+          rooms={roomList.store}
+          onJoinMember={(id, name) => void roomList.joinVedeMemberRoom(id, name)}
+          onCloseGameRoom={(room) => void moderation.closeGameRoom(room, ctx.session.state.get().guest?.id ?? null)}
+          onClosePrivateRoom={(room) => void moderation.closePrivateRoom(room)}
+          onClose={() => ctx.shared.set({ contextMenu: null })}
+        />
       </>
     ),
   };

@@ -1,11 +1,14 @@
 // The settings dialog: title, the two tabs, the open tab's section and "Закрыть". It opens on "Звук"
 // every time, and closing it ends a hotkey recording that is under way.
 import { useState } from "preact/hooks";
-import type { FeatureContext } from "../../foundation/features";
+import type { SharedState } from "../../foundation/features";
+import type { Store } from "../../foundation/store";
+import type { AudioSettings } from "../../voice/audioSettings";
+import type { Hotkeys } from "../../voice/hotkeys";
 import { Modal } from "../ui/Modal";
 import { useStore } from "../ui/useStore";
 import { ApplicationTab } from "./ApplicationTab";
-import type { SettingsFeature } from "./settingsFeature";
+import type { ApplicationSettings } from "./applicationSettings";
 import { SoundTab } from "../../voice/SoundTab";
 import "./settings.css";
 
@@ -16,12 +19,20 @@ const TABS: Array<[SettingsTab, string]> = [
   ["application", "Приложение"],
 ];
 
-function SettingsDialog({ feature, micMuted }: { feature: SettingsFeature; micMuted: boolean }) {
+/** What the dialog's tabs set, and how it closes. */
+export interface SettingsParts {
+  audio: AudioSettings;
+  hotkeys: Hotkeys;
+  application: ApplicationSettings;
+  close(): void;
+}
+
+function SettingsDialog({ parts, micMuted }: { parts: SettingsParts; micMuted: boolean }) {
   const [tab, setTab] = useState<SettingsTab>("audio");
   // While a hotkey is being recorded, Escape and Tab are keys to record.
-  const { recordingHotkey } = useStore(feature.hotkeys.state);
+  const { recordingHotkey } = useStore(parts.hotkeys.state);
   return (
-    <Modal title="Настройки" class="settings-modal" onClose={() => feature.close()} keys={recordingHotkey === null}>
+    <Modal title="Настройки" class="settings-modal" onClose={() => parts.close()} keys={recordingHotkey === null}>
       <div class="settings-tabs" role="tablist">
         {TABS.map(([id, label]) => (
           <button
@@ -37,12 +48,12 @@ function SettingsDialog({ feature, micMuted }: { feature: SettingsFeature; micMu
         ))}
       </div>
       {tab === "audio" ? (
-        <SoundTab audio={feature.audio} hotkeys={feature.hotkeys} micMuted={micMuted} />
+        <SoundTab audio={parts.audio} hotkeys={parts.hotkeys} micMuted={micMuted} />
       ) : (
-        <ApplicationTab application={feature.application} />
+        <ApplicationTab application={parts.application} />
       )}
       <div class="modal-actions">
-        <button type="button" class="btn-cancel" onClick={() => feature.close()}>
+        <button type="button" class="btn-cancel" onClick={() => parts.close()}>
           Закрыть
         </button>
       </div>
@@ -50,10 +61,10 @@ function SettingsDialog({ feature, micMuted }: { feature: SettingsFeature; micMu
   );
 }
 
-export function settingsViews(feature: SettingsFeature, ctx: FeatureContext) {
+export function settingsViews(parts: SettingsParts, shared: Store<SharedState>) {
   const Settings = () => {
-    const { settingsOpen, hasActiveRoom, micMuted } = useStore(ctx.shared);
-    return settingsOpen ? <SettingsDialog feature={feature} micMuted={hasActiveRoom && micMuted} /> : null;
+    const { settingsOpen, hasActiveRoom, micMuted } = useStore(shared);
+    return settingsOpen ? <SettingsDialog parts={parts} micMuted={hasActiveRoom && micMuted} /> : null;
   };
   return { settings: Settings };
 }

@@ -101,6 +101,6 @@ export const createSettingsFeature =
         audio.dispose();
       },
     };
-    feature.views = settingsViews(feature, ctx);
+    feature.views = settingsViews(feature, ctx.shared);
     return feature;
   };
