@@ -1,4 +1,4 @@
-import { useEffect, useId, useMemo, useRef } from "preact/hooks";
+import { useEffect, useId, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import type { JSX } from "preact";
 import type { Store } from "../../foundation/store";
 import type { ServerConfig } from "../../foundation/discovery";
@@ -22,7 +22,8 @@ export const isSetupShortcut = (event: KeyboardEvent) => event.ctrlKey && event.
 
 export function LoginScreen(props: LoginDeps) {
   const model = useMemo(() => createLoginModel(props), []);
-  useEffect(() => {
+  // At once when drawn: a press right after the form appears must not be lost before the next frame.
+  useLayoutEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (!isSetupShortcut(event)) return;
       event.preventDefault();
