@@ -20,7 +20,7 @@ function noise(seed: number): (t: number) => number {
     return state / 2 ** 32 - 0.5;
   };
 }
-const NOISE_AMPLITUDE = 0.3;
+const NOISE_AMPLITUDE = Number(process.env.NA ?? 0.3);
 const speech = wavFile("audio-speech", 6, speechLike);
 const noiseOnly = wavFile("audio-noise", 6, ((n) => (t: number) => NOISE_AMPLITUDE * n(t))(noise(7)));
 const speechInNoise = wavFile("audio-speech-noise", 6, ((n) => (t: number) => speechLike(t) + NOISE_AMPLITUDE * n(t))(noise(11)));
@@ -304,7 +304,9 @@ describe("noise suppression at the listener", () => {
     const talkOn = await measure("Речь");
     const noiseOn = await measure("Шум");
 
-    expect(db(noiseOff.rms / Math.max(noiseOn.rms, 1e-6))).toBeGreaterThanOrEqual(10);
+    const noiseCut = db(noiseOff.rms / Math.max(noiseOn.rms, 1e-6));
+    console.log(`noise-only microphone: ${noiseCut.toFixed(1)} dB quieter with suppression`);
+    expect(noiseCut).toBeGreaterThanOrEqual(10);
     // The voice (below 1 kHz) keeps most of its power (RNNoise takes about 6 dB off this synthetic voice);
     // the hiss above 4 kHz loses at least 10 dB.
     expect(Math.abs(10 * Math.log10(talkOn.bands.low / talkOff.bands.low))).toBeLessThan(10);

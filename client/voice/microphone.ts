@@ -73,8 +73,9 @@ export interface InputChainDeps {
 
 /**
  * Captures the chosen microphone into context → source → suppressor (when wanted and loadable) → gain.
- * With the suppressor in the chain the capture skips the engine's own suppression, which would only
- * blur what RNNoise gets to hear. Whatever was built is released again when a step fails.
+ * The engine's own suppression stays on in front of RNNoise: alone, RNNoise takes only 4–10 dB off loud
+ * broadband noise (measured on white noise), the two together more than 10 dB. Whatever was built is
+ * released again when a step fails.
  */
 export async function openInputChain(settings: InputChainSettings, deps: InputChainDeps): Promise<InputChain> {
   const context = deps.media.createAudioContext({ sampleRate: SAMPLE_RATE });
@@ -83,7 +84,7 @@ export async function openInputChain(settings: InputChainSettings, deps: InputCh
   try {
     const wanted = settings.noiseSuppression ?? true;
     suppressor = await wantedSuppressor(wanted, context, deps.loadSuppressor, deps.log);
-    stream = await deps.media.getUserMedia(microphoneConstraints({ ...settings, noiseSuppression: wanted && !suppressor }));
+    stream = await deps.media.getUserMedia(microphoneConstraints({ ...settings, noiseSuppression: wanted }));
     const source = context.createMediaStreamSource(stream);
     const gain = context.createGain();
     gain.gain.value = settings.inputVolume / 100;

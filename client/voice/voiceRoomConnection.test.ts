@@ -96,14 +96,14 @@ describe("connecting", () => {
   });
 
   test.each([
-    ["RNNoise sits between capture and gain; the capture skips the engine's own", undefined, false, true],
-    ["RNNoise cannot load: the engine's own suppression, and one log line", new Error("no worklets"), true, false],
-  ])("noise suppression on: %s", async (_title, loadError, engineSuppression, suppressed) => {
+    ["RNNoise sits between capture and gain, after the engine's own", undefined, true],
+    ["RNNoise cannot load: the engine's own suppression, and one log line", new Error("no worklets"), false],
+  ])("noise suppression on: %s", async (_title, loadError, suppressed) => {
     const { connection, media, log, loadSuppressor } = setup({ loadSuppressor: fakeSuppressorLoader(loadError) });
     connection.start();
     await vi.runAllTimersAsync();
     expect(connection.getState().status).toBe("connected");
-    expect((media.constraints[0].audio as MediaTrackConstraints).noiseSuppression).toBe(engineSuppression);
+    expect((media.constraints[0].audio as MediaTrackConstraints).noiseSuppression).toBe(true);
     const [context] = FakeAudioContext.open;
     const [suppressor] = loadSuppressor.made;
     if (suppressed) {
