@@ -1,4 +1,6 @@
-/** The three notification cues, each two sine tones on one shared audio output. */
+/** The three notification cues, each two sine tones on the app's tone output. */
+import { createToneOutput, toneOutput } from "./toneOutput";
+
 export type Cue = "join" | "leave" | "message";
 
 export interface Tone {
@@ -28,26 +30,27 @@ export interface Sounds {
   play(cue: Cue): void;
 }
 
-export function createSounds(makeContext: () => AudioContext = () => new AudioContext()): Sounds {
-  let context: AudioContext | null = null;
+/** `makeContext` gives the cues an output of their own (tests); otherwise they share the app's. */
+export function createSounds(makeContext?: () => AudioContext): Sounds {
+  const output = makeContext ? createToneOutput(makeContext) : toneOutput;
   return {
     play(cue) {
       try {
-        context ??= makeContext();
-        if (context.state === "suspended") void context.resume();
-        const now = context.currentTime;
-        for (const tone of CUES[cue]) {
-          const oscillator = context.createOscillator();
-          const gain = context.createGain();
-          oscillator.type = "sine";
-          oscillator.frequency.value = tone.frequency;
-          gain.gain.setValueAtTime(tone.level, now + tone.start);
-          gain.gain.exponentialRampToValueAtTime(tone.floor, now + tone.end);
-          oscillator.connect(gain);
-          gain.connect(context.destination);
-          oscillator.start(now + tone.start);
-          oscillator.stop(now + tone.end);
-        }
+        output.play((context, now) =>
+          CUES[cue].map((tone) => {
+            const oscillator = context.createOscillator();
+            const gain = context.createGain();
+            oscillator.type = "sine";
+            oscillator.frequency.value = tone.frequency;
+            gain.gain.setValueAtTime(tone.level, now + tone.start);
+            gain.gain.exponentialRampToValueAtTime(tone.floor, now + tone.end);
+            oscillator.connect(gain);
+            gain.connect(context.destination);
+            oscillator.start(now + tone.start);
+            oscillator.stop(now + tone.end);
+            return oscillator;
+          }),
+        );
       } catch (error) {
         console.log("Error", error);
       }

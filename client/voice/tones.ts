@@ -1,19 +1,23 @@
-// Short confirmation tones of the mute and deafen toggles: a fresh context, one sine
-// oscillator through a gain of 0.1 for 0.1 s. Failures are ignored.
+// Short confirmation tones of the mute and deafen toggles: one sine oscillator through a gain of 0.1 for
+// 0.1 s, on the app's shared tone output. Failures are ignored.
+import { toneOutput, type ToneOutput } from "../foundation/toneOutput";
 
-export function playTone(frequency: number, createContext: () => AudioContext = () => new AudioContext()): void {
+export const TONE_SECONDS = 0.1;
+export const TONE_LEVEL = 0.1;
+
+export function playTone(frequency: number, output: ToneOutput = toneOutput): void {
   try {
-    const context = createContext();
-    const oscillator = context.createOscillator();
-    const gain = context.createGain();
-    oscillator.type = "sine";
-    oscillator.frequency.value = frequency;
-    gain.gain.value = 0.1;
-    oscillator.connect(gain).connect(context.destination);
-    // Each tone has its own context; close it when the tone ends so none pile up.
-    oscillator.onended = () => void context.close().catch(() => undefined);
-    oscillator.start();
-    oscillator.stop(context.currentTime + 0.1);
+    output.play((context, now) => {
+      const oscillator = context.createOscillator();
+      const gain = context.createGain();
+      oscillator.type = "sine";
+      oscillator.frequency.value = frequency;
+      gain.gain.value = TONE_LEVEL;
+      oscillator.connect(gain).connect(context.destination);
+      oscillator.start(now);
+      oscillator.stop(now + TONE_SECONDS);
+      return [oscillator];
+    });
   } catch {
     // no audio output: the toggle works without its tone
   }

@@ -115,7 +115,15 @@ export class FakeNode {
 }
 
 export class FakeGain extends FakeNode {
-  gain = { value: 1 };
+  gain = {
+    value: 1,
+    setValueAtTime(value: number) {
+      this.value = value;
+    },
+    exponentialRampToValueAtTime(value: number) {
+      this.value = value;
+    },
+  };
   constructor(readonly context?: unknown) {
     super();
   }
@@ -130,9 +138,25 @@ export class FakeAnalyser extends FakeNode {
   }
 }
 
+/** An oscillator that records its schedule; `onended` runs when the test calls it. */
+export class FakeOscillator extends FakeNode {
+  type = "";
+  frequency = { value: 0 };
+  startedAt: number | null = null;
+  stoppedAt: number | null = null;
+  onended: (() => void) | null = null;
+  start(at = 0) {
+    this.startedAt = at;
+  }
+  stop(at = 0) {
+    this.stoppedAt = at;
+  }
+}
+
 export class FakeAudioContext {
   static open = new Set<FakeAudioContext>();
   state: "running" | "suspended" | "closed" = "running";
+  currentTime = 0;
   destination = new FakeNode();
   gains: FakeGain[] = [];
   sources: FakeNode[] = [];
@@ -161,8 +185,17 @@ export class FakeAudioContext {
   createMediaStreamDestination() {
     return { stream: { getAudioTracks: () => [{ kind: "audio", id: "chain-track" }] } };
   }
+  oscillators: FakeOscillator[] = [];
+  createOscillator() {
+    const oscillator = new FakeOscillator();
+    this.oscillators.push(oscillator);
+    return oscillator;
+  }
   async resume() {
     this.state = "running";
+  }
+  async suspend() {
+    this.state = "suspended";
   }
   async close() {
     this.state = "closed";

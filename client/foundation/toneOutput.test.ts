@@ -1,0 +1,75 @@
+import { describe, expect, test, vi } from "vitest";
+import { createToneOutput } from "./toneOutput";
+
+/** A context that records its suspensions and resumptions; its oscillators end when the test says. */
+function fakeContext() {
+  const calls: string[] = [];
+  const oscillators: Array<{ onended: (() => void) | null }> = [];
+  const context = {
+    currentTime: 4,
+    resume: async () => void calls.push("resume"),
+    suspend: async () => void calls.push("suspend"),
+    createOscillator: () => {
+      const oscillator = { onended: null };
+      oscillators.push(oscillator);
+      return oscillator;
+    },
+  };
+  const end = (index: number) => oscillators[index].onended?.();
+  return { context: context as unknown as AudioContext, calls, end };
+}
+
+const tones = (count: number) => (context: AudioContext) =>
+  Array.from({ length: count }, () => context.createOscillator());
+
+describe("the tone output", () => {
+  test("one context for every tone, made on the first", () => {
+    const { context } = fakeContext();
+    const make = vi.fn(() => context);
+    const output = createToneOutput(make);
+    expect(make).not.toHaveBeenCalled();
+    output.play(tones(2));
+    output.play(tones(1));
+    expect(make).toHaveBeenCalledTimes(1);
+  });
+
+  test("tones are scheduled from the context's current time", () => {
+    const { context } = fakeContext();
+    const schedule = vi.fn(() => []);
+    createToneOutput(() => context).play(schedule);
+    expect(schedule).toHaveBeenCalledWith(context, 4);
+  });
+
+  test.each([
+    ["one tone of two ended", [0], ["resume"]],
+    ["both ended", [0, 1], ["resume", "suspend"]],
+    ["both ended, in the other order", [1, 0], ["resume", "suspend"]],
+  ])("two tones at once, %s: suspended only when nothing sounds", (_title, ended, expected) => {
+    const { context, calls, end } = fakeContext();
+    createToneOutput(() => context).play(tones(2));
+    ended.forEach(end);
+    expect(calls).toEqual(expected);
+  });
+
+  test("a tone after a suspension resumes the output, and it rests again when that tone ends", () => {
+    const { context, calls, end } = fakeContext();
+    const output = createToneOutput(() => context);
+    output.play(tones(1));
+    end(0);
+    output.play(tones(1));
+    expect(calls).toEqual(["resume", "suspend", "resume"]);
+    end(1);
+    expect(calls).toEqual(["resume", "suspend", "resume", "suspend"]);
+  });
+
+  test("a tone that starts while another sounds keeps the output up until both ended", () => {
+    const { context, calls, end } = fakeContext();
+    const output = createToneOutput(() => context);
+    output.play(tones(1));
+    output.play(tones(1));
+    end(0);
+    expect(calls).not.toContain("suspend");
+    end(1);
+    expect(calls.filter((call) => call === "suspend")).toHaveLength(1);
+  });
+});

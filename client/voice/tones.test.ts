@@ -1,0 +1,74 @@
+import { describe, expect, test, vi } from "vitest";
+import { createSounds } from "../foundation/sounds";
+import { createToneOutput } from "../foundation/toneOutput";
+import { FakeAudioContext } from "./testing/fakes";
+import { playTone, TONE_LEVEL, TONE_SECONDS } from "./tones";
+
+describe("the mute and deafen tones", () => {
+  function output() {
+    const contexts: FakeAudioContext[] = [];
+    const make = () => {
+      const context = new FakeAudioContext({});
+      context.currentTime = 7;
+      contexts.push(context);
+      return context as unknown as AudioContext;
+    };
+    return { output: createToneOutput(make), contexts };
+  }
+
+  test.each([300, 500, 200, 400])("%i Hz: a sine at a tenth of full scale for 0.1 s from now", (frequency) => {
+    const { output: tones, contexts } = output();
+    playTone(frequency, tones);
+    const [context] = contexts;
+    const [oscillator] = context.oscillators;
+    const [gain] = context.gains;
+    expect([oscillator.type, oscillator.frequency.value, oscillator.startedAt, oscillator.stoppedAt]).toEqual([
+      "sine",
+      frequency,
+      7,
+      7 + TONE_SECONDS,
+    ]);
+    expect(gain.gain.value).toBe(TONE_LEVEL);
+    expect(oscillator.connections).toEqual([gain]);
+    expect(gain.connections).toEqual([context.destination]);
+  });
+
+  test("toggles one after the other share one output, which rests between the tones", () => {
+    const { output: tones, contexts } = output();
+    playTone(300, tones);
+    contexts[0].oscillators[0].onended?.();
+    expect(contexts[0].state).toBe("suspended");
+    playTone(500, tones);
+    expect(contexts).toHaveLength(1);
+    expect(contexts[0].state).toBe("running");
+    expect(contexts[0].oscillators).toHaveLength(2);
+  });
+
+  test("without an audio output the toggle goes on silently", () => {
+    const failing = createToneOutput(() => {
+      throw new Error("no audio device");
+    });
+    expect(() => playTone(300, failing)).not.toThrow();
+  });
+
+  test("the notification cues and these tones share the app's one output", () => {
+    const made: FakeAudioContext[] = [];
+    vi.stubGlobal(
+      "AudioContext",
+      class extends FakeAudioContext {
+        constructor() {
+          super({});
+          made.push(this);
+        }
+      },
+    );
+    try {
+      createSounds().play("join");
+      playTone(300);
+      expect(made).toHaveLength(1);
+      expect(made[0].oscillators).toHaveLength(3);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
