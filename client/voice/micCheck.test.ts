@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { MicCheck, METER_INTERVAL_MS, meterLevel, type MicCheckSettings } from "./micCheck";
-import { FakeAudioContext, fakeMedia, fakeSuppressorLoader } from "./testing/fakes";
+import { openInputChain } from "./microphone";
+import { createRoomMicrophone } from "./roomMicrophone";
+import { FakeAudioContext, fakeMedia, fakeSuppressorLoader, type FakeGain, type FakeNode } from "./testing/fakes";
 
 const sine = (amplitude: number, length = 480) =>
   Float32Array.from({ length }, (_, i) => amplitude * Math.sin((2 * Math.PI * i) / 48));
@@ -45,14 +47,16 @@ describe("the microphone check", () => {
       },
     };
     const log = vi.fn();
+    const room = createRoomMicrophone();
     const check = new MicCheck({
       media,
       loadSuppressor,
       log,
       createAudio: () => output as unknown as HTMLAudioElement,
+      roomMicrophone: room,
     });
     const context = () => [...FakeAudioContext.open].slice(-1)[0];
-    return { check, media, loadSuppressor, output, played, log, context };
+    return { check, media, loadSuppressor, output, played, log, context, room };
   }
 
   beforeEach(() => {
@@ -66,10 +70,11 @@ describe("the microphone check", () => {
     check.update({ ...SETTINGS, micDeviceId: "mic-2", inputVolume: 150 });
     await vi.advanceTimersByTimeAsync(0);
     expect((media.constraints[0].audio as MediaTrackConstraints).deviceId).toEqual({ exact: "mic-2" });
-    const [gain] = context().gains;
+    const [gain, gate] = context().gains;
     expect(gain.gain.value).toBe(1.5);
     expect(loadSuppressor.made[0].node.connections).toEqual([gain]);
-    expect(gain.connections).toContain(context().analysers[0]);
+    expect(gain.connections).toEqual([gate]);
+    expect(gate.connections).toEqual([context().analysers[0]]);
 
     context().analysers[0].amplitude = 0.1;
     await vi.advanceTimersByTimeAsync(METER_INTERVAL_MS * 3);
@@ -91,10 +96,9 @@ describe("the microphone check", () => {
     const { check, context } = setup();
     check.update(SETTINGS);
     await vi.advanceTimersByTimeAsync(0);
-    const [gain, playback] = context().gains;
-    check.update({ ...SETTINGS, muted: true, outputVolume: 180 });
-    expect(gain.gain.value).toBe(0);
-    expect(playback.gain.value).toBe(1.8);
+    const [gain, gate, playback] = context().gains;
+    check.update({ ...SETTINGS, muted: true, outputVolume: 180, inputVolume: 70 });
+    expect([gain.gain.value, gate.gain.value, playback.gain.value]).toEqual([0.7, 0, 1.8]);
     expect(FakeAudioContext.open.size).toBe(1);
     check.stop();
   });
@@ -103,14 +107,14 @@ describe("the microphone check", () => {
     const { check, context, output, played } = setup();
     check.update({ ...SETTINGS, speakerDeviceId: "spk-2" });
     await vi.advanceTimersByTimeAsync(0);
-    const [gain, playback] = context().gains;
-    expect(gain.connections).not.toContain(playback);
+    const [, gate, playback] = context().gains;
+    expect(gate.connections).not.toContain(playback);
     check.setPlayback(true);
-    expect(gain.connections).toContain(playback);
+    expect(gate.connections).toContain(playback);
     expect(output.sinkId).toBe("spk-2");
     expect(played[played.length - 1]).toBe("play");
     check.setPlayback(false);
-    expect(gain.connections).not.toContain(playback);
+    expect(gate.connections).not.toContain(playback);
     expect(played[played.length - 1]).toBe("pause");
     check.stop();
   });
@@ -150,5 +154,82 @@ describe("the microphone check", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(log.mock.calls).toEqual([["[VoiceRoom] Microphone check error:", expect.any(Error)]]);
     expect(FakeAudioContext.open.size).toBe(0);
+  });
+
+  describe("in a voice room", () => {
+    /** A room connected with `capture`, its chain opened by the same code the room uses. */
+    async function inRoom(capture: { micDeviceId?: string; noiseSuppression?: boolean }) {
+      const parts = setup();
+      const chain = await openInputChain(
+        { ...capture, inputVolume: 120 },
+        { media: parts.media, loadSuppressor: parts.loadSuppressor, log: parts.log },
+      );
+      parts.room.set({ current: { chain, capture } });
+      const roomGain = chain.gain as unknown as FakeGain;
+      const roomContext = chain.context as unknown as FakeAudioContext;
+      return { ...parts, chain, roomGain, roomContext, roomOutputs: [...roomGain.connections] };
+    }
+
+    test.each([
+      ["the same microphone", { micDeviceId: "mic-2", noiseSuppression: true }, { micDeviceId: "mic-2" }, true],
+      ["the default, named either way", { micDeviceId: "default" }, { micDeviceId: "" }, true],
+      ["another microphone", { micDeviceId: "mic-1" }, { micDeviceId: "mic-2" }, false],
+      ["the same microphone without suppression", { micDeviceId: "mic-2", noiseSuppression: false }, { micDeviceId: "mic-2" }, false],
+    ])("%s: listens to the room's chain only when it captures what the check asks for", async (_title, capture, wanted, borrows) => {
+      const { check, media, roomContext } = await inRoom(capture);
+      check.update({ ...SETTINGS, ...wanted });
+      await vi.advanceTimersByTimeAsync(0);
+      expect(media.streams).toHaveLength(borrows ? 1 : 2);
+      expect(FakeAudioContext.open.size).toBe(borrows ? 1 : 2);
+      expect(roomContext.analysers).toHaveLength(borrows ? 1 : 0);
+      check.stop();
+    });
+
+    test("hears the room's chain after its input volume; the room's mute silences only the check", async () => {
+      const { check, roomGain, roomContext } = await inRoom({ micDeviceId: "default" });
+      check.update({ ...SETTINGS, inputVolume: 50 });
+      await vi.advanceTimersByTimeAsync(0);
+      const gate = roomGain.connections[roomGain.connections.length - 1] as FakeGain;
+      expect(gate.connections).toEqual([roomContext.analysers[0]]);
+      roomContext.analysers[0].amplitude = 0.1;
+      check.setWatching(true);
+      await vi.advanceTimersByTimeAsync(METER_INTERVAL_MS);
+      expect(check.state.get().level).toBe(60);
+      check.update({ ...SETTINGS, inputVolume: 50, muted: true });
+      expect([roomGain.gain.value, gate.gain.value]).toEqual([1.2, 0]);
+      check.stop();
+    });
+
+    test("ending the check leaves the room's chain as it was and open", async () => {
+      const { check, media, roomGain, roomContext, roomOutputs } = await inRoom({});
+      check.update(SETTINGS);
+      await vi.advanceTimersByTimeAsync(0);
+      check.setPlayback(true);
+      const [gate, playback]: FakeNode[] = roomContext.gains.slice(-2);
+      check.stop();
+      expect(roomGain.connections).toEqual(roomOutputs);
+      expect([gate.connections, playback.connections]).toEqual([[], []]);
+      expect(media.streams[0].stopped).toBe(0);
+      expect(roomContext.state).toBe("running");
+    });
+
+    test("a room that connects takes over from the check's own capture; when it goes, the check captures again", async () => {
+      const { check, media, room, loadSuppressor } = setup();
+      check.update(SETTINGS);
+      await vi.advanceTimersByTimeAsync(0);
+      const own = media.streams[0];
+      const chain = await openInputChain({ inputVolume: 100 }, { media, loadSuppressor, log: vi.fn() });
+      room.set({ current: { chain, capture: {} } });
+      await vi.advanceTimersByTimeAsync(0);
+      expect(own.stopped).toBe(1);
+      expect(FakeAudioContext.open).toEqual(new Set([chain.context]));
+      room.set({ current: null });
+      await vi.advanceTimersByTimeAsync(0);
+      expect(media.streams).toHaveLength(3);
+      expect(FakeAudioContext.open.size).toBe(2);
+      check.stop();
+      expect(media.streams[2].stopped).toBe(1);
+      expect(FakeAudioContext.open).toEqual(new Set([chain.context]));
+    });
   });
 });

@@ -1,9 +1,11 @@
 // The microphone check of the sound tab: the chosen microphone through the same chain as in a room
 // (suppressor, input volume), a level meter, and, when asked, the sound played back on the chosen
 // speakers at the output volume. The meter is read only while someone may look at it, and its level moves
-// in steps, so a flat signal changes nothing on the screen.
+// in steps, so a flat signal changes nothing on the screen. In a voice room that captures the chosen
+// microphone the check listens to the room's chain rather than capturing it a second time.
 import { createStore, type Store } from "../foundation/store";
 import { chosenDevice, closeInputChain, openInputChain, type InputChain, type InputChainDeps, type InputChainSettings } from "./microphone";
+import { captureKey, matchingRoomChain, roomMicrophone, type RoomMicrophoneStore } from "./roomMicrophone";
 
 export interface MicCheckSettings extends InputChainSettings {
   /** Percent, 0…200. */
@@ -40,17 +42,21 @@ export interface MicCheckDeps extends InputChainDeps {
   createAudio?: () => HTMLAudioElement;
   setInterval?: (fn: () => void, ms: number) => unknown;
   clearInterval?: (handle: unknown) => void;
+  /** The connected room's chain, when there is one. */
+  roomMicrophone?: RoomMicrophoneStore;
 }
 
 interface Running {
   chain: InputChain;
+  /** The room's chain: listened to, and left as it is when the check ends. */
+  borrowed: boolean;
+  /** Silent while the room's microphone is muted; the chain's own gain is the input volume. */
+  gate: GainNode;
   analyser: AnalyserNode;
   samples: Float32Array<ArrayBuffer>;
   playbackGain: GainNode;
   output: HTMLAudioElement;
 }
-
-const captureKey = (s: MicCheckSettings) => JSON.stringify([chosenDevice(s.micDeviceId) ?? "", s.noiseSuppression ?? true]);
 
 export class MicCheck {
   readonly state: Store<MicCheckState> = createStore<MicCheckState>({ level: 0, playback: false });
@@ -60,15 +66,29 @@ export class MicCheck {
   private generation = 0;
   private watching = false;
   private timer: unknown = null;
+  private readonly room: RoomMicrophoneStore;
+  /** The room's chain the latest opening listens to; null while the check has its own capture. */
+  private listenedRoomChain: InputChain | null = null;
+  private unfollowRoom: (() => void) | null = null;
 
-  constructor(private readonly deps: MicCheckDeps) {}
+  constructor(private readonly deps: MicCheckDeps) {
+    this.room = deps.roomMicrophone ?? roomMicrophone;
+  }
 
-  /** Opens the microphone on the first call, opens it again when the device or the suppression changes. */
+  /**
+   * Opens the microphone on the first call, opens it again when the device or the suppression changes, or
+   * when a room's chain that captures them comes or goes.
+   */
   update(settings: MicCheckSettings): void {
     const previous = this.settings;
     this.settings = settings;
-    if (!previous || captureKey(previous) !== captureKey(settings)) void this.open(settings);
-    else this.applyLevels();
+    this.unfollowRoom ??= this.room.subscribe(() => this.followRoom());
+    const roomChain = matchingRoomChain(this.room.get().current, settings);
+    if (!previous || captureKey(previous) !== captureKey(settings) || roomChain !== this.listenedRoomChain) {
+      void this.open(settings, roomChain);
+    } else {
+      this.applyLevels();
+    }
   }
 
   setPlayback(playback: boolean): void {
@@ -85,35 +105,58 @@ export class MicCheck {
   stop(): void {
     this.generation += 1;
     this.settings = null;
+    this.unfollowRoom?.();
+    this.unfollowRoom = null;
     this.release();
     this.syncTimer();
     this.state.set({ level: 0, playback: false });
   }
 
-  private async open(settings: MicCheckSettings): Promise<void> {
+  private followRoom(): void {
+    const { settings } = this;
+    if (!settings) return;
+    const roomChain = matchingRoomChain(this.room.get().current, settings);
+    if (roomChain !== this.listenedRoomChain) void this.open(settings, roomChain);
+  }
+
+  private async open(settings: MicCheckSettings, roomChain: InputChain | null): Promise<void> {
     const generation = ++this.generation;
     this.release();
+    this.listenedRoomChain = roomChain;
     this.state.set({ level: 0 });
     let chain: InputChain;
-    try {
-      chain = await openInputChain(settings, this.deps);
-    } catch (error) {
-      if (generation === this.generation) this.deps.log("[VoiceRoom] Microphone check error:", error);
-      return;
-    }
-    if (generation !== this.generation) {
-      closeInputChain(chain);
-      return;
+    if (roomChain) {
+      chain = roomChain;
+    } else {
+      try {
+        chain = await openInputChain(settings, this.deps);
+      } catch (error) {
+        if (generation === this.generation) this.deps.log("[VoiceRoom] Microphone check error:", error);
+        return;
+      }
+      if (generation !== this.generation) {
+        closeInputChain(chain);
+        return;
+      }
     }
     const { context } = chain;
+    const gate = context.createGain();
     const analyser = context.createAnalyser();
     const playbackGain = context.createGain();
     const destination = context.createMediaStreamDestination();
-    chain.gain.connect(analyser);
+    chain.gain.connect(gate).connect(analyser);
     playbackGain.connect(destination);
     const output = this.deps.createAudio?.() ?? new Audio();
     output.srcObject = destination.stream;
-    this.running = { chain, analyser, samples: new Float32Array(analyser.fftSize), playbackGain, output };
+    this.running = {
+      chain,
+      borrowed: roomChain !== null,
+      gate,
+      analyser,
+      samples: new Float32Array(analyser.fftSize),
+      playbackGain,
+      output,
+    };
     this.applyLevels();
     this.syncTimer();
   }
@@ -121,7 +164,9 @@ export class MicCheck {
   private applyLevels(): void {
     const { running, settings } = this;
     if (!running || !settings) return;
-    running.chain.gain.gain.value = settings.muted ? 0 : settings.inputVolume / 100;
+    // The room sets its own chain's input volume.
+    if (!running.borrowed) running.chain.gain.gain.value = settings.inputVolume / 100;
+    running.gate.gain.value = settings.muted ? 0 : 1;
     running.playbackGain.gain.value = settings.outputVolume / 100;
     const { output } = running;
     const sink = chosenDevice(settings.speakerDeviceId) ?? "";
@@ -129,11 +174,11 @@ export class MicCheck {
       output.setSinkId(sink).catch((error: unknown) => this.deps.log("[VoiceRoom] Output device error:", error));
     }
     if (this.state.get().playback) {
-      running.chain.gain.connect(running.playbackGain);
+      running.gate.connect(running.playbackGain);
       void output.play().catch(() => undefined);
     } else {
       try {
-        running.chain.gain.disconnect(running.playbackGain);
+        running.gate.disconnect(running.playbackGain);
       } catch {
         // not connected
       }
@@ -165,6 +210,11 @@ export class MicCheck {
     if (!running) return;
     running.output.pause();
     running.output.srcObject = null;
-    closeInputChain(running.chain);
+    if (!running.borrowed) {
+      closeInputChain(running.chain);
+      return;
+    }
+    running.chain.gain.disconnect(running.gate);
+    for (const node of [running.gate, running.analyser, running.playbackGain]) node.disconnect();
   }
 }

@@ -1,6 +1,7 @@
 import { DisconnectReason, RoomEvent } from "livekit-client";
 import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
 import { RemoteAudioElements } from "./remoteAudio";
+import { createRoomMicrophone, type RoomMicrophoneStore } from "./roomMicrophone";
 import { FakeAudioContext, FakeRemoteTrack, FakeRoom, fakeMedia, fakeSuppressorLoader } from "./testing/fakes";
 import { VoiceRoomConnection, type VoiceRoomCallbacks, type VoiceRoomSettings } from "./voiceRoomConnection";
 
@@ -13,8 +14,10 @@ function setup(
     media?: ReturnType<typeof fakeMedia>;
     room?: FakeRoom;
     loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
+    roomMicrophone?: RoomMicrophoneStore;
   } = {},
 ) {
+  const roomMicrophone = options.roomMicrophone ?? createRoomMicrophone();
   const loadSuppressor = options.loadSuppressor ?? fakeSuppressorLoader();
   const room = options.room ?? new FakeRoom();
   const media = options.media ?? fakeMedia();
@@ -33,13 +36,14 @@ function setup(
       media,
       loadSuppressor,
       remoteAudio: audio,
+      roomMicrophone,
       log,
       logError,
       playTone,
       now: () => 1000,
     },
   );
-  return { room, media, audio, connection, log, logError, playTone, loadSuppressor };
+  return { room, media, audio, connection, log, logError, playTone, loadSuppressor, roomMicrophone };
 }
 
 beforeEach(() => {
@@ -295,6 +299,31 @@ describe("tear-down", () => {
     expect(room.connectCalls).toBe(2);
     expect(media.streams.map((stream) => stream.stopped)).toEqual([1, 0]);
     expect(connection.getState()).toMatchObject({ status: "connected", connected: true });
+  });
+
+  it("offers its input chain to the microphone check while up; a new connection and the tear-down withdraw it", async () => {
+    const { connection, room, media, roomMicrophone } = setup({
+      settings: { micDeviceId: "mic-2", noiseSuppression: false },
+    });
+    const offered: unknown[] = [];
+    roomMicrophone.subscribe(({ current }) => offered.push(current && [current.chain.stream, current.capture]));
+    connection.start();
+    await vi.runAllTimersAsync();
+    room.emit(RoomEvent.Disconnected, DisconnectReason.SIGNAL_CLOSE);
+    await vi.runAllTimersAsync();
+    connection.destroy();
+    const capture = { micDeviceId: "mic-2", noiseSuppression: false };
+    expect(offered).toEqual([[media.streams[0], capture], null, [media.streams[1], capture], null]);
+  });
+
+  it("a room whose own capture failed offers nothing", async () => {
+    const { connection, roomMicrophone } = setup({ media: fakeMedia({ captureError: new Error("NotAllowedError") }) });
+    const offered = vi.fn();
+    roomMicrophone.subscribe(offered);
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(offered).not.toHaveBeenCalled();
+    connection.destroy();
   });
 
   it("a lost room that cannot be reached again gets the three attempts of a first connection", async () => {

@@ -22,6 +22,7 @@ import type { VoiceRoomSettings } from "../foundation/contracts";
 import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
 import { effectivePttKey, startPushToTalk } from "./pushToTalk";
 import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLevels, type RemoteAudioElements } from "./remoteAudio";
+import { roomMicrophone as sharedRoomMicrophone, type RoomMicrophoneStore } from "./roomMicrophone";
 
 export const CONNECT_ATTEMPTS = 3;
 export const RETRY_DELAY_MS = 2000;
@@ -93,6 +94,8 @@ export interface VoiceRoomDeps {
   /** RNNoise for the microphone when noise suppression is on. */
   loadSuppressor?: SuppressorLoader;
   remoteAudio?: RemoteAudioElements;
+  /** Where the microphone check finds the room's input chain. */
+  roomMicrophone?: RoomMicrophoneStore;
   document?: Document;
   setTimeout?: (fn: () => void, ms: number) => unknown;
   clearTimeout?: (handle: unknown) => void;
@@ -133,6 +136,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private readonly room: RoomLike;
   private readonly media: MediaFacilities;
   private readonly audio: RemoteAudioElements;
+  private readonly roomMicrophone: RoomMicrophoneStore;
   private readonly doc: Document;
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -170,6 +174,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     this.room = deps.createRoom ? deps.createRoom() : (new Room() as unknown as RoomLike);
     this.media = deps.media ?? browserMedia;
     this.audio = deps.remoteAudio ?? sharedRemoteAudio;
+    this.roomMicrophone = deps.roomMicrophone ?? sharedRoomMicrophone;
     this.doc = deps.document ?? document;
     this.setTimer = deps.setTimeout ?? ((fn, ms) => setTimeout(fn, ms));
     this.clearTimer = deps.clearTimeout ?? ((handle) => clearTimeout(handle as ReturnType<typeof setTimeout>));
@@ -327,6 +332,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   }
 
   private async publishMicrophone(): Promise<void> {
+    const { micDeviceId, noiseSuppression } = this.settings;
     try {
       const chain = await openInputChain(this.settings, {
         media: this.media,
@@ -338,6 +344,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
         return;
       }
       this.inputChain = chain;
+      this.roomMicrophone.set({ current: { chain, capture: { micDeviceId, noiseSuppression } } });
       const track = publishableTrack(chain);
       // Published already silent: the first instants of a push-to-talk join must not reach the room.
       const silent = this.startsSilent();
@@ -370,6 +377,9 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   }
 
   private releaseMicrophone(): void {
+    if (this.inputChain && this.roomMicrophone.get().current?.chain === this.inputChain) {
+      this.roomMicrophone.set({ current: null });
+    }
     if (this.inputChain) closeInputChain(this.inputChain);
     this.inputChain = null;
     this.localMicTrack = null;
