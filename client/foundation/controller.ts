@@ -8,7 +8,7 @@
 import { createApi, createHttp, type Api } from "./api";
 import { defaultSendBeacon, sendTokenLogoutBeacon, type SendBeacon } from "./api/beacon";
 import type { FetchLike } from "./api/http";
-import { readCount } from "./api/wire";
+import { deliver, REALTIME_EVENT_NAMES, type RealtimeHandlers } from "./api/realtimeEvents";
 import { createDiscovery, type Discovery } from "./discovery";
 import { createEndpoint, type Endpoint } from "./endpoint";
 import type {
@@ -22,7 +22,7 @@ import type {
   SharedState,
 } from "./features";
 import { host as realHost, type Host } from "./host";
-import { createRealtime, EVENT_CALLBACKS, type Connect, type Payload, type Realtime, type RealtimeCallbacks } from "./realtime";
+import { createRealtime, type Connect, type Realtime, type RealtimeCallbacks } from "./realtime";
 import { createSession, type Session } from "./session";
 import { createSounds, type Sounds } from "./sounds";
 import type { KeyValueStore } from "./storage";
@@ -196,19 +196,13 @@ export function createApp(options: AppOptions = {}): App {
       if (token) void session.sessionLost(token);
     },
   };
-  for (const [, name] of EVENT_CALLBACKS) {
-    (callbacks as Record<string, (data: Payload) => void>)[name] = (data) => {
-      // A count that is not a whole number leaves the header as it was.
-      const count = readCount(data?.count);
-      if (name === "onOnlineCountUpdate" && count !== undefined) shared.set({ onlineCount: count });
-      if (name === "onVedeOnlineCountUpdate" && count !== undefined) shared.set({ vedeOnlineCount: count });
-      for (const feature of features) {
-        const handler = feature.realtime?.[name as keyof NonNullable<Feature["realtime"]>] as
-          | ((data: Payload) => void)
-          | undefined;
-        handler?.(data);
-      }
-    };
+  // A count that is not a whole number never arrives here, and the header keeps what it shows.
+  const counts: Partial<RealtimeHandlers> = {
+    onOnlineCountUpdate: ({ count }) => shared.set({ onlineCount: count }),
+    onVedeOnlineCountUpdate: ({ count }) => shared.set({ vedeOnlineCount: count }),
+  };
+  for (const name of REALTIME_EVENT_NAMES) {
+    callbacks[name] = (payload) => deliver(name, payload, [counts, ...features.map((feature) => feature.realtime)]);
   }
   realtime.setCallbacks(callbacks);
   // The channel follows the token and the endpoint (a provisioning file may move the server after start).

@@ -17,11 +17,12 @@
  */
 import type { ComponentType } from "preact";
 import type { Api } from "./api";
+import type { RealtimeHandlers } from "./api/realtimeEvents";
 import type { AudioSettingsSource, BoardPosts, RoomsSource, ScreenSharePanelParts } from "./contracts";
 import type { ServerConfig } from "./discovery";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
-import type { Realtime, RealtimeCallbacks } from "./realtime";
+import type { Realtime } from "./realtime";
 import type { Session } from "./session";
 import type { Sounds } from "./sounds";
 import type { Store } from "./store";
@@ -33,7 +34,8 @@ export interface VoiceRoomHandle {
   toggleDeafen(): void;
   isMuted(): boolean;
   isDeafened(): boolean;
-  sendChatMessage(text: string): void;
+  /** Whether the message went out. */
+  sendChatMessage(text: string): Promise<boolean>;
 }
 
 export interface ContextMenu {
@@ -99,8 +101,8 @@ export interface FeatureContext {
 
 export interface Feature {
   slot: FeatureSlot;
-  /** Handlers for incoming realtime events (not onReconnect/onDisconnect: use the hooks below). */
-  realtime?: Partial<Omit<RealtimeCallbacks, "onReconnect" | "onDisconnect">>;
+  /** Handlers for incoming realtime events, each given the payload its reader checked. */
+  realtime?: Partial<RealtimeHandlers>;
   /** After the realtime channel came back (the controller has shown its toast). */
   onReconnect?(): void;
   /** After the session signed out: empty what belongs to the signed-in player. */

@@ -1,4 +1,6 @@
 import { io as realIo, type ManagerOptions, type Socket, type SocketOptions } from "socket.io-client";
+import { isRecord } from "./api/wire";
+import { REALTIME_EVENT_NAMES, REALTIME_EVENTS, type RealtimeEventName } from "./api/realtimeEvents";
 import type { Endpoint } from "./endpoint";
 import { realTimers, type Timers } from "./timers";
 import { CLIENT_VERSION } from "./version";
@@ -10,39 +12,15 @@ export const WAKE_RECONNECT_DELAY_MS = 100;
 /** After the server refused the handshake: the protocol gives up, so the channel tries again itself. */
 export const REFUSED_RETRY_DELAY_MS = 5000;
 
-// eslint-disable-next-line @typescript-eslint/no-explicit-any -- the events are read field by field by each feature
-export type Payload = Record<string, any>;
+/** Each event's payload as it arrived; the controller reads it through its contract before features see it. */
+export type RawEventCallbacks = { [N in RealtimeEventName]: (payload: unknown) => void };
 
-export interface RealtimeCallbacks {
-  onNewPost(post: Payload): void;
-  onUpdatePost(update: Payload): void;
-  onClosedPost(closed: Payload): void;
-  onRoomMuted(data: Payload): void;
-  onVedeMemberStatus(data: Payload): void;
-  onVedeMembersSnapshot(data: Payload): void;
-  onRoomParticipantsUpdate(data: Payload): void;
-  onRoomUserDisconnected(data: Payload): void;
-  onOnlineCountUpdate(data: Payload): void;
-  onVedeOnlineCountUpdate(data: Payload): void;
+export interface RealtimeCallbacks extends RawEventCallbacks {
   onReconnect(): void;
   onDisconnect(reason: string): void;
   /** The server refused the handshake (the session token, most likely). */
   onRefused(): void;
 }
-
-/** Incoming events and the callback each is handed to. */
-export const EVENT_CALLBACKS: ReadonlyArray<[string, keyof RealtimeCallbacks]> = [
-  ["lfg:new", "onNewPost"],
-  ["lfg:update", "onUpdatePost"],
-  ["lfg:closed", "onClosedPost"],
-  ["vede-member-status", "onVedeMemberStatus"],
-  ["vede-members-snapshot", "onVedeMembersSnapshot"],
-  ["room-participants-update", "onRoomParticipantsUpdate"],
-  ["room-user-disconnected", "onRoomUserDisconnected"],
-  ["room:muted", "onRoomMuted"],
-  ["online-count-update", "onOnlineCountUpdate"],
-  ["vede-online-count-update", "onVedeOnlineCountUpdate"],
-];
 
 export type Connect = (url: string, options: Partial<ManagerOptions & SocketOptions>) => Socket;
 
@@ -143,12 +121,13 @@ export function createRealtime(options: RealtimeOptions): Realtime {
         current.connect();
       }, REFUSED_RETRY_DELAY_MS);
     });
-    for (const [event, name] of EVENT_CALLBACKS) {
-      current.on(event, (payload: Payload) => {
-        if (event === "room-user-disconnected") {
-          console.log("[Socket] User " + payload?.username + " disconnected from room " + payload?.roomName);
+    for (const name of REALTIME_EVENT_NAMES) {
+      current.on(REALTIME_EVENTS[name].wire, (payload: unknown) => {
+        if (name === "onRoomUserDisconnected") {
+          const fields = isRecord(payload) ? payload : {};
+          console.log("[Socket] User " + fields.username + " disconnected from room " + fields.roomName);
         }
-        (callbacks[name] as ((data: Payload) => void) | undefined)?.(payload);
+        callbacks[name]?.(payload);
       });
     }
     publish(current);

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, test, vi } from "vitest";
 import { createApi, createHttp } from "../foundation/api";
+import { deliver, type RealtimeEventName } from "../foundation/api/realtimeEvents";
 import { MAX_COUNT, type LfgPost } from "../foundation/api/wire";
 import { createEndpoint } from "../foundation/endpoint";
 import type { SessionState } from "../foundation/session";
@@ -8,7 +9,7 @@ import { createStore } from "../foundation/store";
 import { fakeFetch, quietFakeTimersEachTest, type FakeAnswer } from "../foundation/testing";
 import { realTimers } from "../foundation/timers";
 import { Board, REPLACE_CONFIRMATION, cardAction, initialBoardState, type CreatePostDraft } from "./board";
-import { boardDeps } from "./boardFeature";
+import { boardDeps, boardEvents } from "./boardFeature";
 import { RoomList, activeRoom } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
 import { createLifetime } from "../foundation/lifetime";
@@ -500,6 +501,9 @@ describe("joining a post's game room", () => {
 });
 
 describe("realtime post events", () => {
+  /** An event as the channel hands it on: read at the door, then given to the board. */
+  const hear = (board: Board, name: RealtimeEventName, payload: unknown) => deliver(name, payload, [boardEvents(board)]);
+
   test.each<[string, "my_vede" | "all_clubs" | "all", number, boolean]>([
     ["another club's post is ignored in my_vede", "my_vede", 2, false],
     ["the own club's post is added in my_vede", "my_vede", 1, true],
@@ -520,7 +524,7 @@ describe("realtime post events", () => {
   ])("lfg:new does not add %s", (_title, payload) => {
     const { board } = setup();
     board.store.set({ lfgPosts: [post(1)] });
-    board.handleNewPost(payload);
+    hear(board, "onNewPost", payload);
     expect(board.state.lfgPosts).toEqual([post(1)]);
   });
 
@@ -530,19 +534,19 @@ describe("realtime post events", () => {
     ["a count that is a text, as no count", "3", undefined],
   ])("a post arriving with %s", (_title, players, shown) => {
     const { board } = setup();
-    board.handleNewPost({ ...post(2), current_players: players });
+    hear(board, "onNewPost", { ...post(2), current_players: players });
     expect(board.state.lfgPosts[0].current_players).toBe(shown);
-    board.handleUpdatePost({ id: 2, current_players: -4 });
-    board.handleUpdatePost({ id: 2, current_players: 2.5 });
+    hear(board, "onUpdatePost", { id: 2, current_players: -4 });
+    hear(board, "onUpdatePost", { id: 2, current_players: 2.5 });
     expect(board.state.lfgPosts[0].current_players).toBe(0);
   });
 
   it("lfg:update changes only the player count of that post; lfg:closed removes it", () => {
     const { board } = setup();
     board.store.set({ lfgPosts: [post(1), post(2)] });
-    board.handleUpdatePost({ id: 2, current_players: 3, game: "Rust" });
+    hear(board, "onUpdatePost", { id: 2, current_players: 3, game: "Rust" });
     expect(board.state.lfgPosts).toEqual([post(1), post(2, { current_players: 3 })]);
-    board.handleClosedPost({ id: 1 });
+    hear(board, "onClosedPost", { id: 1 });
     expect(board.state.lfgPosts).toEqual([post(2, { current_players: 3 })]);
   });
 });

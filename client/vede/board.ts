@@ -4,7 +4,8 @@ import type { Reply } from "../foundation/api/http";
 import { errorText, failureOf, isSuccess } from "../foundation/api/http";
 import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
-import { isRecord, pathSafeId, pathSafeName, readCount, sameId, type Id, type LfgPost } from "../foundation/api/wire";
+import type { ClosedPost, PostPlayers } from "../foundation/api/realtimeEvents";
+import { isRecord, pathSafeId, pathSafeName, readPosts, sameId, type Id, type LfgPost } from "../foundation/api/wire";
 import type { ConfirmOptions } from "../foundation/features";
 import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
@@ -14,8 +15,6 @@ import type { Suggestion } from "./boardFilter";
 import {
   OTHER_GAME,
   postRoomName,
-  readPost,
-  readPosts,
   type LfgScope,
   type LfgVisibility,
 } from "./lfgPost";
@@ -428,9 +427,7 @@ export class Board {
 
   // ---- realtime ----
 
-  handleNewPost(payload: unknown): void {
-    const post = readPost(payload);
-    if (!post) return;
+  handleNewPost(post: LfgPost): void {
     if (this.state.lfgScope === "my_vede" && !sameId(post.vede_id, this.deps.vede()?.id)) return;
     const own = sameId(post.guest_id, this.deps.guest()?.id);
     this.set((state) => {
@@ -444,19 +441,16 @@ export class Board {
     });
   }
 
-  handleUpdatePost(payload: unknown): void {
-    if (!isRecord(payload)) return;
-    const players = readCount(payload.current_players);
-    if (players === undefined) return;
+  handleUpdatePost(update: PostPlayers): void {
     this.set((state) => ({
       lfgPosts: state.lfgPosts.map((post) =>
-        sameId(post.id, payload.id as Id) ? { ...post, current_players: players } : post,
+        sameId(post.id, update.id) ? { ...post, current_players: update.current_players } : post,
       ),
     }));
   }
 
-  handleClosedPost(payload: unknown): void {
-    if (isRecord(payload)) this.removePost(payload.id as Id);
+  handleClosedPost(closed: ClosedPost): void {
+    this.removePost(closed.id);
   }
 
   // ---- what the rooms feature reads ----

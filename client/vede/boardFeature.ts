@@ -1,6 +1,7 @@
 // The board feature: the looking-for-group board wired to the controller, the session and the
 // rooms feature's room list.
 import type { Api } from "../foundation/api";
+import type { RealtimeHandlers } from "../foundation/api/realtimeEvents";
 import type { BoardPosts } from "../foundation/contracts";
 import type { ConfirmOptions, Feature, FeatureFactory } from "../foundation/features";
 import type { Session } from "../foundation/session";
@@ -54,6 +55,13 @@ export function boardDeps(sources: BoardSources): BoardDeps {
   };
 }
 
+/** The post events the board takes from the realtime channel. */
+export const boardEvents = (board: Board): Partial<RealtimeHandlers> => ({
+  onNewPost: (post) => board.handleNewPost(post),
+  onUpdatePost: (update) => board.handleUpdatePost(update),
+  onClosedPost: (closed) => board.handleClosedPost(closed),
+});
+
 export const createBoardFeature =
   (): FeatureFactory =>
   (ctx) => {
@@ -78,11 +86,7 @@ export const createBoardFeature =
       board,
       posts: () => board.posts(),
       removePost: (id) => board.removePost(id),
-      realtime: {
-        onNewPost: (post) => board.handleNewPost(post),
-        onUpdatePost: (update) => board.handleUpdatePost(update),
-        onClosedPost: (closed) => board.handleClosedPost(closed),
-      },
+      realtime: boardEvents(board),
       onReconnect: start,
       onSignOut: () => board.clear(),
       dispose: stop,

@@ -1,7 +1,6 @@
-// The choice lists of the board and the create-post dialog,
-// and the rules for reading posts that come from the club server.
+// The choice lists of the board and the create-post dialog, and how a post is shown.
 import type { LfgScope } from "../foundation/api/lfg";
-import { pathSafeId, pathSafeName, readCount, type Id, type LfgPost, type LfgVisibility } from "../foundation/api/wire";
+import type { Id, LfgPost, LfgVisibility } from "../foundation/api/wire";
 
 export type { LfgScope, LfgVisibility };
 
@@ -67,22 +66,3 @@ export const postRoomName = (roomName: string | undefined, authorId: Id): string
 
 /** Players shown on a card: a post without a count has its author in the room. */
 export const playersShown = (post: LfgPost): number => post.current_players ?? 1;
-
-/** A post as the board keeps it, or undefined for something that cannot be shown or acted on. */
-export function readPost(value: unknown): LfgPost | undefined {
-  if (typeof value !== "object" || value === null) return undefined;
-  const raw = value as Record<string, unknown>;
-  const id = pathSafeId(raw.id);
-  // The author's id names the room of a post without one.
-  if (id === undefined || pathSafeId(raw.guest_id) === undefined || typeof raw.game !== "string") return undefined;
-  const post = { ...raw, id, map: typeof raw.map === "string" ? raw.map : "" } as LfgPost;
-  const players = readCount(raw.current_players);
-  if (players === undefined) delete post.current_players;
-  else post.current_players = players;
-  // A room name that could leave its path is treated as missing.
-  if (raw.room_name !== undefined && pathSafeName(raw.room_name) === undefined) delete post.room_name;
-  return post;
-}
-
-export const readPosts = (value: unknown): LfgPost[] =>
-  Array.isArray(value) ? value.flatMap((item) => readPost(item) ?? []) : [];

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Reply } from "../foundation/api/http";
+import { deliver } from "../foundation/api/realtimeEvents";
 import { realTimers } from "../foundation/timers";
 import { MEMBER_RELOAD_INTERVAL_MS, MemberList, type MemberListSession } from "./memberList";
 
@@ -170,7 +171,7 @@ describe("realtime updates", () => {
 
   it("a snapshot without a member list changes nothing", async () => {
     const { list } = await listed();
-    list.handleSnapshot({ members: "nobody" });
+    deliver("onVedeMembersSnapshot", { members: "nobody" }, [{ onVedeMembersSnapshot: (snapshot) => list.handleSnapshot(snapshot) }]);
     expect(names(list)).toEqual(["Боб", "Вика"]);
   });
 

@@ -1,5 +1,6 @@
 // The club's other online members: loaded every 30 s and corrected in between by the realtime channel.
 import type { Reply } from "../foundation/api/http";
+import type { MembersSnapshot, MemberStatusChange } from "../foundation/api/realtimeEvents";
 import { isRecord, sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
 import { Succession } from "../foundation/lifetime";
 import { runPeriodically } from "../foundation/periodic";
@@ -110,12 +111,12 @@ export class MemberList {
     for (const change of heard) change();
   }
 
-  handleSnapshot(data: unknown): void {
-    this.hear(() => this.applySnapshot(data));
+  handleSnapshot(snapshot: MembersSnapshot): void {
+    this.hear(() => this.applySnapshot(snapshot));
   }
 
-  handleMemberStatus(data: unknown): void {
-    this.hear(() => this.applyMemberStatus(data));
+  handleMemberStatus(change: MemberStatusChange): void {
+    this.hear(() => this.applyMemberStatus(change));
   }
 
   dispose(): void {
@@ -127,30 +128,28 @@ export class MemberList {
     change();
   }
 
-  private applySnapshot(data: unknown): void {
-    if (!isRecord(data) || !Array.isArray(data.members)) return;
+  private applySnapshot(snapshot: MembersSnapshot): void {
     this.store.set({
-      members: data.members
-        .filter(isRecord)
+      members: snapshot.members
         .filter((member) => !this.isOwn(member.id))
-        .map((member) => ({ id: member.id as Id, username: String(member.nickname ?? ""), status: statusOf(member.status) })),
+        .map((member) => ({ id: member.id, username: member.nickname, status: statusOf(member.status) })),
     });
   }
 
-  private applyMemberStatus(data: unknown): void {
-    if (!isRecord(data) || data.guestId === undefined || data.guestId === null || this.isOwn(data.guestId)) return;
-    const id = data.guestId as Id;
+  private applyMemberStatus(change: MemberStatusChange): void {
+    const id = change.guestId;
+    if (this.isOwn(id)) return;
     const members = this.members;
-    if (data.isOnline !== true) {
+    if (!change.isOnline) {
       this.store.set({ members: members.filter((member) => !sameId(member.id, id)) });
       return;
     }
-    const status = statusOf(data.status);
+    const status = statusOf(change.status);
     const listed = members.some((member) => sameId(member.id, id));
     this.store.set({
       members: listed
         ? members.map((member) => (sameId(member.id, id) ? { ...member, status } : member))
-        : [...members, { id, username: String(data.nickname ?? ""), status }],
+        : [...members, { id, username: change.nickname, status }],
     });
   }
 

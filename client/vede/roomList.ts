@@ -13,6 +13,8 @@ import {
   type RoomRecord,
 } from "./roomRecord";
 import { failureOf, type Reply } from "../foundation/api/http";
+import type { RoomOccupancy, RoomUserLeft } from "../foundation/api/realtimeEvents";
+import type { Guest } from "../foundation/api/wire";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
@@ -26,16 +28,12 @@ export interface RoomListState {
   myRoomParticipantCount: number;
 }
 
-export interface Guest {
-  id: string | number;
-  nickname?: string;
-}
-
 export interface RoomListDeps {
   token(): string | null;
   /** The lifetime of the session now running; a join that outlives its session does nothing. */
   session(): Lifetime;
-  guest(): Guest | null;
+  /** The signed-in guest: rooms are named after their id. */
+  guest(): Pick<Guest, "id"> | null;
   /** POST "/livekit/token" with {room}: three attempts, refusals told apart. */
   requestVoiceToken(room: string): Promise<VoiceTokenResult>;
   /** POST "/livekit/clear-bans" with {room}. */
@@ -408,8 +406,8 @@ export class RoomList {
 
   // Realtime channel events.
 
-  /** A count told by the realtime channel; the caller has read it into 0…MAX_COUNT. */
-  handleRoomParticipantsUpdate(update: { roomName: string; participantCount: number }): void {
+  /** A count told by the realtime channel, read into 0…MAX_COUNT at its door. */
+  handleRoomParticipantsUpdate(update: RoomOccupancy): void {
     const own = update.roomName === this.ownRoomName();
     this.store.set((state) => ({
       ...state,
@@ -420,7 +418,7 @@ export class RoomList {
     }));
   }
 
-  handleRoomUserDisconnected(event: { username?: string; roomName: string }): void {
+  handleRoomUserDisconnected(event: RoomUserLeft): void {
     const own = event.roomName === this.ownRoomName();
     this.store.set((state) => ({
       ...state,

@@ -1,7 +1,7 @@
 // Watches the active game room or private room on the club server: the closing
 // countdown, the five-minute warning, and dropping the room once it is closed.
 import type { Reply } from "../foundation/api/http";
-import { readCount } from "../foundation/api/wire";
+import { readRoomStatus } from "../foundation/api/wire";
 import type { ShowToast } from "../foundation/toast";
 import { PRIVATE_ROOM_PREFIX, type RoomId, type RoomRecord } from "./roomRecord";
 import type { ChatMessageRecord } from "./roomChat";
@@ -33,13 +33,6 @@ export function statusRequestFor(room: RoomRecord | null): StatusRequest | null 
     return { kind: "privateRoom", roomName: room.roomName };
   }
   return null;
-}
-
-interface RoomStatus {
-  exists?: boolean;
-  participant_count?: number;
-  time_remaining_ms?: number | null;
-  status?: string;
 }
 
 export interface RoomTimerState {
@@ -157,18 +150,18 @@ export class RoomStatusWatch {
           return;
         }
         if (reply.kind === "unreadable") throw reply.error;
-        const status = reply.data as RoomStatus;
+        const status = readRoomStatus(reply.data);
+        if (!status) throw new Error("The room status is not a record");
         if (request.kind === "privateRoom" && status.exists === false) {
           close("Комната удалена");
           return;
         }
-        if ((readCount(status.participant_count) ?? 0) >= PARTICIPANTS_STOPPING_COUNTDOWN) {
+        if (status.participant_count >= PARTICIPANTS_STOPPING_COUNTDOWN) {
           this.setRoomTimer(null);
           this.setWarning(false);
           return;
         }
-        // A time that is not a finite number is no time at all.
-        const remaining = Number.isFinite(status.time_remaining_ms) ? (status.time_remaining_ms as number) : null;
+        const remaining = status.time_remaining_ms;
         if (remaining !== null) {
           this.setRoomTimer(remaining);
           if (remaining <= WARNING_THRESHOLD_MS && !this.state.warningShown) {

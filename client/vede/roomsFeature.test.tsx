@@ -1,6 +1,7 @@
 import { describe, expect, it, test, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { DisconnectReason, RoomEvent } from "livekit-client";
+import { deliver } from "../foundation/api/realtimeEvents";
 import { quietFakeTimersEachTest } from "../foundation/testing";
 import { click, fakeRoomsFeature, flush, mountApp, text, texts, type, type MountOptions } from "../shell/testing";
 import { FakeRoom } from "../voice/testing/fakes";
@@ -175,8 +176,8 @@ describe("occupancy counts from the realtime channel", () => {
       feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-7", participantCount: 1 });
     });
     await act(() => {
-      feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-8", participantCount });
-      feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-7", participantCount });
+      deliver("onRoomParticipantsUpdate", { roomName: "vede-room-8", participantCount }, [feature.realtime]);
+      deliver("onRoomParticipantsUpdate", { roomName: "vede-room-7", participantCount }, [feature.realtime]);
     });
     expect(text(root, ".room-item:not(.own-room) .room-item-count")).toBe(memberRoom);
     expect(text(root, ".room-item.own-room .room-item-count")).toBe(ownRoom);

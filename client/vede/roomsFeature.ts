@@ -1,6 +1,5 @@
 // The rooms feature: the room list, the voice connection of the active room,
 // moderation, the room status poller and the room chat, wired to the controller.
-import { readCount } from "../foundation/api/wire";
 import type { VoiceRoomSettings } from "../foundation/contracts";
 import type { Feature, FeatureContext, FeatureFactory } from "../foundation/features";
 import type { KeyValueStore } from "../foundation/storage";
@@ -174,15 +173,8 @@ export const createRoomsFeature =
       ctx,
       ui: createStore<RoomsUiState>({ sectionExpanded: true, joinDialogOpen: false, code: "" }),
       realtime: {
-        onRoomParticipantsUpdate: (data) => {
-          const participantCount = readCount(data?.participantCount);
-          if (typeof data?.roomName === "string" && participantCount !== undefined) {
-            roomList.handleRoomParticipantsUpdate({ roomName: data.roomName, participantCount });
-          }
-        },
-        onRoomUserDisconnected: (data) => {
-          if (typeof data?.roomName === "string") roomList.handleRoomUserDisconnected({ roomName: data.roomName });
-        },
+        onRoomParticipantsUpdate: (occupancy) => roomList.handleRoomParticipantsUpdate(occupancy),
+        onRoomUserDisconnected: (left) => roomList.handleRoomUserDisconnected(left),
       },
       onSignOut: () => {
         roomList.clear();

@@ -19,6 +19,7 @@ import {
 import { loadNoiseSuppressor, type SuppressorLoader } from "./noiseSuppressor";
 import { host as realHost, type Host } from "../foundation/host";
 import type { VoiceRoomSettings } from "../foundation/contracts";
+import type { VoiceRoomHandle } from "../foundation/features";
 import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
 import { effectivePttKey, startPushToTalk } from "./pushToTalk";
 import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLevels, type RemoteAudioElements } from "./remoteAudio";
@@ -110,14 +111,6 @@ export interface VoiceRoomDeps {
   host?: Host;
   /** Where in-window push-to-talk listens for keys and mouse buttons. */
   window?: EventTarget;
-}
-
-export interface VoiceRoomHandle {
-  toggleMute(): void;
-  toggleDeafen(): void;
-  isMuted(): boolean;
-  isDeafened(): boolean;
-  sendChatMessage(text: string): Promise<boolean>;
 }
 
 const INITIAL_STATE: VoiceRoomState = {

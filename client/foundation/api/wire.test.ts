@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { MAX_COUNT, readCount, readGuest, readVede, sameId } from "./wire";
+import { MAX_COUNT, readCount, readGuest, readRoomStatus, readVede, sameId } from "./wire";
 
 test.each<[string, unknown, unknown, boolean]>([
   ["a number and its text", 7, "7", true],
@@ -50,4 +50,20 @@ test.each<[string, unknown, number | undefined]>([
   ["nothing", undefined, undefined],
 ])("readCount: %s", (_, value, count) => {
   expect(readCount(value)).toBe(count);
+});
+
+test.each<[string, unknown, ReturnType<typeof readRoomStatus>]>([
+  [
+    "an open room",
+    { participant_count: 1, time_remaining_ms: 400000, status: "open" },
+    { participant_count: 1, time_remaining_ms: 400000, status: "open" },
+  ],
+  ["a private room that is gone", { exists: false }, { participant_count: 0, time_remaining_ms: null, exists: false }],
+  ["a count that is a text, as none", { participant_count: "5", time_remaining_ms: 0 }, { participant_count: 0, time_remaining_ms: 0 }],
+  ["a time that is a text, as no time", { participant_count: 1, time_remaining_ms: "400000" }, { participant_count: 1, time_remaining_ms: null }],
+  ["a time that is not finite, as no time", { time_remaining_ms: Number.NaN }, { participant_count: 0, time_remaining_ms: null }],
+  ["a status and a flag that are not what they say", { status: 1, exists: "no" }, { participant_count: 0, time_remaining_ms: null }],
+  ["not a record", null, null],
+])("readRoomStatus: %s", (_, value, status) => {
+  expect(readRoomStatus(value)).toEqual(status);
 });

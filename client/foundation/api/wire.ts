@@ -1,7 +1,7 @@
 /** Records of the club server as the client reads them; servers may send more members. */
 export type Id = number | string;
 
-const isId = (value: unknown): value is Id => typeof value === "number" || typeof value === "string";
+export const isId = (value: unknown): value is Id => typeof value === "number" || typeof value === "string";
 
 export const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
 
@@ -88,6 +88,25 @@ export interface LfgPost {
   room_name?: string;
 }
 
+/** A post as the board keeps it, or undefined for something that cannot be shown or acted on. */
+export function readPost(value: unknown): LfgPost | undefined {
+  if (typeof value !== "object" || value === null) return undefined;
+  const raw = value as Record<string, unknown>;
+  const id = pathSafeId(raw.id);
+  // The author's id names the room of a post without one.
+  if (id === undefined || pathSafeId(raw.guest_id) === undefined || typeof raw.game !== "string") return undefined;
+  const post = { ...raw, id, map: typeof raw.map === "string" ? raw.map : "" } as LfgPost;
+  const players = readCount(raw.current_players);
+  if (players === undefined) delete post.current_players;
+  else post.current_players = players;
+  // A room name that could leave its path is treated as missing.
+  if (raw.room_name !== undefined && pathSafeName(raw.room_name) === undefined) delete post.room_name;
+  return post;
+}
+
+export const readPosts = (value: unknown): LfgPost[] =>
+  Array.isArray(value) ? value.flatMap((item) => readPost(item) ?? []) : [];
+
 export interface VedeMember {
   id: Id;
   nickname: string;
@@ -102,9 +121,24 @@ export interface GameRoom {
   game?: string;
 }
 
+/** A room's status answer as the client reads it. */
 export interface RoomStatus {
+  /** 0 when the answer has no whole-number count. */
   participant_count: number;
+  /** Null when the answer has no finite time. */
   time_remaining_ms: number | null;
   status?: string;
   exists?: boolean;
+}
+
+/** The status answer of a game room or private room, or null for one that is not a record. */
+export function readRoomStatus(value: unknown): RoomStatus | null {
+  if (!isRecord(value)) return null;
+  const time = value.time_remaining_ms;
+  return {
+    participant_count: readCount(value.participant_count) ?? 0,
+    time_remaining_ms: typeof time === "number" && Number.isFinite(time) ? time : null,
+    ...(typeof value.status === "string" ? { status: value.status } : {}),
+    ...(typeof value.exists === "boolean" ? { exists: value.exists } : {}),
+  };
 }

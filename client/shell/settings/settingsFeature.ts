@@ -47,8 +47,7 @@ const sameSettings = (a: VoiceRoomSettings, b: VoiceRoomSettings) =>
   (Object.keys(a) as Array<keyof VoiceRoomSettings>).every((key) => a[key] === b[key]);
 
 export const ROOM_MUTED_BY_OWNER = "Владелец комнаты";
-export const roomMutedNotice = (by: unknown) =>
-  `${(typeof by === "string" && by) || ROOM_MUTED_BY_OWNER} заглушил ваш микрофон`;
+export const roomMutedNotice = (by: string | undefined) => `${by || ROOM_MUTED_BY_OWNER} заглушил ваш микрофон`;
 
 export const createSettingsFeature =
   (options: SettingsFeatureOptions = {}): FeatureFactory =>
@@ -88,8 +87,8 @@ export const createSettingsFeature =
       },
       realtime: {
         // The owner's mute: the notice always, the toggle (tone, overlay) only for an open microphone.
-        onRoomMuted: (data) => {
-          ctx.showToast(roomMutedNotice(data?.by), "info");
+        onRoomMuted: ({ by }) => {
+          ctx.showToast(roomMutedNotice(by), "info");
           const voiceRoom = ctx.shared.get().voiceRoom;
           if (voiceRoom && !voiceRoom.isMuted()) voiceRoom.toggleMute();
         },
