@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { MicCheck, METER_INTERVAL_MS, meterLevel, type MicCheckSettings } from "./micCheck";
-import { openInputChain } from "./microphone";
+import { holdInputChain, openInputChain } from "./microphone";
 import { createRoomMicrophone } from "./roomMicrophone";
 import { FakeAudioContext, fakeMedia, fakeSuppressorLoader, type FakeGain, type FakeNode } from "./testing/fakes";
 
@@ -197,6 +197,22 @@ describe("the microphone check", () => {
       expect(check.state.get().level).toBe(60);
       check.update({ ...SETTINGS, inputVolume: 50, muted: true });
       expect([roomGain.gain.value, gate.gain.value]).toEqual([1.2, 0]);
+      check.stop();
+    });
+
+    test("while the room's microphone is closed its suspended chain reads as silence, not as its last sound", async () => {
+      const { check, chain, roomContext } = await inRoom({});
+      check.update(SETTINGS);
+      await vi.advanceTimersByTimeAsync(0);
+      roomContext.analysers[0].amplitude = 0.1;
+      check.setWatching(true);
+      const levels: number[] = [];
+      for (const held of [false, true, false]) {
+        holdInputChain(chain, held);
+        await vi.advanceTimersByTimeAsync(METER_INTERVAL_MS);
+        levels.push(check.state.get().level);
+      }
+      expect(levels).toEqual([60, 0, 60]);
       check.stop();
     });
 

@@ -198,9 +198,10 @@ export class MicCheck {
 
   private readLevel(): void {
     if (!this.running) return;
-    const { analyser, samples } = this.running;
+    const { analyser, samples, chain } = this.running;
     analyser.getFloatTimeDomainData(samples);
-    const level = meterLevel(samples);
+    // A closed room microphone suspends its chain, whose analyser then keeps the sound from before closing.
+    const level = chain.held ? 0 : meterLevel(samples);
     if (level !== this.state.get().level) this.state.set({ level });
   }
 

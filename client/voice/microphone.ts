@@ -54,9 +54,10 @@ export interface InputChain {
   context: AudioContext;
   /** RNNoise between the capture and the gain; null when the engine's own suppression (or none) is used. */
   suppressor: Suppressor | null;
+  /** The capture's node; a fresh one each time the microphone opens. */
   source: MediaStreamAudioSourceNode;
   gain: GainNode;
-  /** The suppressor is out of the chain while the microphone is closed. */
+  /** The microphone is closed: the context is suspended and the capture out of the graph. */
   held: boolean;
 }
 
@@ -97,19 +98,24 @@ export async function openInputChain(settings: InputChainSettings, deps: InputCh
 }
 
 /**
- * While the microphone is closed nothing of the chain is heard: the capture leaves the suppressor, which
- * then is not run at all (a closed push-to-talk microphone would otherwise keep RNNoise busy all game long).
+ * While the microphone is closed nothing of the chain is heard, so nothing of it runs: the context is
+ * suspended (no render thread, no output stream of its own, RNNoise idle), and the capture leaves the graph.
+ * Opening resumes the context with a fresh source node: the old one's buffer would hold up to 100 ms of
+ * sound from before the opening, and that much delay on everything after it.
  */
-export function holdSuppressor(chain: InputChain, held: boolean): void {
-  const { suppressor, source, gain } = chain;
-  if (!suppressor || chain.held === held) return;
+export function holdInputChain(chain: InputChain, held: boolean): void {
+  if (chain.held === held) return;
   chain.held = held;
+  const { context, suppressor, gain } = chain;
+  chain.source.disconnect();
   if (held) {
-    source.disconnect();
-    suppressor.node.disconnect();
-  } else {
-    source.connect(suppressor.node).connect(gain);
+    suppressor?.node.disconnect();
+    void context.suspend().catch(() => undefined);
+    return;
   }
+  chain.source = context.createMediaStreamSource(chain.stream);
+  (suppressor ? chain.source.connect(suppressor.node) : chain.source).connect(gain);
+  void context.resume().catch(() => undefined);
 }
 
 /** The chain's sound as a track to publish. */

@@ -130,13 +130,19 @@ describe("connecting", () => {
   test.each([
     ["an open microphone", false],
     ["push-to-talk", true],
-  ])("with %s, RNNoise runs only while the microphone is open", async (_title, pttMode) => {
+  ])("with %s, the input chain and its RNNoise run only while the microphone is open", async (_title, pttMode) => {
     const { connection, loadSuppressor } = setup({ settings: { pttMode } });
     connection.start();
     await vi.runAllTimersAsync();
     const [context] = FakeAudioContext.open;
     const [suppressor] = loadSuppressor.made;
-    const running = () => context.sources[0].connections.includes(suppressor.node) && suppressor.node.connections.length === 1;
+    const routed = () =>
+      context.sources[context.sources.length - 1].connections.includes(suppressor.node) &&
+      suppressor.node.connections.length === 1;
+    const running = () => {
+      expect(context.state === "running").toBe(routed());
+      return routed();
+    };
     expect(running()).toBe(!pttMode);
     if (pttMode) connection.pushToTalkPress();
     else connection.toggleMute();

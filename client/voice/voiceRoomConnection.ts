@@ -10,7 +10,7 @@ import {
   chosenDevice,
   closeInputChain,
   fallbackCaptureOptions,
-  holdSuppressor,
+  holdInputChain,
   openInputChain,
   publishableTrack,
   type InputChain,
@@ -342,7 +342,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       // Published already silent: the first instants of a push-to-talk join must not reach the room.
       const silent = this.startsSilent();
       track.enabled = !silent;
-      holdSuppressor(chain, silent);
+      holdInputChain(chain, silent);
       const publication = await this.room.localParticipant.publishTrack(track, {
         name: "microphone",
         source: Track.Source.Microphone,
@@ -517,7 +517,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   /** Opens or closes the published microphone without a tone (push-to-talk, mode switches). */
   setMicrophoneMuted(muted: boolean): void {
     if (this.tornDown) return;
-    if (this.inputChain) holdSuppressor(this.inputChain, muted);
+    if (this.inputChain) holdInputChain(this.inputChain, muted);
     const track = this.findLocalMicTrack();
     try {
       void (muted ? track?.mute() : track?.unmute())?.catch(() => undefined);
