@@ -33,6 +33,12 @@ export interface AudioSettingsSource {
   };
 }
 
+/** The settings dialog: the header's gear opens it. */
+export interface SettingsDialogSource {
+  settingsDialog: Store<{ open: boolean }>;
+  openSettings(): void;
+}
+
 /** A room of the room list as other features follow it; `token` is set while it is connected. */
 export interface ListedRoom {
   id: string;

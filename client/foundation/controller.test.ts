@@ -287,15 +287,4 @@ describe("housekeeping", () => {
     expect(event.defaultPrevented).toBe(suppressed);
     app.dispose();
   });
-
-  test("a click closes the context and room menus, and the status menu only from outside it", () => {
-    const { app } = setup();
-    document.body.innerHTML = `<div class="status-dropdown"><button id="inside"></button></div><p id="outside"></p>`;
-    app.shared.set({ statusMenuOpen: true, contextMenu: { x: 1, y: 2, target: null }, roomMenuOpen: true });
-    document.getElementById("inside")!.click();
-    expect(app.shared.get()).toMatchObject({ statusMenuOpen: true, contextMenu: null, roomMenuOpen: false });
-    document.getElementById("outside")!.click();
-    expect(app.shared.get().statusMenuOpen).toBe(false);
-    app.dispose();
-  });
 });

@@ -10,6 +10,7 @@ import { defaultSendBeacon, sendTokenLogoutBeacon, type SendBeacon } from "./api
 import type { FetchLike } from "./api/http";
 import { deliver, REALTIME_EVENT_NAMES, type RealtimeHandlers } from "./api/realtimeEvents";
 import { createDiscovery, type Discovery } from "./discovery";
+import { createDismissal, type DismissOnClick } from "./dismissal";
 import { createEndpoint, type Endpoint } from "./endpoint";
 import type {
   ConfirmOptions,
@@ -73,6 +74,9 @@ export interface App {
   confirm(options: ConfirmOptions): Promise<boolean>;
   /** The header's sign-out: the session ends at once (every feature empties its signed-in state), then the server is told. */
   signOut(): Promise<void>;
+  /** A feature of the list, as the others see it (see ./contracts.ts), or undefined. */
+  feature<S extends FeatureSlot>(slot: S): FeatureMap[S] | undefined;
+  dismissOnClick: DismissOnClick;
   /** The views features contributed to one layout region, in list order. */
   views(region: Region): ComponentType[];
   dispose(): void;
@@ -84,10 +88,6 @@ const initialShared = (): SharedState => ({
   hasActiveRoom: false,
   micMuted: false,
   voiceRoom: null,
-  statusMenuOpen: false,
-  settingsOpen: false,
-  contextMenu: null,
-  roomMenuOpen: false,
   roomTimerMs: null,
   inactivityWarningShown: false,
 });
@@ -164,7 +164,10 @@ export function createApp(options: AppOptions = {}): App {
   const sounds = createSounds(options.makeAudioContext);
   const realtime = createRealtime({ endpoint, connect: options.connect, timers, doc, win });
 
+  const dismissal = createDismissal(doc);
+  cleanups.push(dismissal.dispose);
   const features: Feature[] = [];
+  const feature = <S extends FeatureSlot>(slot: S) => features.find((f): f is FeatureMap[S] => f.slot === slot);
   const context: FeatureContext = {
     api,
     endpoint,
@@ -176,7 +179,8 @@ export function createApp(options: AppOptions = {}): App {
     sounds,
     host,
     shared,
-    feature: <S extends FeatureSlot>(slot: S) => features.find((f): f is FeatureMap[S] => f.slot === slot),
+    dismissOnClick: dismissal.dismissOnClick,
+    feature,
   };
   for (const factory of options.features ?? []) features.push(factory(context));
 
@@ -244,20 +248,8 @@ export function createApp(options: AppOptions = {}): App {
   const onContextMenu = (event: Event) => {
     if (!isTextField(event.target)) event.preventDefault();
   };
-  const onClick = (event: Event) => {
-    const patch: Partial<SharedState> = {};
-    if (shared.get().contextMenu) patch.contextMenu = null;
-    if (shared.get().roomMenuOpen) patch.roomMenuOpen = false;
-    const insideStatusMenu = event.target instanceof Element && event.target.closest(".status-dropdown");
-    if (shared.get().statusMenuOpen && !insideStatusMenu) patch.statusMenuOpen = false;
-    if (Object.keys(patch).length) shared.set(patch);
-  };
   doc.addEventListener("contextmenu", onContextMenu);
-  doc.addEventListener("click", onClick);
-  cleanups.push(() => {
-    doc.removeEventListener("contextmenu", onContextMenu);
-    doc.removeEventListener("click", onClick);
-  });
+  cleanups.push(() => doc.removeEventListener("contextmenu", onContextMenu));
 
   return {
     api,
@@ -272,6 +264,8 @@ export function createApp(options: AppOptions = {}): App {
     showToast,
     confirm,
     signOut: () => session.logout(),
+    feature,
+    dismissOnClick: dismissal.dismissOnClick,
     views: (region) => features.flatMap((feature) => (feature.views?.[region] ? [feature.views[region]!] : [])),
     dispose() {
       for (const cleanup of cleanups.splice(0)) cleanup();

@@ -8,8 +8,8 @@
  * What a feature receives (FeatureContext): the HTTP API groups, the endpoint and `serverConfig`, the
  * session (state store with `user`, `guest`, `vede`, `token`, plus `setView`), the realtime channel
  * (occupancy emits and the shared socket handle), `showToast`, `confirm`, the notification sounds, the
- * host door, and the controller's shared state store (online counts, microphone state, voice room handle,
- * room timer, menus).
+ * host door, the controller's shared state store (online counts, microphone state, voice room handle,
+ * room timer) and the outside-click dismissal of menus.
  *
  * What a feature gives back (Feature): handlers for realtime events (every feature's handler for an event
  * runs, in list order), hooks for sign-out and reconnection, and views for the layout regions. Views are
@@ -18,8 +18,15 @@
 import type { ComponentType } from "preact";
 import type { Api } from "./api";
 import type { RealtimeHandlers } from "./api/realtimeEvents";
-import type { AudioSettingsSource, BoardPosts, RoomsSource, ScreenSharePanelParts } from "./contracts";
+import type {
+  AudioSettingsSource,
+  BoardPosts,
+  RoomsSource,
+  ScreenSharePanelParts,
+  SettingsDialogSource,
+} from "./contracts";
 import type { ServerConfig } from "./discovery";
+import type { DismissOnClick } from "./dismissal";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
 import type { Realtime } from "./realtime";
@@ -38,12 +45,6 @@ export interface VoiceRoomHandle {
   sendChatMessage(text: string): Promise<boolean>;
 }
 
-export interface ContextMenu {
-  x: number;
-  y: number;
-  target: unknown;
-}
-
 /** State several views share; the controller holds it, features read and patch it. */
 export interface SharedState {
   onlineCount: number;
@@ -53,11 +54,6 @@ export interface SharedState {
   /** The global microphone state reported by the voice room. */
   micMuted: boolean;
   voiceRoom: VoiceRoomHandle | null;
-  statusMenuOpen: boolean;
-  settingsOpen: boolean;
-  /** Closed by any click anywhere. */
-  contextMenu: ContextMenu | null;
-  roomMenuOpen: boolean;
   roomTimerMs: number | null;
   inactivityWarningShown: boolean;
 }
@@ -77,7 +73,7 @@ export type FeatureSlot = "settings" | "rooms" | "board" | "members" | "screensh
 
 /** Each slot's feature as the others see it: the contracts in ./contracts.ts. */
 export interface FeatureMap {
-  settings: Feature & AudioSettingsSource;
+  settings: Feature & AudioSettingsSource & SettingsDialogSource;
   rooms: Feature & RoomsSource;
   board: Feature & BoardPosts;
   members: Feature;
@@ -95,6 +91,8 @@ export interface FeatureContext {
   sounds: Sounds;
   host: Host;
   shared: Store<SharedState>;
+  /** How a menu closes on a click outside it (see ./dismissal.ts). */
+  dismissOnClick: DismissOnClick;
   /** A feature created earlier in the list, as the others see it (see ./contracts.ts), or undefined. */
   feature<S extends FeatureSlot>(slot: S): FeatureMap[S] | undefined;
 }

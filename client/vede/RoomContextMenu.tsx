@@ -1,11 +1,10 @@
 // The room context menu: join a club member's room, or close an owned game or private room.
-import type { ContextMenu, SharedState } from "../foundation/features";
 import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
 import { useInsideWindow, useMenuKeys } from "../shell/ui/menu";
 import type { RoomListState } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
-import type { RoomContextTarget } from "./roomsUi";
+import type { RoomContextMenu as OpenedMenu, RoomsUiState } from "./roomsUi";
 import { Join, Trash } from "../shell/ui/icons";
 
 interface MenuItem {
@@ -16,7 +15,7 @@ interface MenuItem {
 }
 
 export interface RoomContextMenuProps {
-  shared: Store<SharedState>;
+  ui: Store<RoomsUiState>;
   rooms: Store<RoomListState>;
   onJoinMember(id: string | number, name: string): void;
   onCloseGameRoom(room: RoomRecord): void;
@@ -25,10 +24,10 @@ export interface RoomContextMenuProps {
 }
 
 export function RoomContextMenu(props: RoomContextMenuProps) {
-  const { contextMenu } = useStore(props.shared);
+  const { contextMenu } = useStore(props.ui);
   const rooms = useStore(props.rooms);
-  const target = contextMenu?.target as RoomContextTarget | undefined;
-  if (!contextMenu || !target) return null;
+  if (!contextMenu) return null;
+  const { target } = contextMenu;
 
   let item: MenuItem | null = null;
   if (target.kind === "member") {
@@ -51,7 +50,7 @@ export function RoomContextMenu(props: RoomContextMenuProps) {
   return <OpenMenu key={`${contextMenu.x},${contextMenu.y}`} menu={contextMenu} item={item} onClose={props.onClose} />;
 }
 
-function OpenMenu({ menu, item, onClose }: { menu: ContextMenu; item: MenuItem; onClose(): void }) {
+function OpenMenu({ menu, item, onClose }: { menu: OpenedMenu; item: MenuItem; onClose(): void }) {
   const keys = useMenuKeys(onClose);
   useInsideWindow(keys.ref, menu.x, menu.y);
   return (

@@ -5,7 +5,6 @@ import { FloatingTooltip } from "../shell/ui/Tooltip";
 import { isContextMenuKey, menuPointUnder, useMenuKeys } from "../shell/ui/menu";
 import { participantCountText } from "./panelText";
 import { MAX_ROOMS, personalRoomName, sidebarRoomName, type RoomRecord } from "./roomRecord";
-import type { SharedState } from "../foundation/features";
 import type { SessionState } from "../foundation/session";
 import type { Store } from "../foundation/store";
 import type { RoomListState } from "./roomList";
@@ -86,7 +85,6 @@ function RoomMenu({ actions }: { actions: RoomSectionActions }) {
 export interface RoomSectionProps {
   rooms: Store<RoomListState>;
   ui: Store<RoomsUiState>;
-  shared: Store<SharedState>;
   session: Store<SessionState>;
   actions: RoomSectionActions;
 }
@@ -95,7 +93,6 @@ export function RoomSection(props: RoomSectionProps) {
   const { actions } = props;
   const rooms = useStore(props.rooms);
   const ui = useStore(props.ui);
-  const shared = useStore(props.shared);
   const session = useStore(props.session);
   const ownName = session.guest ? personalRoomName(session.guest.id) : null;
   const own = rooms.rooms.find((room) => room.roomName === ownName);
@@ -137,13 +134,13 @@ export function RoomSection(props: RoomSectionProps) {
               class="room-add-btn"
               aria-label="Создать приватную комнату"
               aria-haspopup="menu"
-              aria-expanded={shared.roomMenuOpen}
-              onClick={() => actions.setRoomMenuOpen(!shared.roomMenuOpen)}
+              aria-expanded={ui.roomMenuOpen}
+              onClick={() => actions.setRoomMenuOpen(!ui.roomMenuOpen)}
             >
               <Plus size={14} />
             </button>
           </FloatingTooltip>
-          {shared.roomMenuOpen && <RoomMenu actions={actions} />}
+          {ui.roomMenuOpen && <RoomMenu actions={actions} />}
         </div>
       </div>
       {ui.sectionExpanded && (

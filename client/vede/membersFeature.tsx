@@ -31,7 +31,7 @@ export const createMembersFeature =
     const rooms = roomsFeatureOf(ctx);
     const joinMember = (id: string | number, name: string) => void rooms?.roomList.joinVedeMemberRoom(id, name);
     const openMenu = (x: number, y: number, memberId: string | number, memberName: string) =>
-      ctx.shared.set({ contextMenu: { x, y, target: { kind: "member", memberId, memberName } } });
+      rooms?.openContextMenu(x, y, { kind: "member", memberId, memberName });
 
     return {
       slot: "members",

@@ -12,7 +12,7 @@ import { RoomChat } from "./roomChat";
 import { RoomList, activeRoom } from "./roomList";
 import type { RoomId } from "./roomRecord";
 import { RoomStatusWatch, type StatusRequest } from "./roomStatusPoller";
-import type { RoomsUiState } from "./roomsUi";
+import type { RoomContextTarget, RoomsUiState } from "./roomsUi";
 import { roomsViews } from "./views";
 
 export interface RoomsFeature extends Feature {
@@ -23,6 +23,8 @@ export interface RoomsFeature extends Feature {
   statusWatch: RoomStatusWatch;
   voice: VoiceSession;
   ui: Store<RoomsUiState>;
+  /** The member list opens its entries' menu here too. */
+  openContextMenu(x: number, y: number, target: RoomContextTarget): void;
   ctx: FeatureContext;
 }
 
@@ -163,6 +165,20 @@ export const createRoomsFeature =
       }),
     );
 
+    const ui = createStore<RoomsUiState>({
+      sectionExpanded: true,
+      joinDialogOpen: false,
+      code: "",
+      roomMenuOpen: false,
+      contextMenu: null,
+    });
+    cleanups.push(
+      ctx.dismissOnClick(() => {
+        const { roomMenuOpen, contextMenu } = ui.get();
+        if (roomMenuOpen || contextMenu) ui.set({ roomMenuOpen: false, contextMenu: null });
+      }),
+    );
+
     const feature: RoomsFeature = {
       slot: "rooms",
       roomList,
@@ -171,7 +187,8 @@ export const createRoomsFeature =
       statusWatch,
       voice,
       ctx,
-      ui: createStore<RoomsUiState>({ sectionExpanded: true, joinDialogOpen: false, code: "" }),
+      ui,
+      openContextMenu: (x, y, target) => ui.set({ contextMenu: { x, y, target } }),
       realtime: {
         onRoomParticipantsUpdate: (occupancy) => roomList.handleRoomParticipantsUpdate(occupancy),
         onRoomUserDisconnected: (left) => roomList.handleRoomUserDisconnected(left),
@@ -186,7 +203,7 @@ export const createRoomsFeature =
         statusWatch.stop();
       },
     };
-    feature.views = roomsViews({ roomList, chat: roomChat, moderation, voice, ui: feature.ui, ctx });
+    feature.views = roomsViews({ roomList, chat: roomChat, moderation, voice, ui, ctx });
     created.set(ctx, feature);
     return feature;
   };

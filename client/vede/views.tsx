@@ -36,7 +36,6 @@ export function roomsViews({ roomList, chat, moderation, voice, ui, ctx }: Rooms
       <RoomSection
         rooms={roomList.store}
         ui={ui}
-        shared={ctx.shared}
         session={ctx.session.state}
         actions={{
           openRoom,
@@ -45,8 +44,8 @@ export function roomsViews({ roomList, chat, moderation, voice, ui, ctx }: Rooms
           createCustomRoom: () => void roomList.createCustomRoom(),
           openJoinDialog: () => ui.set({ joinDialogOpen: true }),
           toggleSection: () => ui.set({ sectionExpanded: !ui.get().sectionExpanded }),
-          setRoomMenuOpen: (roomMenuOpen) => ctx.shared.set({ roomMenuOpen }),
-          openContextMenu: (room, x, y) => ctx.shared.set({ contextMenu: { x, y, target: { kind: "room", roomId: room.id } } }),
+          setRoomMenuOpen: (roomMenuOpen) => ui.set({ roomMenuOpen }),
+          openContextMenu: (room, x, y) => ui.set({ contextMenu: { x, y, target: { kind: "room", roomId: room.id } } }),
         }}
       />
     ),
@@ -73,12 +72,12 @@ export function roomsViews({ roomList, chat, moderation, voice, ui, ctx }: Rooms
           onClose={() => ui.set({ joinDialogOpen: false, code: "" })}
         />
         <RoomContextMenu
-          shared={ctx.shared}
+          ui={ui}
           rooms={roomList.store}
           onJoinMember={(id, name) => void roomList.joinVedeMemberRoom(id, name)}
           onCloseGameRoom={(room) => void moderation.closeGameRoom(room, ctx.session.state.get().guest?.id ?? null)}
           onClosePrivateRoom={(room) => void moderation.closePrivateRoom(room)}
-          onClose={() => ctx.shared.set({ contextMenu: null })}
+          onClose={() => ui.set({ contextMenu: null })}
         />
       </>
     ),

@@ -58,7 +58,7 @@ export function Header({ app }: { app: App }) {
             class="header-btn"
             data-tooltip="Настройки"
             aria-label="Настройки"
-            onClick={() => app.shared.set({ settingsOpen: true })}
+            onClick={() => app.feature("settings")?.openSettings()}
           >
             <Gear size={18} />
           </button>

@@ -1,4 +1,4 @@
-import { useId } from "preact/hooks";
+import { useEffect, useId, useRef, useState } from "preact/hooks";
 import type { App } from "../../foundation/controller";
 import type { PresenceStatus } from "../../foundation/api/wire";
 import { useMenuKeys } from "../ui/menu";
@@ -6,13 +6,15 @@ import { useStore } from "../ui/useStore";
 import { STATUSES, statusColor, statusLabel } from "../ui/statuses";
 import { Chevron } from "../ui/icons";
 
-/** The header's status selector; a click outside it closes it (the controller's document click). */
+/** The header's status selector; a click outside it closes it. */
 export function StatusMenu({ app }: { app: App }) {
   const { userStatus } = useStore(app.session.state);
-  const { statusMenuOpen } = useStore(app.shared);
+  const [statusMenuOpen, setStatusMenuOpen] = useState(false);
+  const dropdown = useRef<HTMLDivElement>(null);
   const currentId = useId();
+  useEffect(() => app.dismissOnClick(() => setStatusMenuOpen(false), () => dropdown.current), [app]);
   return (
-    <div class="status-dropdown">
+    <div class="status-dropdown" ref={dropdown}>
       <button
         class="status-dropdown-trigger"
         data-tooltip="Изменить статус"
@@ -20,7 +22,7 @@ export function StatusMenu({ app }: { app: App }) {
         aria-describedby={currentId}
         aria-haspopup="menu"
         aria-expanded={statusMenuOpen}
-        onClick={() => app.shared.set({ statusMenuOpen: !statusMenuOpen })}
+        onClick={() => setStatusMenuOpen(!statusMenuOpen)}
       >
         <span class="status-dot" style={{ background: statusColor(userStatus) }} />
         <span class="visually-hidden" id={currentId}>
@@ -30,13 +32,13 @@ export function StatusMenu({ app }: { app: App }) {
           <Chevron size={12} open />
         </span>
       </button>
-      {statusMenuOpen && <StatusList app={app} current={userStatus} />}
+      {statusMenuOpen && <StatusList app={app} current={userStatus} onClose={() => setStatusMenuOpen(false)} />}
     </div>
   );
 }
 
-function StatusList({ app, current }: { app: App; current: PresenceStatus }) {
-  const menu = useMenuKeys(() => app.shared.set({ statusMenuOpen: false }));
+function StatusList({ app, current, onClose }: { app: App; current: PresenceStatus; onClose(): void }) {
+  const menu = useMenuKeys(onClose);
   return (
     <div class="status-dropdown-menu" role="menu" aria-label="Изменить статус" ref={menu.ref} onKeyDown={menu.onKeyDown}>
       {STATUSES.map((status) => (

@@ -61,10 +61,11 @@ function SettingsDialog({ parts, micMuted }: { parts: SettingsParts; micMuted: b
   );
 }
 
-export function settingsViews(parts: SettingsParts, shared: Store<SharedState>) {
+export function settingsViews(parts: SettingsParts, dialog: Store<{ open: boolean }>, shared: Store<SharedState>) {
   const Settings = () => {
-    const { settingsOpen, hasActiveRoom, micMuted } = useStore(shared);
-    return settingsOpen ? <SettingsDialog parts={parts} micMuted={hasActiveRoom && micMuted} /> : null;
+    const { open } = useStore(dialog);
+    const { hasActiveRoom, micMuted } = useStore(shared);
+    return open ? <SettingsDialog parts={parts} micMuted={hasActiveRoom && micMuted} /> : null;
   };
   return { settings: Settings };
 }

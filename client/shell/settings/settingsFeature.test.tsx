@@ -126,7 +126,7 @@ describe("the settings dialog", () => {
     expect(root.querySelector(".settings-modal")).not.toBeNull();
     await click(root.querySelector(".modal-overlay"));
     expect(root.querySelector(".settings-modal")).toBeNull();
-    expect(app.shared.get().settingsOpen).toBe(false);
+    expect(app.feature("settings")?.settingsDialog.get().open).toBe(false);
 
     await click(root.querySelector('.header-btn[data-tooltip="Настройки"]'));
     expect(text(root, ".settings-tab.active")).toBe("Звук");

@@ -1,7 +1,7 @@
 // The settings feature: the audio settings, hotkey and application settings modules, the global mute and
 // deafen shortcuts, the room owner's mute, and the settings dialog. It comes before the rooms feature,
 // which reads `audioSettings` for the voice room.
-import type { AudioSettingsSource, VoiceRoomSettings } from "../../foundation/contracts";
+import type { AudioSettingsSource, SettingsDialogSource, VoiceRoomSettings } from "../../foundation/contracts";
 import type { Feature, FeatureFactory } from "../../foundation/features";
 import type { KeyValueStore } from "../../foundation/storage";
 import { createStore, type Store } from "../../foundation/store";
@@ -12,7 +12,7 @@ import { PlayerVolumes } from "../../voice/playerVolumes";
 import { ApplicationSettings } from "./applicationSettings";
 import { settingsViews } from "./SettingsDialog";
 
-export interface SettingsFeature extends Feature, AudioSettingsSource {
+export interface SettingsFeature extends Feature, AudioSettingsSource, SettingsDialogSource {
   slot: "settings";
   audio: AudioSettings;
   hotkeys: Hotkeys;
@@ -74,6 +74,7 @@ export const createSettingsFeature =
     const cleanups = [audio.state.subscribe(sync), hotkeys.state.subscribe(sync), playerVolumes.state.subscribe(sync)];
     sync();
 
+    const settingsDialog = createStore({ open: false });
     const feature: SettingsFeature = {
       slot: "settings",
       audio,
@@ -81,9 +82,11 @@ export const createSettingsFeature =
       application,
       audioSettings,
       playerVolumes,
+      settingsDialog,
+      openSettings: () => settingsDialog.set({ open: true }),
       close: () => {
         hotkeys.stopRecording();
-        ctx.shared.set({ settingsOpen: false });
+        settingsDialog.set({ open: false });
       },
       realtime: {
         // The owner's mute: the notice always, the toggle (tone, overlay) only for an open microphone.
@@ -100,6 +103,6 @@ export const createSettingsFeature =
         audio.dispose();
       },
     };
-    feature.views = settingsViews(feature, ctx.shared);
+    feature.views = settingsViews(feature, settingsDialog, ctx.shared);
     return feature;
   };
