@@ -54,6 +54,34 @@ std::string system_uuid(const fs::path& root) {
                  id->substr(16, 4) + "-" + id->substr(20));
 }
 
+// The interface's address when it is up, not loopback and non-zero: what any rule may take.
+std::optional<std::string> usable_address(const fs::path& interface) {
+    const auto flags_text = read_trimmed(interface / "flags");
+    const auto address = read_trimmed(interface / "address");
+    if (!flags_text || !address) {
+        return std::nullopt;
+    }
+    unsigned long flags = 0;
+    try {
+        flags = std::stoul(*flags_text, nullptr, 16);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const bool non_zero = address->find_first_not_of("0:") != std::string::npos;
+    if ((flags & kInterfaceUp) == 0 || (flags & kInterfaceLoopback) != 0 || address->size() != 17 ||
+        !non_zero) {
+        return std::nullopt;
+    }
+    return address;
+}
+
+// A network card has a device link; bridges, container and virtual-machine interfaces have none, and
+// they often get a fresh random address at each boot, which would move the seat binding.
+bool is_physical(const fs::path& interface) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(interface / "device", ignored));
+}
+
 std::string first_adapter_mac(const fs::path& root) {
     std::vector<fs::path> interfaces;
     std::error_code error;
@@ -62,25 +90,20 @@ std::string first_adapter_mac(const fs::path& root) {
         interfaces.push_back(it->path());
     }
     std::sort(interfaces.begin(), interfaces.end());
+    std::optional<std::string> first_any;
     for (const auto& interface : interfaces) {
-        const auto flags_text = read_trimmed(interface / "flags");
-        const auto address = read_trimmed(interface / "address");
-        if (!flags_text || !address) {
+        const auto address = usable_address(interface);
+        if (!address) {
             continue;
         }
-        unsigned long flags = 0;
-        try {
-            flags = std::stoul(*flags_text, nullptr, 16);
-        } catch (const std::exception&) {
-            continue;
-        }
-        const bool non_zero = address->find_first_not_of("0:") != std::string::npos;
-        if ((flags & kInterfaceUp) != 0 && (flags & kInterfaceLoopback) == 0 && address->size() == 17 &&
-            non_zero) {
+        if (is_physical(interface)) {
             return upper(*address);
         }
+        if (!first_any) {
+            first_any = address;
+        }
     }
-    return {};
+    return first_any ? upper(*first_any) : std::string();
 }
 
 std::string wmic_shape(const std::string& header, const std::string& value) {
