@@ -3,7 +3,7 @@ import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
 import { useInsideWindow, useMenuKeys } from "../shell/ui/menu";
 import type { RoomListState } from "./roomList";
-import type { RoomRecord } from "./roomRecord";
+import { isClosableRoom, type RoomRecord } from "./roomRecord";
 import type { RoomContextMenu as OpenedMenu, RoomsUiState } from "./roomsUi";
 import { Join, Trash } from "../shell/ui/icons";
 
@@ -39,10 +39,9 @@ export function RoomContextMenu(props: RoomContextMenuProps) {
     };
   } else {
     const room = rooms.rooms.find((entry) => entry.id === target.roomId);
-    if (room?.isOwner && room.isGameRoom) {
-      item = { text: "Закрыть комнату", danger: true, icon: <Trash size={14} />, run: () => props.onCloseGameRoom(room) };
-    } else if (room?.isOwner && room.isPrivateRoom) {
-      item = { text: "Закрыть комнату", danger: true, icon: <Trash size={14} />, run: () => props.onClosePrivateRoom(room) };
+    if (room && isClosableRoom(room)) {
+      const close = room.isGameRoom ? props.onCloseGameRoom : props.onClosePrivateRoom;
+      item = { text: "Закрыть комнату", danger: true, icon: <Trash size={14} />, run: () => close(room) };
     }
   }
   if (!item) return null;

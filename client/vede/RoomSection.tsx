@@ -4,7 +4,7 @@ import { useStore } from "../shell/ui/useStore";
 import { FloatingTooltip } from "../shell/ui/Tooltip";
 import { isContextMenuKey, menuPointUnder, useMenuKeys } from "../shell/ui/menu";
 import { participantCountText } from "./panelText";
-import { MAX_ROOMS, personalRoomName, sidebarRoomName, type RoomRecord } from "./roomRecord";
+import { MAX_ROOMS, isClosableRoom, personalRoomName, sidebarRoomName, type RoomRecord } from "./roomRecord";
 import type { SessionState } from "../foundation/session";
 import type { Store } from "../foundation/store";
 import type { RoomListState } from "./roomList";
@@ -98,10 +98,9 @@ export function RoomSection(props: RoomSectionProps) {
   const own = rooms.rooms.find((room) => room.roomName === ownName);
   const others = rooms.rooms.filter((room) => room.roomName !== ownName);
 
-  const hasContextMenu = (room: RoomRecord) => room.isOwner && (room.isGameRoom || room.isPrivateRoom);
   const openContextMenu = actions.openContextMenu;
   const onContextMenu = (event: MouseEvent, room: RoomRecord) => {
-    if (!hasContextMenu(room)) return;
+    if (!isClosableRoom(room)) return;
     event.preventDefault();
     stop(event);
     openContextMenu(room, event.clientX, event.clientY);
@@ -109,7 +108,7 @@ export function RoomSection(props: RoomSectionProps) {
   const onContextMenuKey = (event: KeyboardEvent, room: RoomRecord) => {
     if (!isContextMenuKey(event)) return;
     event.preventDefault();
-    if (hasContextMenu(room)) {
+    if (isClosableRoom(room)) {
       const { x, y } = menuPointUnder(event.currentTarget as Element);
       openContextMenu(room, x, y);
     }

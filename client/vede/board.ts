@@ -19,7 +19,7 @@ import {
   type LfgVisibility,
 } from "./lfgPost";
 import type { RoomList } from "./roomList";
-import { MAX_ROOMS, ownGameRoomRecord } from "./roomRecord";
+import { MAX_ROOMS, joinedGameRoomRecord, ownGameRoomRecord } from "./roomRecord";
 
 export const MENU_CLOSE_DELAY_MS = 200;
 
@@ -376,18 +376,14 @@ export class Board {
       this.deps.showToast(gone ? "Комната не найдена или закрыта" : carried || "Не удалось подключиться", "error");
       return;
     }
-    const entered = this.deps.roomList.settleJoin(join, {
-      id: this.deps.roomList.newRoomId("vede-lfg-"),
-      roomName: name,
-      token: result.token,
-      gameName: game,
-      displayName: nickname || game || "LFG",
-      isOwner: false,
-      participantCount: 0,
-      participants: [],
-      isGameRoom: true,
-      gameRoomId: pathSafeId(reply.data.gameRoomId) ?? null,
-    });
+    const record = joinedGameRoomRecord(
+      this.deps.roomList.newRoomId("vede-lfg-"),
+      name,
+      result.token,
+      { game, nickname },
+      pathSafeId(reply.data.gameRoomId) ?? null,
+    );
+    const entered = this.deps.roomList.settleJoin(join, record);
     if (entered) this.deps.showToast(`Подключился к ${game || nickname}`, "success");
   }
 

@@ -4,7 +4,10 @@ import type { ParticipantRecord } from "../voice/participants";
 import {
   MAX_ROOMS,
   drawRoomCode,
+  isClosableRoom,
   isValidRoomCode,
+  memberRoomRecord,
+  ownRoomRecord,
   personalRoomName,
   privateRoomName,
   privateRoomRecord,
@@ -204,16 +207,7 @@ export class RoomList {
       this.deps.showToast("Ошибка соединения", "error");
       return;
     }
-    const entry: RoomRecord = {
-      id: this.newRoomId("room-"),
-      roomName,
-      token: result.token,
-      gameName: null,
-      displayName: "Моя комната",
-      isOwner: true,
-      participantCount: 0,
-      participants: [],
-    };
+    const entry = ownRoomRecord(this.newRoomId("room-"), roomName, result.token);
     if (this.settleJoin(join, entry)) this.deps.showToast("Подключился к своей комнате", "success");
   }
 
@@ -293,16 +287,7 @@ export class RoomList {
       this.deps.showToast(carried || "Не удалось подключиться", "error");
       return;
     }
-    const entry: RoomRecord = {
-      id: this.newRoomId("vede-room-"),
-      roomName,
-      token: result.token,
-      gameName: null,
-      displayName: memberName,
-      isOwner: false,
-      participantCount: 0,
-      participants: [],
-    };
+    const entry = memberRoomRecord(this.newRoomId("vede-room-"), roomName, result.token, memberName);
     if (this.settleJoin(join, entry)) this.deps.showToast(`Подключился к комнате ${memberName}`, "success");
   }
 
@@ -352,7 +337,7 @@ export class RoomList {
     // The connection goes down within the store updates below.
     this.reportedLeft = room.roomName;
     try {
-      if (room.isOwner && (room.isGameRoom || room.isPrivateRoom)) {
+      if (isClosableRoom(room)) {
         this.setRoomToken(room.id, null);
         if (wasActive) this.setActiveRoomId(this.state.rooms.find((other) => other.id !== room.id)?.id ?? null);
       } else {
@@ -361,8 +346,7 @@ export class RoomList {
     } finally {
       this.reportedLeft = null;
     }
-    const parked = room.isOwner && (room.isGameRoom || room.isPrivateRoom);
-    this.deps.showToast(parked ? "Отключено от комнаты. Нажмите чтобы переподключиться." : "Вы вышли из комнаты", "info");
+    this.deps.showToast(isClosableRoom(room) ? "Отключено от комнаты. Нажмите чтобы переподключиться." : "Вы вышли из комнаты", "info");
   }
 
   /** The active room's connection was ended by the other side. */

@@ -40,6 +40,43 @@ export function privateRoomName(code: string): string {
   return PRIVATE_ROOM_PREFIX + code;
 }
 
+/** The owner may close a game room or a private room; leaving it only parks it. */
+export const isClosableRoom = (room: RoomRecord): boolean => room.isOwner && (!!room.isGameRoom || !!room.isPrivateRoom);
+
+/** The record of the player's own room. */
+export function ownRoomRecord(id: RoomId, roomName: string, token: string): RoomRecord {
+  const displayName = "Моя комната";
+  return { id, roomName, token, gameName: null, displayName, isOwner: true, participantCount: 0, participants: [] };
+}
+
+/** The record of a club member's own room, joined from the member list. */
+export function memberRoomRecord(id: RoomId, roomName: string, token: string, memberName: string): RoomRecord {
+  const displayName = memberName;
+  return { id, roomName, token, gameName: null, displayName, isOwner: false, participantCount: 0, participants: [] };
+}
+
+/** The record of the game room of another player's post, joined from the board. */
+export function joinedGameRoomRecord(
+  id: RoomId,
+  roomName: string,
+  token: string,
+  post: { game: string; nickname: string },
+  gameRoomId: string | number | null,
+): RoomRecord {
+  return {
+    id,
+    roomName,
+    token,
+    gameName: post.game,
+    displayName: post.nickname || post.game || "LFG",
+    isOwner: false,
+    participantCount: 0,
+    participants: [],
+    isGameRoom: true,
+    gameRoomId,
+  };
+}
+
 /** The record of a private room reached by its code; `id` is the list's own. */
 export function privateRoomRecord(id: RoomId, code: string, token: string, isOwner: boolean): RoomRecord {
   return {
