@@ -1,7 +1,7 @@
 // Watches the active game room or private room on the club server: the closing
 // countdown, the five-minute warning, and dropping the room once it is closed.
 import type { Reply } from "../foundation/api/http";
-import { readRoomStatus } from "../foundation/api/wire";
+import { readRoomStatus, type RoomStatus } from "../foundation/api/wire";
 import type { ShowToast } from "../foundation/toast";
 import { PRIVATE_ROOM_PREFIX, type RoomId, type RoomRecord } from "./roomRecord";
 import type { ChatMessageRecord } from "./roomChat";
@@ -33,6 +33,32 @@ export function statusRequestFor(room: RoomRecord | null): StatusRequest | null 
     return { kind: "privateRoom", roomName: room.roomName };
   }
   return null;
+}
+
+export const ROOM_DELETED_TEXT = "Комната удалена";
+export const ROOM_CLOSED_TEXT = "Комната закрыта из-за неактивности";
+
+/** What one status answer means for the watched room. */
+export type StatusDecision =
+  /** The room is gone: say so and drop it. */
+  | { kind: "gone"; message: string }
+  /** Enough people are in: no countdown and no warning. */
+  | { kind: "busy" }
+  /** The countdown as told, the warning when it first falls within five minutes, the closing when it ran out. */
+  | { kind: "countdown"; roomTimer: number | null; warn: boolean; closing: string | null };
+
+export function decideStatus(request: StatusRequest, status: RoomStatus, warningShown: boolean): StatusDecision {
+  if (request.kind === "privateRoom" && status.exists === false) return { kind: "gone", message: ROOM_DELETED_TEXT };
+  if (status.participant_count >= PARTICIPANTS_STOPPING_COUNTDOWN) return { kind: "busy" };
+  const remaining = status.time_remaining_ms;
+  // A room the server reports closed goes even when it sends no time with it.
+  const ranOut = (remaining !== null && remaining <= 0) || status.status === "closed";
+  return {
+    kind: "countdown",
+    roomTimer: remaining,
+    warn: remaining !== null && remaining <= WARNING_THRESHOLD_MS && !warningShown,
+    closing: ranOut ? ROOM_CLOSED_TEXT : null,
+  };
 }
 
 export interface RoomTimerState {
@@ -134,6 +160,32 @@ export class RoomStatusWatch {
       this.setRoomTimer(null);
     };
 
+    const apply = (decision: StatusDecision) => {
+      if (decision.kind === "gone") {
+        close(decision.message);
+        return;
+      }
+      if (decision.kind === "busy") {
+        this.setRoomTimer(null);
+        this.setWarning(false);
+        return;
+      }
+      this.setRoomTimer(decision.roomTimer);
+      if (decision.warn) {
+        const now = this.now();
+        this.deps.appendSystemMessage(room.id, {
+          id: `warning-${now}`,
+          text: WARNING_TEXT,
+          sender: "Система",
+          timestamp: now,
+          isSystem: true,
+          isWarning: true,
+        });
+        this.setWarning(true);
+      }
+      if (decision.closing) close(decision.closing);
+    };
+
     const check = async () => {
       if (closed) return;
       if (skipNext) {
@@ -152,37 +204,7 @@ export class RoomStatusWatch {
         if (reply.kind === "unreadable") throw reply.error;
         const status = readRoomStatus(reply.data);
         if (!status) throw new Error("The room status is not a record");
-        if (request.kind === "privateRoom" && status.exists === false) {
-          close("Комната удалена");
-          return;
-        }
-        if (status.participant_count >= PARTICIPANTS_STOPPING_COUNTDOWN) {
-          this.setRoomTimer(null);
-          this.setWarning(false);
-          return;
-        }
-        const remaining = status.time_remaining_ms;
-        if (remaining !== null) {
-          this.setRoomTimer(remaining);
-          if (remaining <= WARNING_THRESHOLD_MS && !this.state.warningShown) {
-            const now = this.now();
-            this.deps.appendSystemMessage(room.id, {
-              id: `warning-${now}`,
-              text: WARNING_TEXT,
-              sender: "Система",
-              timestamp: now,
-              isSystem: true,
-              isWarning: true,
-            });
-            this.setWarning(true);
-          }
-        } else {
-          this.setRoomTimer(null);
-        }
-        // A room the server reports closed goes even when it sends no time with it.
-        if ((remaining !== null && remaining <= 0) || status.status === "closed") {
-          close("Комната закрыта из-за неактивности");
-        }
+        apply(decideStatus(request, status, this.state.warningShown));
       } catch (error) {
         this.logError("[RoomTimer] Status check error:", error);
       }
