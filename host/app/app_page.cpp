@@ -1,11 +1,17 @@
 #include "app/app_page.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
 #include <QDesktopServices>
 #include <QUrl>
 #include <QWebEngineSettings>
 
 #include "app/bridge.h"
 #include "commands/facilities/opener_scope.h"
+#include "log/diagnostics.h"
 
 namespace veriv::app {
 
@@ -22,6 +28,18 @@ bool is_capture(QWebEnginePage::Feature feature) {
         default:
             return false;
     }
+}
+
+// How a console line of each level is tagged in the log file.
+const char* console_tag(QWebEnginePage::JavaScriptConsoleMessageLevel level) {
+    constexpr std::array<std::pair<QWebEnginePage::JavaScriptConsoleMessageLevel, const char*>, 3> kTags{{
+        {QWebEnginePage::InfoMessageLevel, "Console"},
+        {QWebEnginePage::WarningMessageLevel, "Console warning"},
+        {QWebEnginePage::ErrorMessageLevel, "Console error"},
+    }};
+    const auto found =
+        std::find_if(kTags.begin(), kTags.end(), [level](const auto& tag) { return tag.first == level; });
+    return found == kTags.end() ? "Console" : found->second;
 }
 
 void open_externally(const QUrl& url) {
@@ -68,6 +86,15 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_m
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) {
     return new ExternalLinkPage(profile(), this);
+}
+
+void AppPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                       const QString& source) {
+    // An autostarted program has no terminal: its log file is where the client's diagnostics can be read.
+    log::page_line("[" + std::string(console_tag(level)) + " " + url().path().toStdString() + "] " +
+                   message.toStdString());
+    // The engine's own handling stays: warnings and errors on the standard error, as before.
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 
 }  // namespace veriv::app

@@ -37,6 +37,7 @@
 #include "config/app_identity.h"
 #include "config/permissions.h"
 #include "config/window_config.h"
+#include "log/diagnostics.h"
 #include "settings/settings_file.h"
 #include "text/utf8.h"
 
@@ -102,10 +103,12 @@ int HostShell::run(const QStringList& arguments) {
             SingleInstance::Outcome::HandedOver) {
             return 0;
         }
+        // This copy serves: its lines so far and from now on go to the log file too.
+        if (const auto error = log::diagnostics().open_file(log_folder())) {
+            log::host_line("[Log] Running without a log file: " + *error);
+        }
         if (!problem.isEmpty()) {
-            std::fprintf(stdout, "[Instance] Running without the single-instance socket: %s\n",
-                         problem.toLocal8Bit().constData());
-            std::fflush(stdout);
+            log::host_line("[Instance] Running without the single-instance socket: " + problem.toStdString());
         }
         connect(instance_, &SingleInstance::handed_over, this, [this] { show_main(true); });
 
@@ -118,7 +121,7 @@ int HostShell::run(const QStringList& arguments) {
         build_main_window();
         setup();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "[Startup] Start-up failed: %s\n", error.what());
+        log::host_line(std::string("[Startup] Start-up failed: ") + error.what(), log::Stream::error);
         return 101;
     }
     // 4. The event loop.
@@ -268,11 +271,9 @@ void HostShell::setup() {
     tray_ = new Tray([this] { show_main(false); }, [this] { exit_application(0); }, this);
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        std::fprintf(
-            stdout,
+        log::host_line(
             "[Tray] No notification area: running without a tray icon; closing the main window ends the "
-            "program\n");
-        std::fflush(stdout);
+            "program");
     }
 }
 

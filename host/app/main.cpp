@@ -15,6 +15,7 @@
 #include "app/qt_scene_graph.h"
 #include "app/scheme.h"
 #include "config/app_identity.h"
+#include "log/diagnostics.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ int main(int argc, char** argv) {
             {std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY")},
             std::vector<std::string_view>(argv, argv + argc))) {
         qputenv("QT_QPA_PLATFORM", "xcb");
-        std::fprintf(stdout, "%s\n", veriv::app::kXWaylandNote.data());
-        std::fflush(stdout);
+        veriv::log::host_line(veriv::app::kXWaylandNote);
     }
     // The web engine reads its flags when it starts, which is before the first page exists.
     const auto flags = veriv::app::chromium_flags(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));

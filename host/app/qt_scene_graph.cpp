@@ -1,6 +1,5 @@
 #include "app/qt_scene_graph.h"
 
-#include <cstdio>
 #include <string>
 
 #include <QOffscreenSurface>
@@ -9,6 +8,7 @@
 #include <QQuickWindow>
 
 #include "app/scene_graph.h"
+#include "log/diagnostics.h"
 
 namespace veriv::app {
 
@@ -40,8 +40,7 @@ void choose_scene_graph() {
         return;
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    std::fprintf(stdout, "%s\n", kSoftwareSceneGraphNote.data());
-    std::fflush(stdout);
+    log::host_line(kSoftwareSceneGraphNote);
 }
 
 }  // namespace veriv::app

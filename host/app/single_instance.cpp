@@ -1,6 +1,5 @@
 #include "app/single_instance.h"
 
-#include <cstdio>
 #include <variant>
 
 #include <QDeadlineTimer>
@@ -12,6 +11,7 @@
 #include <QThread>
 
 #include "app/instance/instance_lock.h"
+#include "log/diagnostics.h"
 
 namespace veriv::app {
 
@@ -98,8 +98,7 @@ void SingleInstance::accept_connections() {
                 args << arg.toString();
             }
             connection->disconnectFromServer();
-            std::fprintf(stdout, "[Instance] A second launch handed over\n");
-            std::fflush(stdout);
+            log::host_line("[Instance] A second launch handed over");
             emit handed_over(message.value("cwd").toString(), args);
         });
     }

@@ -1,14 +1,15 @@
 #include "overlay/overlay_module.h"
 
-#include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
 
 #include "app/host_module.h"
+#include "log/diagnostics.h"
 #include "overlay/mute_overlay.h"
 #include "overlay/qt_overlay_window.h"
 
@@ -38,8 +39,7 @@ void register_overlay_module(app::HostModuleContext& context) {
         try {
             state->window = create_overlay_window(context);
         } catch (const std::exception& error) {
-            std::fprintf(stdout, "[Overlay] Failed to create overlay window: %s\n", error.what());
-            std::fflush(stdout);
+            log::host_line(std::string("[Overlay] Failed to create overlay window: ") + error.what());
         }
     });
 

@@ -1,11 +1,11 @@
 #include "ptt/ptt_module.h"
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/host_module.h"
+#include "log/diagnostics.h"
 #include "ptt/input_source.h"
 #include "ptt/listener.h"
 
@@ -13,10 +13,7 @@ namespace veriv::ptt {
 namespace {
 
 void write_log_line(std::string_view line) {
-    std::string text(line);
-    text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    log::host_line(line);
 }
 
 commands::CommandResult to_result(const CommandAnswer& answer) {

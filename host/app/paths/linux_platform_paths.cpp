@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/paths/platform_paths.h"
+#include "app/paths/xdg_folder.h"
 #include "config/app_identity.h"
 #include "machine_id/linux_queries.h"
 #include "settings/settings_path.h"
@@ -33,11 +34,13 @@ std::optional<std::string> settings_file_path(const std::string& executable) {
 }
 
 std::filesystem::path app_data_folder() {
-    const auto data_home = environment("XDG_DATA_HOME");
-    const std::filesystem::path base = data_home && data_home->starts_with('/')
-                                           ? std::filesystem::path(*data_home)
-                                           : std::filesystem::path(home_folder()) / ".local/share";
-    return base / std::string(config::kApplicationId);
+    return xdg_app_folder(environment("XDG_DATA_HOME"), home_folder(), ".local/share",
+                          config::kApplicationId);
+}
+
+std::filesystem::path log_folder() {
+    return xdg_app_folder(environment("XDG_STATE_HOME"), home_folder(), ".local/state",
+                          config::kApplicationId);
 }
 
 machine_id::QueryRunner machine_queries() {

@@ -18,6 +18,10 @@ std::optional<std::string> settings_file_path(const std::string& executable);
 // roaming application data known folder on Windows, $XDG_DATA_HOME (else ~/.local/share) on Linux.
 std::filesystem::path app_data_folder();
 
+// The folder of the log file, joined with the application identifier: $XDG_STATE_HOME (else
+// ~/.local/state) on Linux, the local application data known folder (where the settings live) on Windows.
+std::filesystem::path log_folder();
+
 // The machine identifier's queries: WMI with wmic as fallback on Windows, the query layer on Linux.
 machine_id::QueryRunner machine_queries();
 

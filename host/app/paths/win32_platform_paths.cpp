@@ -15,14 +15,26 @@ std::optional<std::string> settings_file_path(const std::string&) {
                                                 config::kApplicationId);
 }
 
-std::filesystem::path app_data_folder() {
+namespace {
+
+std::filesystem::path known_folder_with_id(const KNOWNFOLDERID& id) {
     wchar_t* folder = nullptr;
     std::filesystem::path base;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder))) {
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder))) {
         base = folder;
     }
     CoTaskMemFree(folder);
     return base / std::string(config::kApplicationId);
+}
+
+}  // namespace
+
+std::filesystem::path app_data_folder() {
+    return known_folder_with_id(FOLDERID_RoamingAppData);
+}
+
+std::filesystem::path log_folder() {
+    return known_folder_with_id(FOLDERID_LocalAppData);
 }
 
 machine_id::QueryRunner machine_queries() {

@@ -21,6 +21,10 @@ TEST(WindowsPlatformPaths, ApplicationDataLiesInTheRoamingKnownFolder) {
     EXPECT_EQ(app_data_folder(), known_folder(FOLDERID_RoamingAppData) / L"com.velmora.veriv.desktop-local");
 }
 
+TEST(WindowsPlatformPaths, TheLogLiesInTheLocalKnownFolder) {
+    EXPECT_EQ(log_folder(), known_folder(FOLDERID_LocalAppData) / L"com.velmora.veriv.desktop-local");
+}
+
 TEST(WindowsPlatformPaths, SettingsLieInTheLocalKnownFolder) {
     const auto path = settings_file_path("ignored");
     ASSERT_TRUE(path.has_value());
