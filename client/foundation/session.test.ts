@@ -434,4 +434,22 @@ describe("sign-out against a server that hangs", () => {
     expect(paths().filter((p) => p === "POST /auth/logout")).toHaveLength(1);
     expect(showToast.mock.calls).toEqual([["Вы вышли", "info"]]);
   });
+
+  test.each<[string, FakeAnswer, string[]]>([
+    ["hangs past the wait", { hang: true }, [BASE + "/api/logout"]],
+    ["cannot be reached", { fail: true }, [BASE + "/api/logout"]],
+    ["answers", { body: { success: true } }, []],
+    ["answers with an error", { status: 500, body: {} }, []],
+  ])("a sign-out notice the server %s: the browser is left to deliver it with the token only when it got no answer", async (_, answer, sentAfter) => {
+    const { session, beacons } = setup({
+      keys: { ...SERVER, vede_token: "old" },
+      routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } }, "POST /auth/logout": answer },
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    const out = session.logout();
+    await vi.advanceTimersByTimeAsync(3000);
+    await out;
+    expect(beacons).toEqual(sentAfter);
+    expect(session.state.get()).toMatchObject({ view: "login", token: null });
+  });
 });

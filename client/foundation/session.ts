@@ -1,6 +1,6 @@
 import type { Api } from "./api";
 import type { Reply } from "./api/http";
-import { defaultSendBeacon, sendLogoutBeacon, type SendBeacon } from "./api/beacon";
+import { defaultSendBeacon, sendLogoutBeacon, sendTokenLogoutBeacon, type SendBeacon } from "./api/beacon";
 import { readGuest, readVede, sameId, type Guest, type PresenceStatus, type Vede } from "./api/wire";
 import type { ServerConfig } from "./discovery";
 import type { Endpoint } from "./endpoint";
@@ -288,7 +288,13 @@ export function createSession(options: SessionOptions): Session {
       const token = state.get().token;
       // Voice, sharing and every request of the session stop now, not after the server's answer.
       endSession();
-      if (endpoint.isConfigured()) await api.auth.logout(token);
+      const apiBase = endpoint.getApiBase();
+      const reply = apiBase ? await api.auth.logout(token) : null;
+      // A server that did not answer may only be hung: the browser delivers this notice once it can, past
+      // our wait, so the session does not outlive the sign-out and hold the nickname.
+      if (token && apiBase && (reply?.kind === "timeout" || reply?.kind === "network")) {
+        sendTokenLogoutBeacon(sendBeacon, apiBase, token);
+      }
       dropSession({ view: "login" });
       showToast("Вы вышли", "info");
     })().finally(() => (signingOut = null));
