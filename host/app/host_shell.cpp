@@ -34,6 +34,7 @@
 #include "commands/facilities/fs_facility.h"
 #include "commands/facilities/qt_facilities.h"
 #include "commands/own_commands.h"
+#include "commands/qt_background.h"
 #include "config/app_identity.h"
 #include "config/permissions.h"
 #include "config/window_config.h"
@@ -114,7 +115,8 @@ int HostShell::run(const QStringList& arguments) {
 
         // 2. Own commands and the modules' commands and setup steps.
         commands::register_own_commands(
-            registry_, {&minimize_to_tray_, own_settings_file_path, machine_queries(), open_with_system});
+            registry_, {&minimize_to_tray_, own_settings_file_path, machine_queries(), open_with_system},
+            commands::qt_background());
         register_host_modules(*this);
 
         // 3. The application: documents, the main window, then setup.
@@ -208,7 +210,8 @@ void HostShell::register_facilities() {
         });
     f::register_autostart_facility(registry_, f::platform_login_entry(executable_path()));
     f::register_fs_facility(
-        registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}});
+        registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}},
+        commands::qt_background());
     f::register_os_facility(registry_);
     f::register_event_facility(registry_, events_, [this](const auto& deliveries) { deliver(deliveries); });
     f::register_window_facility(registry_, {[this](const std::string& label) { return window(label); },

@@ -60,6 +60,10 @@ struct CallContext {
 // from its own thread (the bridge moves the answer back).
 using Reply = std::function<void(CommandResult)>;
 
+// Runs `work` off the UI thread and hands its result to `reply` back on the UI thread: where a command
+// whose body may block (a child program, a large file) runs, so the windows keep answering meanwhile.
+using Background = std::function<void(std::function<CommandResult()> work, Reply reply)>;
+
 using Handler = std::function<void(const Arguments&, const CallContext&, Reply)>;
 using SyncHandler = std::function<CommandResult(const Arguments&, const CallContext&)>;
 

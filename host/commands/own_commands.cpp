@@ -5,15 +5,21 @@
 
 namespace veriv::commands {
 
-void register_own_commands(CommandRegistry& registry, OwnCommandServices services) {
-    registry.add_command("get_hardware_id",
-                         sync_command({}, [run = services.run_query](const Arguments&, const CallContext&) {
-                             auto id = machine_id::machine_identifier(run);
-                             if (auto* failure = std::get_if<machine_id::Failure>(&id)) {
-                                 return CommandResult::failure(failure->message);
-                             }
-                             return CommandResult::success(std::get<std::string>(id));
-                         }));
+void register_own_commands(CommandRegistry& registry, OwnCommandServices services, Background background) {
+    registry.add_command(
+        "get_hardware_id",
+        {{},
+         [run = services.run_query, background](const Arguments&, const CallContext&, const Reply& reply) {
+             background(
+                 [run] {
+                     auto id = machine_id::machine_identifier(run);
+                     if (auto* failure = std::get_if<machine_id::Failure>(&id)) {
+                         return CommandResult::failure(failure->message);
+                     }
+                     return CommandResult::success(std::get<std::string>(id));
+                 },
+                 reply);
+         }});
     registry.add_command("get_minimize_to_tray", sync_command({}, [flag = services.minimize_to_tray](
                                                                       const Arguments&, const CallContext&) {
                              return CommandResult::success(flag->load());

@@ -23,6 +23,7 @@ struct OwnCommandServices {
 };
 
 // get_hardware_id, get_minimize_to_tray, set_minimize_to_tray and open_url.
-void register_own_commands(CommandRegistry& registry, OwnCommandServices services);
+// get_hardware_id runs its queries in `background`: a query that hangs must not hold the windows.
+void register_own_commands(CommandRegistry& registry, OwnCommandServices services, Background background);
 
 }  // namespace veriv::commands

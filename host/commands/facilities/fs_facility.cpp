@@ -1,7 +1,8 @@
 #include "commands/facilities/fs_facility.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <vector>
 
 namespace veriv::commands::facilities {
 
@@ -37,17 +38,69 @@ bool option_flag(const Json& options, const char* name) {
     return options.contains(name) && options.at(name).is_boolean() && options.at(name).get<bool>();
 }
 
-CommandResult read_bytes(const fs::path& path) {
+std::string too_large(const fs::path& path, std::uintmax_t size, std::uintmax_t most) {
+    return "failed to read " + path.string() + ": the file holds " + std::to_string(size) +
+           " bytes, more than the " + std::to_string(most) + " a read may answer";
+}
+
+// Reads at most `most` bytes and fails past them, so a file that grew after its size was checked is
+// refused as well.
+CommandResult read_bytes(const fs::path& path, std::uintmax_t most) {
     std::ifstream in(path, std::ios::binary);
     if (!in || fs::is_directory(path)) {
         return CommandResult::failure("failed to open file at path: " + path.string());
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    std::vector<char> chunk(64 * 1024);
+    while (in && bytes.size() <= most) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        return CommandResult::failure("failed to read " + path.string());
+    }
+    if (bytes.size() > most) {
+        std::error_code error;  // a pipe has no size of its own: what came through it is all there is
+        const auto stated = fs::file_size(path, error);
+        return CommandResult::failure(
+            too_large(path, error ? bytes.size() : std::max<std::uintmax_t>(stated, bytes.size()), most));
+    }
     Json out = Json::array();
     for (const unsigned char b : bytes) {
         out.push_back(b);
     }
     return CommandResult::success(std::move(out));
+}
+
+// A read: refused at once when the file is over the limit, done here when it is a small file (or nothing
+// to read), else in the background: a large file, or a pipe or device that may make the read wait.
+Command read_command(const FsScope& scope, const Background& background, FsReadLimits limits) {
+    return {
+        kPathArguments,
+        [scope, background, limits](const Arguments& args, const CallContext& context, const Reply& reply) {
+            std::optional<fs::path> slow;
+            const auto checked = in_scope(scope, [&](const fs::path& path, auto&, auto&) {
+                std::error_code error;
+                const auto status = fs::status(path, error);
+                const bool regular = fs::is_regular_file(status);
+                const auto size = regular ? fs::file_size(path, error) : 0;
+                if (regular && !error && size > limits.most_bytes) {
+                    return CommandResult::failure(too_large(path, size, limits.most_bytes));
+                }
+                const bool quick =
+                    regular ? size <= limits.inline_bytes : !fs::exists(status) || fs::is_directory(status);
+                if (!quick) {
+                    slow = path;
+                    return CommandResult::success();
+                }
+                return read_bytes(path, limits.most_bytes);
+            })(args, context);
+            if (!slow) {
+                reply(checked);
+                return;
+            }
+            background([path = *slow, most = limits.most_bytes] { return read_bytes(path, most); }, reply);
+        }};
 }
 
 CommandResult failure(const std::string& what, const fs::path& path, const std::error_code& error) {
@@ -56,21 +109,16 @@ CommandResult failure(const std::string& what, const fs::path& path, const std::
 
 }  // namespace
 
-void register_fs_facility(CommandRegistry& registry, FsScope scope) {
+void register_fs_facility(CommandRegistry& registry, FsScope scope, Background background,
+                          FsReadLimits limits) {
     registry.add_facility("fs");
     registry.add_facility_command(
         "fs", "exists", sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, auto&) {
                                          std::error_code error;
                                          return CommandResult::success(fs::exists(path, error));
                                      })));
-    registry.add_facility_command(
-        "fs", "read_file",
-        sync_command(kPathArguments,
-                     in_scope(scope, [](const fs::path& path, auto&, auto&) { return read_bytes(path); })));
-    registry.add_facility_command(
-        "fs", "read_text_file",
-        sync_command(kPathArguments,
-                     in_scope(scope, [](const fs::path& path, auto&, auto&) { return read_bytes(path); })));
+    registry.add_facility_command("fs", "read_file", read_command(scope, background, limits));
+    registry.add_facility_command("fs", "read_text_file", read_command(scope, background, limits));
     registry.add_facility_command(
         "fs", "remove",
         sync_command(kPathArguments, in_scope(scope, [](const fs::path& path, auto&, const Json& options) {

@@ -14,17 +14,44 @@ namespace fs = std::filesystem;
 class FsFacilityTest : public ::testing::Test {
   protected:
     FsFacilityTest() : permissions_(config::permission_set()), dispatcher_(registry_, permissions_) {
-        register_fs_facility(registry_, {temp_.path(), {"Velmora", "Velmora Vede"}});
+        register_fs_facility(
+            registry_, {temp_.path(), {"Velmora", "Velmora Vede"}},
+            [this](std::function<CommandResult()> work, Reply reply) {
+                background_.push_back([work = std::move(work), reply = std::move(reply)] { reply(work()); });
+            },
+            {kMost, kInline});
         temp_.write("Velmora Vede/config.json", "{\"vedeName\":\"Клуб\"}");
         temp_.write("outside.txt", "secret");
     }
 
+    // The answer, once the background work the call left (if any) has run.
     CommandResult call(const std::string& operation, Json args) {
-        CommandResult out = CommandResult::failure("no answer");
+        std::optional<CommandResult> out;
         dispatcher_.dispatch("plugin:fs|" + operation, args, {"main"},
                              [&](CommandResult r) { out = std::move(r); });
+        answered_at_once_ = out.has_value();
+        run_background();
+        return out.value_or(CommandResult::failure("no answer"));
+    }
+
+    void run_background() {
+        auto work = std::move(background_);
+        background_.clear();
+        for (auto& task : work) {
+            task();
+        }
+    }
+
+    static std::string text_of(const Json& bytes) {
+        std::string out;
+        for (const auto& b : bytes) {
+            out += static_cast<char>(b.get<int>());
+        }
         return out;
     }
+
+    static constexpr std::uintmax_t kMost = 4096;
+    static constexpr std::uintmax_t kInline = 100;
 
     static Json at(const char* path, Json options = {{"baseDir", 14}}) {
         return {{"path", path}, {"options", options}};
@@ -34,19 +61,87 @@ class FsFacilityTest : public ::testing::Test {
     CommandRegistry registry_;
     PermissionSet permissions_;
     Dispatcher dispatcher_;
+    std::vector<std::function<void()>> background_;
+    bool answered_at_once_ = false;
 };
 
 TEST_F(FsFacilityTest, ReadsFilesAsBytes) {
     const auto answer = call("read_text_file", at("Velmora Vede/config.json"));
     ASSERT_TRUE(answer.ok) << answer.value;
-    std::string bytes;
-    for (const auto& b : answer.value) {
-        bytes += static_cast<char>(b.get<int>());
-    }
-    EXPECT_EQ(bytes, "{\"vedeName\":\"Клуб\"}");
+    EXPECT_EQ(text_of(answer.value), "{\"vedeName\":\"Клуб\"}");
     EXPECT_EQ(call("exists", at("Velmora Vede/config.json")).value, true);
     EXPECT_EQ(call("exists", at("Velmora Vede/missing.json")).value, false);
     EXPECT_FALSE(call("read_file", at("Velmora Vede/missing.json")).ok);
+    EXPECT_TRUE(answered_at_once_) << "nothing to read waits for nothing";
+    EXPECT_FALSE(call("read_file", at("Velmora Vede")).ok);
+    EXPECT_TRUE(answered_at_once_) << "a folder neither";
+}
+
+TEST_F(FsFacilityTest, SmallFilesAreReadAtOnceLargeOnesInTheBackgroundAndTooLargeOnesRefused) {
+    struct Case {
+        const char* title;
+        std::uintmax_t size;
+        bool at_once;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"empty", 0, true, true},
+        {"at the inline size", kInline, true, true},
+        {"one byte past it", kInline + 1, false, true},
+        {"at the limit", kMost, false, true},
+        {"one byte past the limit: refused before any read", kMost + 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string content(static_cast<std::size_t>(c.size), 'v');
+        temp_.write("Velmora/file.bin", content);
+        for (const char* operation : {"read_file", "read_text_file"}) {
+            const auto answer = call(operation, at("Velmora/file.bin"));
+            EXPECT_EQ(answered_at_once_, c.at_once) << operation;
+            ASSERT_EQ(answer.ok, c.ok) << answer.value;
+            if (c.ok) {
+                EXPECT_EQ(text_of(answer.value), content);
+            } else {
+                EXPECT_EQ(answer.value,
+                          "failed to read " + (temp_.path() / "Velmora/file.bin").string() +
+                              ": the file holds 4097 bytes, more than the 4096 a read may answer");
+            }
+        }
+    }
+}
+
+TEST_F(FsFacilityTest, AFileThatGrowsPastTheLimitBeforeItsReadIsRefused) {
+    temp_.write("Velmora/growing.log", std::string(kInline + 1, 'g'));
+    std::optional<CommandResult> answer;
+    dispatcher_.dispatch("plugin:fs|read_file", at("Velmora/growing.log"), {"main"},
+                         [&](CommandResult r) { answer = std::move(r); });
+    ASSERT_FALSE(answer.has_value()) << "a file above the inline size waits for the background";
+    temp_.write("Velmora/growing.log", std::string(kMost + 10, 'g'));
+    run_background();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->ok);
+    EXPECT_NE(answer->value.get<std::string>().find("holds 4106 bytes, more than the 4096"),
+              std::string::npos)
+        << answer->value;
+}
+
+TEST(FsFacilityLimits, TheDefaultLimitIsSixteenMebibytes) {
+    testing::TempFolder temp;
+    CommandRegistry registry;
+    const auto permissions = config::permission_set();
+    Dispatcher dispatcher(registry, permissions);
+    bool in_background = false;
+    register_fs_facility(registry, {temp.path(), {"Velmora"}}, [&](auto, auto) { in_background = true; });
+    const auto file = temp.write("Velmora/big.bin", "");
+    fs::resize_file(file, 16 * 1024 * 1024 + 1);  // sparse: nothing is written
+    std::optional<CommandResult> answer;
+    dispatcher.dispatch("plugin:fs|read_file", {{"path", "Velmora/big.bin"}, {"options", {{"baseDir", 14}}}},
+                        {"main"}, [&](CommandResult r) { answer = std::move(r); });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(in_background);
+    EXPECT_NE(answer->value.get<std::string>().find("holds 16777217 bytes, more than the 16777216"),
+              std::string::npos)
+        << answer->value;
 }
 
 TEST_F(FsFacilityTest, WritesListsAndRemovesInsideTheScope) {

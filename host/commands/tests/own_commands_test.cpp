@@ -11,22 +11,36 @@ namespace {
 class OwnCommandsTest : public ::testing::Test {
   protected:
     OwnCommandsTest() : dispatcher_(registry_, permissions_) {
-        register_own_commands(registry_, {&flag_, [this] { return path_; },
-                                          [this](const std::vector<std::string>& args) {
-                                              queries_.push_back(args);
-                                              return args == machine_id::kUuidQuery ? uuid_output_
-                                                                                    : mac_output_;
-                                          },
-                                          [this](const std::string& url) -> std::optional<std::string> {
-                                              opened_.push_back(url);
-                                              return open_error_;
-                                          }});
+        register_own_commands(
+            registry_,
+            {&flag_, [this] { return path_; },
+             [this](const std::vector<std::string>& args) {
+                 queries_.push_back(args);
+                 return args == machine_id::kUuidQuery ? uuid_output_ : mac_output_;
+             },
+             [this](const std::string& url) -> std::optional<std::string> {
+                 opened_.push_back(url);
+                 return open_error_;
+             }},
+            [this](std::function<CommandResult()> work, Reply reply) {
+                background_.push_back([work = std::move(work), reply = std::move(reply)] { reply(work()); });
+            });
     }
 
+    // The answer, once the background work the call left (if any) has run.
     CommandResult call(const std::string& name, Json args = Json::object()) {
         CommandResult out = CommandResult::failure("no answer");
         dispatcher_.dispatch(name, args, {"main"}, [&](CommandResult r) { out = std::move(r); });
+        run_background();
         return out;
+    }
+
+    void run_background() {
+        auto work = std::move(background_);
+        background_.clear();
+        for (auto& task : work) {
+            task();
+        }
     }
 
     testing::TempFolder temp_;
@@ -40,6 +54,7 @@ class OwnCommandsTest : public ::testing::Test {
     std::vector<std::vector<std::string>> queries_;
     std::vector<std::string> opened_;
     std::optional<std::string> open_error_;
+    std::vector<std::function<void()>> background_;
 };
 
 TEST_F(OwnCommandsTest, SetMinimizeToTraySavesAndAnswersWithThePath) {
@@ -79,6 +94,19 @@ TEST_F(OwnCommandsTest, HardwareIdRunsBothQueriesAtEachCall) {
     uuid_output_.clear();
     mac_output_.clear();
     EXPECT_EQ(call("get_hardware_id").value, "Failed to get hardware identifiers");
+}
+
+TEST_F(OwnCommandsTest, HardwareIdIsWorkedOutInTheBackground) {
+    uuid_output_ = "UUID\r\n4C4C4544-0042-3510-8052-B4C04F303032\r\n";
+    std::optional<CommandResult> answer;
+    dispatcher_.dispatch("get_hardware_id", Json::object(), {"main"},
+                         [&](CommandResult r) { answer = std::move(r); });
+    EXPECT_FALSE(answer.has_value()) << "the call returns to the UI thread unanswered";
+    EXPECT_TRUE(queries_.empty()) << "no query runs on the calling thread";
+    run_background();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->value, machine_id::hash_seed("4C4C4544-0042-3510-8052-B4C04F303032:"));
+    EXPECT_EQ(queries_.size(), 2u);
 }
 
 TEST_F(OwnCommandsTest, OpenUrlHandsOutOnlyScopedAddresses) {
