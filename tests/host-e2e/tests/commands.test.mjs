@@ -1,7 +1,9 @@
 // Commands through window.__VERIV__ in the real program: dispatcher texts, permission set, scopes, facilities.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { constants, existsSync, readFileSync } from "node:fs";
+import { mkdir, open } from "node:fs/promises";
 import { join } from "node:path";
 import { Display, Host, Profile, appId, productVersion, waitFor } from "../lib/host.mjs";
 
@@ -109,6 +111,31 @@ describe("facilities", () => {
       assert.match(answer.value, /^forbidden path: /);
     }
     assert.equal(readFileSync(join(profile.appData, "secret.txt"), "utf8"), "not for documents");
+  });
+
+  test("fs reads what may keep it waiting off the UI thread, and refuses a file past 16 MiB", { timeout: 60000 }, async () => {
+    const options = { baseDir: 14 };
+    await mkdir(join(profile.appData, "Velmora"), { recursive: true });
+    const pipe = join(profile.appData, "Velmora/slow.pipe");
+    execFileSync("mkfifo", [pipe]);
+    // The read waits until a writer opens the pipe; meanwhile the window goes on answering calls.
+    await host.bridgeReady();
+    await host.evaluate(`(window.slowRead = window.__VERIV__.invoke("plugin:fs|read_file",
+      { path: "Velmora/slow.pipe", options: { baseDir: 14 } }), true)`);
+    assert.equal((await host.invoke("plugin:os|hostname", {})).ok, true);
+    // Opening without waiting succeeds once the host holds the pipe open for reading.
+    const writer = await waitFor("the host reading the pipe", () =>
+      open(pipe, constants.O_WRONLY | constants.O_NONBLOCK).catch(() => null),
+    );
+    await writer.write("ответ");
+    await writer.close();
+    assert.equal(await host.evaluate("window.slowRead.then((bytes) => new TextDecoder().decode(new Uint8Array(bytes)))"), "ответ");
+
+    const big = await profile.writeAppData("Velmora/big.bin", Buffer.alloc(16 * 1024 * 1024 + 1));
+    assert.deepEqual(await host.invoke("plugin:fs|read_file", { path: "Velmora/big.bin", options }), {
+      ok: false,
+      value: `failed to read ${big}: the file holds 16777217 bytes, more than the 16777216 a read may answer`,
+    });
   });
 
   test("fs writes, lists and removes inside the scope", async () => {

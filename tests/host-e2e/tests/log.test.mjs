@@ -1,0 +1,59 @@
+// The log file in the real program: the host's lines and the page's console lines under the XDG state
+// folder, secrets taken out, nothing of the page added to the terminal.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFile, stat } from "node:fs/promises";
+import { join } from "node:path";
+import { Display, Host, Profile, appId, waitFor } from "../lib/host.mjs";
+
+const STAMP = String.raw`\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z`;
+
+let display;
+let profile;
+let host;
+let logFile;
+
+before(async () => {
+  display = await Display.start({ tray: false });
+  profile = await Profile.create();
+  await profile.writeProvisioning({ serverUrl: "http://127.0.0.1:3003", vedeName: "Клуб" });
+  const stateHome = join(profile.dir, "state");
+  logFile = join(stateHome, appId, "veriv.log");
+  host = await Host.launch(display, profile, { env: { XDG_STATE_HOME: stateHome } });
+});
+
+after(async () => {
+  await host?.stop();
+  await display?.stop();
+  await profile?.remove();
+});
+
+const logText = () => readFile(logFile, "utf8").catch(() => "");
+
+test("the log file holds the host's lines and the page's console lines, without their secrets", async () => {
+  assert.deepEqual(await host.invoke("start_ptt_listener", { key: "F8" }), { ok: true, value: "PTT listener started" });
+  await host.evaluate(`(() => {
+    console.log("[E2E] signed in token=e2e-secret-1 with Bearer e2e-secret-2");
+    console.error("[E2E] failed: {\\"access_token\\":\\"e2e-secret-3\\"}");
+  })()`);
+  const text = await waitFor("the lines in the log file", async () => {
+    const now = await logText();
+    return now.includes("[E2E] failed") && now.includes("[PTT] Combo saved") ? now : null;
+  });
+
+  // The host's lines, each as the terminal got it, behind its time stamp.
+  assert.match(text, new RegExp(`^${STAMP} \\[PTT\\] start_ptt_listener called with key: F8$`, "m"));
+  assert.match(host.output, /^\[PTT\] start_ptt_listener called with key: F8$/m);
+  // The page's lines, tagged with their document and level; the secrets are gone.
+  assert.match(
+    text,
+    new RegExp(`^${STAMP} \\[Console /index\\.html\\] \\[E2E\\] signed in token=\\[redacted\\] with Bearer \\[redacted\\]$`, "m"),
+  );
+  assert.match(text, new RegExp(`^${STAMP} \\[Console error /index\\.html\\] \\[E2E\\] failed: \\{"access_token":"\\[redacted\\]"\\}$`, "m"));
+  assert.doesNotMatch(text, /e2e-secret/);
+  // Each line of the file begins with its time: nothing spills over.
+  for (const line of text.split("\n").filter(Boolean)) assert.match(line, new RegExp(`^(${STAMP} |    )`));
+  // A console line that the engine did not print before is not printed now.
+  assert.doesNotMatch(host.output, /signed in token=/);
+  assert.equal((await stat(logFile)).mode & 0o777, 0o600);
+});
