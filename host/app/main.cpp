@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 
 #include "app/chromium_flags.h"
+#include "app/display_check.h"
 #include "app/display_platform.h"
 #include "app/host_shell.h"
 #include "app/qt_scene_graph.h"
@@ -42,11 +43,18 @@ QPalette dark_palette() {
 
 int main(int argc, char** argv) {
     // Qt reads the platform when the application object is built.
-    if (veriv::app::needs_x11_platform(
-            {std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY")},
-            std::vector<std::string_view>(argv, argv + argc))) {
+    const std::vector<std::string_view> arguments(argv, argv + argc);
+    const auto session = [] {
+        return veriv::app::SessionEnvironment{std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"),
+                                              std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")};
+    };
+    if (veriv::app::needs_x11_platform(session(), arguments)) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         veriv::log::host_line(veriv::app::kXWaylandNote);
+    }
+    if (const auto problem = veriv::app::display_problem(session(), arguments)) {
+        std::fprintf(stderr, "[Startup] Start-up failed: %s\n", problem->c_str());
+        return 101;
     }
     // The web engine reads its flags when it starts, which is before the first page exists.
     const auto flags = veriv::app::chromium_flags(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));

@@ -185,3 +185,25 @@ describe("without a notification area", () => {
     }
   });
 });
+
+describe("without a display", () => {
+  const cases = [
+    ["DISPLAY unset", undefined, "no display: DISPLAY is not set, so there is no X display to show the windows on"],
+    ["DISPLAY naming no X server", ":4711", 'no display: the X display ":4711" cannot be opened'],
+  ];
+  for (const [title, name, problem] of cases) {
+    test(`${title}: one line on the error stream and status 101`, async () => {
+      const profile = await Profile.create();
+      // No Wayland either, and no platform chosen: Qt would take xcb and abort.
+      const env = { DISPLAY: name, WAYLAND_DISPLAY: undefined, XDG_SESSION_TYPE: undefined, QT_QPA_PLATFORM: undefined };
+      const host = await Host.launch({ name }, profile, { env, debugging: false });
+      try {
+        assert.deepEqual(await host.waitForExit(), { code: 101, signal: null });
+        assert.deepEqual(host.output.split("\n").filter(Boolean), [`[Startup] Start-up failed: ${problem}`]);
+      } finally {
+        await host.stop();
+        await profile.remove();
+      }
+    });
+  }
+});
