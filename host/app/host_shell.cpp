@@ -114,9 +114,10 @@ int HostShell::run(const QStringList& arguments) {
         connect(instance_, &SingleInstance::handed_over, this, [this] { show_main(true); });
 
         // 2. Own commands and the modules' commands and setup steps.
-        commands::register_own_commands(
-            registry_, {&minimize_to_tray_, own_settings_file_path, machine_queries(), open_with_system},
-            commands::qt_background());
+        commands::register_own_commands(registry_,
+                                        {&minimize_to_tray_, own_settings_file_path, machine_queries(),
+                                         open_with_system, [this] { return tray_available(); }},
+                                        commands::qt_background());
         register_host_modules(*this);
 
         // 3. The application: documents, the main window, then setup.
@@ -295,7 +296,11 @@ void HostShell::exit_application(int status) {
 }
 
 CloseAction HostShell::main_close_action() {
-    return close_action(minimize_to_tray_.load(), tray_ != nullptr && tray_->available(), true);
+    return close_action(minimize_to_tray_.load(), tray_available(), true);
+}
+
+bool HostShell::tray_available() const {
+    return tray_ != nullptr && tray_->available();
 }
 
 QWidget* HostShell::window(const std::string& label) const {

@@ -59,6 +59,8 @@ class HostShell : public QObject, public HostModuleContext {
     // Lets every page leave its document, so its unload notices reach the network before the exit.
     void unload_documents();
     CloseAction main_close_action();
+    // Whether the tray icon sits in a notification area right now.
+    bool tray_available() const;
     QWidget* window(const std::string& label) const;
 
     std::atomic<bool> minimize_to_tray_{true};

@@ -20,9 +20,16 @@ void register_own_commands(CommandRegistry& registry, OwnCommandServices service
                  },
                  reply);
          }});
-    registry.add_command("get_minimize_to_tray", sync_command({}, [flag = services.minimize_to_tray](
-                                                                      const Arguments&, const CallContext&) {
-                             return CommandResult::success(flag->load());
+    // Answers what a close does now, so the settings and the close rule agree: without a notification area
+    // the window closes whatever the saved flag says.
+    registry.add_command("get_minimize_to_tray",
+                         sync_command({}, [flag = services.minimize_to_tray, tray = services.tray_available](
+                                              const Arguments&, const CallContext&) {
+                             return CommandResult::success(flag->load() && tray());
+                         }));
+    registry.add_command("get_tray_available", sync_command({}, [tray = services.tray_available](
+                                                                    const Arguments&, const CallContext&) {
+                             return CommandResult::success(tray());
                          }));
     registry.add_command(
         "set_minimize_to_tray",

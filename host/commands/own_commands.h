@@ -20,9 +20,11 @@ struct OwnCommandServices {
     machine_id::QueryRunner run_query;
     // Hands a URL to the system's handler; answers the error text when it cannot.
     std::function<std::optional<std::string>(const std::string& url)> open_url;
+    // Whether the tray icon sits in a notification area right now; without one a close cannot hide.
+    std::function<bool()> tray_available;
 };
 
-// get_hardware_id, get_minimize_to_tray, set_minimize_to_tray and open_url.
+// get_hardware_id, get_minimize_to_tray, set_minimize_to_tray, get_tray_available and open_url.
 // get_hardware_id runs its queries in `background`: a query that hangs must not hold the windows.
 void register_own_commands(CommandRegistry& registry, OwnCommandServices services, Background background);
 

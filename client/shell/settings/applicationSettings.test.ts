@@ -23,6 +23,7 @@ function autostartHost(initial = false) {
     "plugin:autostart|enable": () => void (enabled = true),
     "plugin:autostart|disable": () => void (enabled = false),
     get_minimize_to_tray: () => true,
+    get_tray_available: () => true,
     set_minimize_to_tray: () => "saved",
   };
 }
@@ -33,17 +34,27 @@ describe("start values", () => {
     ["a stored false: off until the host answers", { minimizeToTray: "false" }, false],
   ])("%s", async (_title, stored, shown) => {
     const { settings, storage } = setup({ ...autostartHost(true), get_minimize_to_tray: () => !shown }, stored);
-    expect(settings.state.get()).toEqual({ autostart: false, minimizeToTray: shown });
+    expect(settings.state.get()).toEqual({ autostart: false, minimizeToTray: shown, trayAvailable: true });
     await vi.runAllTimersAsync();
-    expect(settings.state.get()).toEqual({ autostart: true, minimizeToTray: !shown });
+    expect(settings.state.get()).toEqual({ autostart: true, minimizeToTray: !shown, trayAvailable: true });
     expect(storage.getItem("minimizeToTray")).toBe(String(!shown));
   });
 
   it("host failures leave off and the stored copy", async () => {
     const { settings, storage } = setup({}, { minimizeToTray: "false" });
     await vi.runAllTimersAsync();
-    expect(settings.state.get()).toEqual({ autostart: false, minimizeToTray: false });
+    expect(settings.state.get()).toEqual({ autostart: false, minimizeToTray: false, trayAvailable: true });
     expect(storage.getItem("minimizeToTray")).toBe("false");
+  });
+
+  test.each([
+    ["a host with a notification area", { get_tray_available: () => true }, true],
+    ["a host without one: a close ends the program", { get_tray_available: () => false }, false],
+    ["a host that cannot tell: taken as present", {}, true],
+  ])("%s", async (_title, trayCommand, available) => {
+    const { settings } = setup({ get_minimize_to_tray: () => available, ...trayCommand });
+    await vi.runAllTimersAsync();
+    expect(settings.state.get()).toMatchObject({ minimizeToTray: available, trayAvailable: available });
   });
 });
 
@@ -60,7 +71,7 @@ describe("toggling autostart", () => {
       ["Автозапуск включен", "success"],
       ["Автозапуск выключен", "success"],
     ]);
-    expect(fake.calls.map((c) => c.cmd).filter((cmd) => cmd !== "get_minimize_to_tray")).toEqual([
+    expect(fake.calls.map((c) => c.cmd).filter((cmd) => cmd.startsWith("plugin:autostart"))).toEqual([
       "plugin:autostart|is_enabled",
       "plugin:autostart|enable",
       "plugin:autostart|is_enabled",

@@ -8,6 +8,8 @@ import type { ShowToast } from "../../foundation/toast";
 export interface ApplicationSettingsState {
   autostart: boolean;
   minimizeToTray: boolean;
+  /** The host has a notification area to hide the window in; without one a close ends the program. */
+  trayAvailable: boolean;
 }
 
 export const MINIMIZE_TO_TRAY_KEY = "minimizeToTray";
@@ -21,6 +23,7 @@ export const APPLICATION_TEXTS = {
   trayOn: "При закрытии — сворачивание в трей",
   trayOff: "При закрытии — выход из приложения",
   traySaveFailed: "Ошибка сохранения настройки",
+  trayUnavailable: "Область уведомлений недоступна: окно закрывается",
 };
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -41,11 +44,12 @@ export class ApplicationSettings {
     this.state = createStore<ApplicationSettingsState>({
       autostart: false,
       minimizeToTray: deps.storage.getItem(MINIMIZE_TO_TRAY_KEY) !== "false",
+      trayAvailable: true,
     });
     void this.load();
   }
 
-  /** Asks the host for both values; a failure leaves what is shown. */
+  /** Asks the host for both values and whether it has a tray; a failure leaves what is shown. */
   async load(): Promise<void> {
     const { host, storage } = this.deps;
     if (!host.inHost()) return;
@@ -60,6 +64,10 @@ export class ApplicationSettings {
           this.state.set({ minimizeToTray: enabled === true });
           storage.setItem(MINIMIZE_TO_TRAY_KEY, String(enabled === true));
         })
+        .catch(() => undefined),
+      host
+        .invoke<boolean>("get_tray_available")
+        .then((available) => this.state.set({ trayAvailable: available !== false }))
         .catch(() => undefined),
     ]);
   }

@@ -31,7 +31,7 @@ function fakeDevices() {
   };
 }
 
-function mount(stored: Record<string, string> = {}) {
+function mount(stored: Record<string, string> = {}, { trayAvailable = true } = {}) {
   const rooms: FakeRoom[] = [];
   let autostart = false;
   let nextEventId = 1;
@@ -39,7 +39,8 @@ function mount(stored: Record<string, string> = {}) {
     "plugin:autostart|is_enabled": () => autostart,
     "plugin:autostart|enable": () => void (autostart = true),
     "plugin:autostart|disable": () => void (autostart = false),
-    get_minimize_to_tray: () => stored.minimizeToTray !== "false",
+    get_minimize_to_tray: () => trayAvailable && stored.minimizeToTray !== "false",
+    get_tray_available: () => trayAvailable,
     set_minimize_to_tray: () => "saved",
     "plugin:global-shortcut|register": () => null,
     "plugin:global-shortcut|unregister": () => null,
@@ -98,8 +99,8 @@ const rowDescription = (root: Element, label: string, n = 0) => {
   return rows[n]?.querySelector(".setting-description")?.textContent ?? null;
 };
 
-async function openDialog(stored: Record<string, string> = {}) {
-  const ctx = mount(stored);
+async function openDialog(stored: Record<string, string> = {}, host: { trayAvailable?: boolean } = {}) {
+  const ctx = mount(stored, host);
   await flush();
   await click(ctx.root.querySelector('.header-btn[data-tooltip="Настройки"]'));
   return ctx;
@@ -298,6 +299,19 @@ describe("the application tab", () => {
       "plugin:autostart|enable",
       "plugin:autostart|is_enabled",
     ]);
+    app.dispose();
+  });
+
+  it("without a notification area the tray switch is off and locked, and the row says why", async () => {
+    const { root, app, commands } = await openDialog({ minimizeToTray: "true" }, { trayAvailable: false });
+    await click(root.querySelectorAll(".settings-tab")[1]);
+    expect(rowDescription(root, "Сворачивать в трей")).toBe("Область уведомлений недоступна: окно закрывается");
+    const tray = root.querySelectorAll<HTMLButtonElement>(".settings-section .toggle")[1];
+    expect([tray.className, tray.disabled, tray.getAttribute("aria-checked")]).toEqual(["toggle", true, "false"]);
+    await click(tray);
+    await flush();
+    expect(commands("set_minimize_to_tray")).toEqual([]);
+    expect(rowDescription(root, "Сворачивать в трей")).toBe("Область уведомлений недоступна: окно закрывается");
     app.dispose();
   });
 });

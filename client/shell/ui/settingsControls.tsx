@@ -21,14 +21,25 @@ export function SettingRow({
   );
 }
 
-/** A switch named by the label of its row. */
-export const Toggle = ({ label, on, onToggle }: { label: string; on: boolean; onToggle(): void }) => (
+/** A switch named by the label of its row; a disabled one cannot be flipped. */
+export const Toggle = ({
+  label,
+  on,
+  disabled = false,
+  onToggle,
+}: {
+  label: string;
+  on: boolean;
+  disabled?: boolean;
+  onToggle(): void;
+}) => (
   <button
     type="button"
     role="switch"
     aria-label={label}
     aria-checked={on}
     class={on ? "toggle active" : "toggle"}
+    disabled={disabled}
     onClick={onToggle}
   />
 );

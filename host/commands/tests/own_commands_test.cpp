@@ -21,7 +21,8 @@ class OwnCommandsTest : public ::testing::Test {
              [this](const std::string& url) -> std::optional<std::string> {
                  opened_.push_back(url);
                  return open_error_;
-             }},
+             },
+             [this] { return tray_; }},
             [this](std::function<CommandResult()> work, Reply reply) {
                 background_.push_back([work = std::move(work), reply = std::move(reply)] { reply(work()); });
             });
@@ -55,6 +56,7 @@ class OwnCommandsTest : public ::testing::Test {
     std::vector<std::string> opened_;
     std::optional<std::string> open_error_;
     std::vector<std::function<void()>> background_;
+    bool tray_ = true;
 };
 
 TEST_F(OwnCommandsTest, SetMinimizeToTraySavesAndAnswersWithThePath) {
@@ -65,6 +67,29 @@ TEST_F(OwnCommandsTest, SetMinimizeToTraySavesAndAnswersWithThePath) {
     EXPECT_EQ(testing::read_file(*path_), "false");
     EXPECT_FALSE(flag_.load());
     EXPECT_EQ(call("get_minimize_to_tray").value, false);
+}
+
+TEST_F(OwnCommandsTest, MinimizeToTrayAnswersWhatACloseDoesWithAndWithoutATray) {
+    struct Case {
+        const char* title;
+        bool flag;
+        bool tray;
+        bool minimize_to_tray;
+    };
+    const Case cases[] = {
+        {"flag on, tray present: hides", true, true, true},
+        {"flag off, tray present: closes", false, true, false},
+        {"flag on, no notification area: closes", true, false, false},
+        {"flag off, no notification area: closes", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        flag_.store(c.flag);
+        tray_ = c.tray;
+        EXPECT_EQ(call("get_minimize_to_tray").value, c.minimize_to_tray);
+        EXPECT_EQ(call("get_tray_available").value, c.tray);
+        EXPECT_EQ(flag_.load(), c.flag) << "asking changes nothing";
+    }
 }
 
 TEST_F(OwnCommandsTest, SetMinimizeToTrayWithoutPathStillChangesTheFlag) {

@@ -173,7 +173,9 @@ describe("without a notification area", () => {
     const host = await Host.launch(display, profile);
     try {
       await waitUntilReady(host);
-      assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: true });
+      // The settings answer what a close does: it ends the program, whatever the saved flag says.
+      assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: false });
+      assert.deepEqual(await host.invoke("get_tray_available"), { ok: true, value: false });
       await host.closeMain();
       assert.deepEqual(await host.waitForExit(), { code: 0, signal: null });
       const lines = host.output.split("\n").filter((line) => line.startsWith("[Tray] "));
