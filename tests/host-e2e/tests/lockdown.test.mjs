@@ -55,7 +55,8 @@ async function assertStillOnTheApplication() {
     origin: "veriv://app",
     mark: true,
   });
-  assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: true });
+  // No notification area on this display: a close would end the program, and the answer says so.
+  assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: false });
 }
 
 describe("the window stays on the application's documents", () => {
