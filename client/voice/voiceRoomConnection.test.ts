@@ -232,6 +232,28 @@ describe("connecting", () => {
     connection.unblockAudio();
     expect(connection.getState().audioBlocked).toBe(false);
   });
+
+  test.each([
+    ["sound may play: it rests once connected", false, "suspended"],
+    ["sound is blocked: left as it is until the banner's button starts sound, then it rests", true, "running"],
+  ])("LiveKit's own audio context, %s", async (_title, blocked, whileConnected) => {
+    const room = new FakeRoom();
+    const context = new FakeAudioContext({});
+    room.audioContext = context as unknown as AudioContext;
+    if (blocked) {
+      room.startAudioError = new Error("NotAllowedError");
+      room.canPlaybackAudio = false;
+    }
+    const { connection } = setup({ room });
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(connection.getState().status).toBe("connected");
+    expect(context.state).toBe(whileConnected);
+    room.startAudioError = null;
+    connection.unblockAudio();
+    await vi.runAllTimersAsync();
+    expect(context.state).toBe("suspended");
+  });
 });
 
 describe("tear-down", () => {

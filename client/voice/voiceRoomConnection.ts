@@ -79,6 +79,11 @@ export interface RoomLike {
   disconnect(): Promise<void>;
   startAudio(): Promise<void>;
   readonly canPlaybackAudio: boolean;
+  /**
+   * The LiveKit client's own context (livekit-client 2.x keeps it outside its typings). It serves only to
+   * tell whether sound may play, and the web-audio mixing and track processors this app does not use.
+   */
+  readonly audioContext?: AudioContext;
   readonly remoteParticipants: Map<string, ParticipantSource>;
   readonly localParticipant: ParticipantSource & {
     publishTrack(track: MediaStreamTrack, options: object): Promise<TrackHolder>;
@@ -283,6 +288,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       }
       try {
         await this.room.startAudio();
+        this.restRoomContext();
       } catch {
         if (!this.room.canPlaybackAudio && !this.tornDown) this.setState({ audioBlocked: true });
       }
@@ -566,10 +572,22 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     }
   }
 
+  /**
+   * Once sound may play, LiveKit's context has told what it could: suspended, it renders no silence to an
+   * output stream of its own for as long as the room lasts. The room's sound plays through its elements.
+   */
+  private restRoomContext(): void {
+    const context = this.room.audioContext;
+    if (context?.state === "running") void context.suspend().catch(() => undefined);
+  }
+
   /** The audio-blocked banner's button. */
   unblockAudio(): void {
     if (this.tornDown) return;
-    void this.room.startAudio().catch(() => undefined);
+    void this.room
+      .startAudio()
+      .then(() => this.restRoomContext())
+      .catch(() => undefined);
     this.setState({ audioBlocked: false });
     if (this.outputContext?.state === "suspended") void this.outputContext.resume().catch(() => undefined);
   }

@@ -93,8 +93,11 @@ export class FakeRoom implements RoomLike {
     this.disconnectCalls += 1;
     this.remoteParticipants.clear();
   }
+  /** The SDK's own context, when a test gives it one; starting audio resumes it, as the SDK does. */
+  audioContext?: AudioContext;
   async startAudio() {
     if (this.startAudioError) throw this.startAudioError;
+    await this.audioContext?.resume();
   }
   addRemote(identity: string, name = "") {
     const participant = new FakeParticipant(identity, name);
