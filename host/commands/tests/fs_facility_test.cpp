@@ -103,7 +103,7 @@ TEST_F(FsFacilityTest, SmallFilesAreReadAtOnceLargeOnesInTheBackgroundAndTooLarg
                 EXPECT_EQ(text_of(answer.value), content);
             } else {
                 EXPECT_EQ(answer.value,
-                          "failed to read " + (temp_.path() / "Velmora/file.bin").string() +
+                          "failed to read " + (temp_.path() / "Velmora" / "file.bin").string() +
                               ": the file holds 4097 bytes, more than the 4096 a read may answer");
             }
         }
