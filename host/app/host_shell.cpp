@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,6 +29,7 @@
 #include "app/paths/platform_paths.h"
 #include "app/scheme.h"
 #include "app/single_instance.h"
+#include "app/start_rule.h"
 #include "app/tray.h"
 #include "commands/facilities/autostart.h"
 #include "commands/facilities/basic_facilities.h"
@@ -120,9 +123,21 @@ int HostShell::run(const QStringList& arguments) {
                                         commands::qt_background());
         register_host_modules(*this);
 
-        // 3. The application: documents, the main window, then setup.
-        build_main_window();
+        // 3. The application: documents, the main window, then setup. A start from the login entry shows the
+        // window only once setup has found no notification area to hide it in.
+        std::vector<std::string> argument_list;
+        for (const auto& argument : arguments) {
+            argument_list.push_back(argument.toStdString());
+        }
+        const bool login_start = is_login_start(argument_list);
+        build_main_window(!login_start);
         setup();
+        if (starts_hidden(login_start, tray_available())) {
+            std::fprintf(stdout, "[Tray] Started from the login entry: the window waits in the tray\n");
+            std::fflush(stdout);
+        } else if (login_start) {
+            show_main_at_start();
+        }
     } catch (const std::exception& error) {
         log::host_line(std::string("[Startup] Start-up failed: ") + error.what(), log::Stream::error);
         return 101;
@@ -228,7 +243,7 @@ void HostShell::register_facilities() {
     f::register_app_facility(registry_, qVersion());
 }
 
-void HostShell::build_main_window() {
+void HostShell::build_main_window(bool show) {
     if (find_document(generated::client_documents(), "/index.html") == nullptr) {
         throw std::runtime_error("the embedded documents hold no index.html");
     }
@@ -256,6 +271,13 @@ void HostShell::build_main_window() {
     }
     add_window(std::string(config.label), main_window_);
     page->load(document_url(config.document));
+    if (show) {
+        show_main_at_start();
+    }
+}
+
+void HostShell::show_main_at_start() {
+    const auto& config = config::kMainWindow;
     if (config.visible) {
         main_window_->show();
     }

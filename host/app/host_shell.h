@@ -50,7 +50,9 @@ class HostShell : public QObject, public HostModuleContext {
   private:
     void register_facilities();
     void deliver(const std::vector<commands::EventHub::Delivery>& deliveries);
-    void build_main_window();
+    void build_main_window(bool show);
+    // The main window's first show, as its window entry asks.
+    void show_main_at_start();
     void setup();
     void show_main(bool restore);
     // Ends the event loop with `status`; from here on events and posts from other threads are dropped.

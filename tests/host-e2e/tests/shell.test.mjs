@@ -31,6 +31,24 @@ async function waitUntilReady(host) {
   await waitFor("the bridge", () => host.evaluate("typeof window.__VERIV__ === 'object'"));
 }
 
+// The program's mapped windows the size of a main window: not the tray icon or its menu, which bear the
+// program's name too. None while the window waits in the tray (a window never shown has no X window, so
+// host.mainWindow() would wait for it).
+async function mappedMainWindows(display, host) {
+  const found = await display
+    .xdotool("search", "--onlyvisible", "--pid", String(host.child.pid), "--name", "^Velmora")
+    .catch(() => "");
+  const windows = [];
+  for (const id of found.split("\n").filter(Boolean)) {
+    const geometry = await display.xdotool("getwindowgeometry", id).catch(() => "");
+    const [, width] = /Geometry: (\d+)x/.exec(geometry) ?? [];
+    if (Number(width) > 300) windows.push(id);
+  }
+  return windows;
+}
+
+const hiddenStartLine = "[Tray] Started from the login entry: the window waits in the tray";
+
 describe("with a notification area", () => {
   let display;
   before(async () => {
@@ -149,6 +167,26 @@ describe("with a notification area", () => {
     }
   });
 
+  test("started by the login entry (--minimized): the window waits in the tray, the icon shows it", async () => {
+    const profile = await Profile.create();
+    const host = await Host.launch(display, profile, { args: ["--minimized"] });
+    try {
+      await waitUntilReady(host);
+      await waitFor("the hidden start's line", () => host.output.includes(hiddenStartLine));
+      assert.deepEqual(await mappedMainWindows(display, host), [], "the window is not mapped");
+      assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: true });
+
+      const icon = await trayIcon(display, host);
+      await display.xdotool("mousemove", "--window", icon, "8", "8", "click", "1");
+      await waitFor("the window to show", async () => (await mappedMainWindows(display, host)).length === 1);
+      await display.xdotool("key", "Escape"); // the menu opened by the left click
+      assert.equal(host.child.exitCode, null);
+    } finally {
+      await host.stop();
+      await profile.remove();
+    }
+  });
+
   test("a stale single-instance socket does not stop a start", async () => {
     const profile = await Profile.create();
     const first = await Host.launch(display, profile);
@@ -180,6 +218,21 @@ describe("without a notification area", () => {
       assert.deepEqual(await host.waitForExit(), { code: 0, signal: null });
       const lines = host.output.split("\n").filter((line) => line.startsWith("[Tray] "));
       assert.deepEqual(lines, ["[Tray] No notification area: running without a tray icon; closing the main window ends the program"]);
+    } finally {
+      await host.stop();
+      await display.stop();
+      await profile.remove();
+    }
+  });
+
+  test("started by the login entry (--minimized), the window is shown as on any start", async () => {
+    const display = await Display.start({ tray: false });
+    const profile = await Profile.create();
+    const host = await Host.launch(display, profile, { args: ["--minimized"] });
+    try {
+      await waitUntilReady(host);
+      assert.equal(await host.isMainVisible(), true);
+      assert.equal(host.output.includes(hiddenStartLine), false);
     } finally {
       await host.stop();
       await display.stop();
