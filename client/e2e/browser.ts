@@ -3,13 +3,16 @@ import { resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext } from "playwright-core";
 import type { HostCall, TestWindow } from "./testWindow";
 
-/** The flags every test browser of the project runs with: nothing leaves the machine, media devices are fakes. */
-const TEST_FLAGS: Record<"offline" | "headless" | "webrtc", string[]> = JSON.parse(
+/**
+ * The flags every test browser of the project runs with: nothing leaves the machine, media devices are fakes,
+ * and a browser has no one to answer its capture prompt, so the prompt answers itself.
+ */
+const TEST_FLAGS: Record<"offline" | "headless" | "webrtc" | "capturePrompt", string[]> = JSON.parse(
   readFileSync(resolve(__dirname, "../../tests/chromium-flags.json"), "utf8"),
 );
 
 export const CHROMIUM_FLAGS = [...TEST_FLAGS.headless, ...TEST_FLAGS.offline];
-export const WEBRTC_FLAGS = TEST_FLAGS.webrtc;
+export const WEBRTC_FLAGS = [...TEST_FLAGS.webrtc, ...TEST_FLAGS.capturePrompt];
 
 export const launchBrowser = (): Promise<Browser> =>
   chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_FLAGS, headless: true });

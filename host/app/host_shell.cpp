@@ -270,6 +270,8 @@ void HostShell::build_main_window(bool show) {
         main_window_->move(frame.topLeft());
     }
     add_window(std::string(config.label), main_window_);
+    // Screen sharing captures from this document only; the overlay's never does.
+    page->settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     page->load(document_url(config.document));
     if (show) {
         show_main_at_start();

@@ -28,7 +28,8 @@ export const skipWithoutProgram =
   process.env.CI !== "true" && !existsSync(program) ? `${program} is not built (scripts/build.sh)` : false;
 
 // Flags for the web engine in tests, shared with the project's other test browsers: nothing leaves the
-// machine, media devices are fakes, ICE candidates carry loopback addresses (not mDNS names).
+// machine, media devices are fakes, ICE candidates carry loopback addresses (not mDNS names). Not the
+// browsers' self-answering capture prompt: the program answers its own documents' requests.
 const flags = JSON.parse(readFileSync(join(root, "tests/chromium-flags.json"), "utf8"));
 export const testChromiumFlags = [...flags.offline, ...flags.webrtc];
 

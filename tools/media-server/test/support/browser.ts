@@ -6,11 +6,14 @@ import { fileURLToPath } from "node:url";
 import { build } from "esbuild";
 import { chromium, type Browser, type Page } from "playwright-core";
 
-/** The project's test browser flags: nothing leaves the machine, media devices are fakes, WebRTC on loopback. */
-const TEST_FLAGS: Record<"offline" | "headless" | "webrtc", string[]> = JSON.parse(
+/**
+ * The project's test browser flags: nothing leaves the machine, media devices are fakes, WebRTC on loopback,
+ * and the capture prompt answers itself.
+ */
+const TEST_FLAGS: Record<"offline" | "headless" | "webrtc" | "capturePrompt", string[]> = JSON.parse(
   readFileSync(fileURLToPath(new URL("../../../../tests/chromium-flags.json", import.meta.url)), "utf8"),
 );
-const CHROMIUM_ARGS = [...TEST_FLAGS.headless, ...TEST_FLAGS.offline, ...TEST_FLAGS.webrtc];
+const CHROMIUM_ARGS = [...TEST_FLAGS.headless, ...TEST_FLAGS.offline, ...TEST_FLAGS.webrtc, ...TEST_FLAGS.capturePrompt];
 
 export interface TestBrowser {
   newPage(): Promise<Page>;

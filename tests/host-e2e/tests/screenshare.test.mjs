@@ -1,0 +1,142 @@
+// Screen sharing in the real program, through the web engine's own permission path: these launches have no
+// self-answering capture prompt, so the program's pages decide. The main document captures the screen (the
+// 1280×800 Xvfb screen), then one copy shares it with another through the club server and a direct peer
+// connection on loopback.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { Display, Host, Profile, skipWithoutProgram } from "../lib/host.mjs";
+import { startClubServer, startMediaServer } from "../lib/servers.mjs";
+
+// Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
+const CLUB = "127.0.14.10";
+const DEBUG = { anna: "127.0.14.11:9361", boris: "127.0.14.12:9362" };
+const CLUB_NAME = "Клуб Экран Хост";
+// Joins, WebRTC and the club server's events take their time.
+const SLOW = { timeout: 30000 };
+
+// Peer connections get no ICE server (host candidates on loopback only), set before the document's scripts run.
+const NO_STUN = "window.__VELMORA_SCREEN_SHARE__ = { iceServers: [] };";
+
+/** The screen as the main document captures it: the track, and the size of three frames and what they show. */
+const captureScreen = `(async () => {
+  const stream = await navigator.mediaDevices.getDisplayMedia({ video: { width: { max: 1920 }, height: { max: 1080 } }, audio: false });
+  const [track] = stream.getVideoTracks();
+  const reader = new MediaStreamTrackProcessor({ track }).readable.getReader();
+  const frames = [];
+  let lit = 0;
+  for (let i = 0; i < 3; i += 1) {
+    const { value: frame } = await reader.read();
+    frames.push([frame.displayWidth, frame.displayHeight]);
+    const canvas = new OffscreenCanvas(frame.displayWidth, frame.displayHeight);
+    const context = canvas.getContext("2d");
+    context.drawImage(frame, 0, 0);
+    frame.close();
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    lit = 0;
+    for (let p = 0; p < pixels.length; p += 4) if (pixels[p] + pixels[p + 1] + pixels[p + 2] > 0) lit += 1;
+  }
+  track.stop();
+  return { kind: track.kind, frames, lit, audio: stream.getAudioTracks().length };
+})()`;
+
+/** The viewer's video: its size and how many frames it shows over half a second. */
+const picture = `(async () => {
+  const video = document.querySelector(".screen-share-viewer video");
+  if (!video) return { width: 0, height: 0, newFrames: 0 };
+  const before = video.getVideoPlaybackQuality().totalVideoFrames;
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  return { width: video.videoWidth, height: video.videoHeight, newFrames: video.getVideoPlaybackQuality().totalVideoFrames - before };
+})()`;
+
+const viewerTitle = `document.querySelector(".screen-share-viewer .screen-share-title")?.textContent ?? null`;
+const shareButton = `document.querySelector(".voice-btn.screen")`;
+const tileNames = `[...document.querySelectorAll(".participant-name")].map((name) => name.textContent).sort()`;
+
+describe("screen sharing in the real program", { skip: skipWithoutProgram }, () => {
+  let media;
+  let club;
+  let display;
+  const profiles = [];
+  let anna;
+  let boris;
+
+  async function launch(debugAddress) {
+    const profile = await Profile.create();
+    profiles.push(profile);
+    await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
+    const host = await Host.launch(display, profile, { debugAddress });
+    const client = await host.main();
+    await client.Page.enable();
+    await client.Page.addScriptToEvaluateOnNewDocument({ source: NO_STUN });
+    await client.Page.reload();
+    await host.waitUntil(`window.__VELMORA_SCREEN_SHARE__?.iceServers?.length === 0`);
+    return host;
+  }
+
+  /** Clicks as the player does: the engine sees a user gesture, which a capture request may need. */
+  async function press(host, selector) {
+    const client = await host.main();
+    const { exceptionDetails } = await client.Runtime.evaluate({ expression: `${selector}.click()`, userGesture: true });
+    if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+  }
+
+  before(async () => {
+    media = await startMediaServer(CLUB);
+    club = await startClubServer(CLUB, { clubName: CLUB_NAME, mediaUrl: `ws://${CLUB}:7880` });
+    display = await Display.start({ tray: false });
+    // Private HOME and XDG folders each: the copies neither hand over to each other nor share storage.
+    anna = await launch(DEBUG.anna);
+    boris = await launch(DEBUG.boris);
+  });
+
+  after(async () => {
+    await anna?.stop();
+    await boris?.stop();
+    await display?.stop();
+    for (const profile of profiles) await profile.remove();
+    await club?.stop();
+    await media?.stop();
+  });
+
+  test("the main document captures the screen: a 1280×800 video track whose frames show the windows", async () => {
+    const capture = await anna.evaluate(captureScreen);
+    // The frames, not the track's settings: those give the requested 1920×1080 whatever the screen is.
+    assert.deepEqual(
+      { kind: capture.kind, frames: capture.frames, audio: capture.audio },
+      { kind: "video", frames: [[1280, 800], [1280, 800], [1280, 800]], audio: 0 },
+    );
+    // The Xvfb screen is black where no window is; the program's own windows are drawn into the picture.
+    assert.ok(capture.lit > 0, "the captured screen shows something besides the black root window");
+  });
+
+  test("Аня shares her screen from her room; Боря, in the room, sees it playing; the stop takes it away", async () => {
+    const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
+    await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
+    for (const [host, nickname] of [[anna, "Аня"], [boris, "Боря"]]) {
+      await host.signInByNickname(nickname);
+      await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+    }
+    await anna.evaluate(`document.querySelector(".room-connect-btn").click()`);
+    await anna.waitUntil(`document.querySelector(".participant-name")?.textContent === "Аня (ты)"`, SLOW);
+    const annaInList = `[...document.querySelectorAll(".members-section .member-item")]
+      .find((item) => item.querySelector(".member-name")?.textContent === "Аня")`;
+    await boris.waitUntil(`Boolean(${annaInList})`, SLOW);
+    await boris.evaluate(`${annaInList}.querySelector(".member-join-btn").click()`);
+    await anna.waitUntil(`JSON.stringify(${tileNames}) === '["Аня (ты)","Боря"]'`, SLOW);
+    await boris.waitUntil(`JSON.stringify(${tileNames}) === '["Аня","Боря (ты)"]'`, SLOW);
+    assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
+
+    await press(anna, shareButton);
+    await anna.waitUntil(`${shareButton}.className === "voice-btn screen active"`, SLOW);
+    assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Остановить");
+    await boris.waitUntil(`${viewerTitle} === "Аня транслирует экран"`, SLOW);
+    await boris.waitUntil(`(async () => { const p = await ${picture}; return p.width > 0 && p.newFrames > 0; })()`, SLOW);
+    // The sender may scale the picture down for the link; its shape is the screen's.
+    const shown = await boris.evaluate(picture);
+    assert.ok(Math.abs(shown.width / shown.height - 1280 / 800) < 0.01, `the picture is ${shown.width}×${shown.height}`);
+
+    await press(anna, shareButton);
+    await boris.waitUntil(`document.querySelector(".screen-share-viewer") === null`, SLOW);
+    assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
+  });
+});
