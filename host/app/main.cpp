@@ -1,5 +1,4 @@
 // Velmora Vede Veriv: the host's entry point.
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
         veriv::log::host_line(veriv::app::kXWaylandNote);
     }
     if (const auto problem = veriv::app::display_problem(session(), arguments)) {
-        std::fprintf(stderr, "[Startup] Start-up failed: %s\n", problem->c_str());
+        veriv::log::host_line("[Startup] Start-up failed: " + *problem, veriv::log::Stream::error);
         return 101;
     }
     // The web engine reads its flags when it starts, which is before the first page exists.
