@@ -3,13 +3,50 @@
 #include <utility>
 
 namespace veriv::overlay {
+namespace {
+
+constexpr const char* kWindowNotFound = "Overlay window not found";
+constexpr const char* kDocumentFailed = "Overlay document failed to load";
+
+}  // namespace
 
 MuteOverlay::MuteOverlay(MuteOverlayHooks hooks) : hooks_(std::move(hooks)) {}
 
-std::optional<std::string> MuteOverlay::show_mute_overlay(bool muted) {
+void MuteOverlay::show_mute_overlay(bool muted, ShowAnswer answer) {
+    if (hooks_.find_window() == nullptr) {
+        answer(kWindowNotFound);
+        return;
+    }
+    if (document_ == Document::loading) {
+        waiting_muted_ = muted;
+        waiting_answers_.push_back(std::move(answer));
+        return;
+    }
+    answer(document_ == Document::loaded ? show_now(muted) : kDocumentFailed);
+}
+
+void MuteOverlay::document_loading() {
+    document_ = Document::loading;
+}
+
+void MuteOverlay::document_loaded(bool ok) {
+    document_ = ok ? Document::loaded : Document::failed;
+    if (!waiting_muted_) {
+        return;
+    }
+    const bool muted = *waiting_muted_;
+    waiting_muted_.reset();
+    auto answers = std::exchange(waiting_answers_, {});
+    const std::optional<std::string> error = ok ? show_now(muted) : kDocumentFailed;
+    for (auto& answer : answers) {
+        answer(error);
+    }
+}
+
+std::optional<std::string> MuteOverlay::show_now(bool muted) {
     OverlayWindow* window = hooks_.find_window();
     if (!window) {
-        return "Overlay window not found";
+        return kWindowNotFound;
     }
     const std::uint64_t generation = ++generation_;
     if (auto error = window->show()) {

@@ -37,7 +37,9 @@ void register_overlay_module(app::HostModuleContext& context) {
 
     context.add_setup_step([&context, state] {
         try {
-            state->window = create_overlay_window(context);
+            state->window =
+                create_overlay_window(context, {[state] { state->logic->document_loading(); },
+                                                [state](bool ok) { state->logic->document_loaded(ok); }});
         } catch (const std::exception& error) {
             log::host_line(std::string("[Overlay] Failed to create overlay window: ") + error.what());
         }
@@ -50,8 +52,10 @@ void register_overlay_module(app::HostModuleContext& context) {
              const bool muted = arguments.boolean("muted");
              // Window operations belong to the UI thread, whichever thread the call arrives on.
              QMetaObject::invokeMethod(qApp, [state, muted, reply = std::move(reply)] {
-                 const auto error = state->logic->show_mute_overlay(muted);
-                 reply(error ? commands::CommandResult::failure(*error) : commands::CommandResult::success());
+                 state->logic->show_mute_overlay(muted, [reply](std::optional<std::string> error) {
+                     reply(error ? commands::CommandResult::failure(*error)
+                                 : commands::CommandResult::success());
+                 });
              });
          }});
 }

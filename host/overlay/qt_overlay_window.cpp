@@ -1,9 +1,11 @@
 #include "overlay/qt_overlay_window.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -15,6 +17,7 @@ namespace veriv::overlay {
 namespace {
 
 constexpr int kSize = 56;
+constexpr int kBadgeDiameter = 48;  // the document's circle, centred in the window
 constexpr QPoint kOffset{20, 20};
 
 }  // namespace
@@ -23,8 +26,10 @@ std::optional<std::string> QtOverlayWindow::show() {
     if (window_ == nullptr) {
         return "Overlay window not found";
     }
-    // WA_ShowWithoutActivating and WindowDoesNotAcceptFocus keep the focus where it is (a game's).
+    // WA_ShowWithoutActivating and WindowDoesNotAcceptFocus keep the focus where it is (a game's). Mapping
+    // again keeps the old stacking place, and a fullscreen game raised since then would cover the badge.
     window_->show();
+    window_->raise();
     return std::nullopt;
 }
 
@@ -42,20 +47,27 @@ void QtOverlayWindow::hide() {
     }
 }
 
-std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& context) {
+std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& context,
+                                                       OverlayDocumentHooks document) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         throw std::runtime_error("no primary screen");
     }
     // Tool: no taskbar entry. TransparentForInput: clicks reach the window below from the start.
+    // BypassWindowManager: X11 window managers stack a focused fullscreen window above "stays on top" ones,
+    // so the badge is a window they do not manage (Windows ignores the flag; there "on top" is enough).
     auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+                                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                                            Qt::BypassWindowManagerHint);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(QString());
     window->setFixedSize(kSize, kSize);
     window->move(screen->geometry().topLeft() + kOffset);
+    // Without a compositor the transparent corners would show as a black square.
+    constexpr int kInset = (kSize - kBadgeDiameter) / 2;
+    window->setMask(QRegion(kInset, kInset, kBadgeDiameter, kBadgeDiameter, QRegion::Ellipse));
 
     const std::string label(config::kOverlayLabel);
     auto* page = context.create_page(label, window);
@@ -68,6 +80,8 @@ std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& c
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
 
+    QObject::connect(page, &QWebEnginePage::loadStarted, window, std::move(document.loading));
+    QObject::connect(page, &QWebEnginePage::loadFinished, window, std::move(document.loaded));
     page->load(context.document_url("overlay.html"));
     context.add_window(label, window);
     // Gone before the application's web profile, which must outlive its pages.

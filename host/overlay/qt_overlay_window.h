@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -29,8 +30,15 @@ class QtOverlayWindow : public OverlayWindow {
     QPointer<QWebEnginePage> page_;
 };
 
-// Builds the hidden, click-through, never-focused badge window at (20, 20) of the primary screen showing
-// overlay.html. Throws std::runtime_error when it cannot.
-std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& context);
+// What the badge document's loading tells the show logic.
+struct OverlayDocumentHooks {
+    std::function<void()> loading;
+    std::function<void(bool ok)> loaded;
+};
+
+// Builds the hidden, click-through, never-focused round badge window at (20, 20) of the primary screen
+// showing overlay.html. Throws std::runtime_error when it cannot.
+std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& context,
+                                                       OverlayDocumentHooks document);
 
 }  // namespace veriv::overlay

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,29 @@ class RecordingWindow : public OverlayWindow {
 };
 
 struct Fixture {
+    explicit Fixture(bool document_loaded = true) {
+        if (document_loaded) {
+            overlay.document_loaded(true);
+        }
+    }
+
+    // Answers "ok" or the error text when the request was answered at once, else "waiting"; a later answer
+    // is logged among the window operations with its time.
+    std::string show(bool muted) {
+        std::string answered = "waiting";
+        auto at_once = std::make_shared<bool>(true);
+        overlay.show_mute_overlay(muted, [this, &answered, at_once](std::optional<std::string> error) {
+            if (*at_once) {
+                answered = error.value_or("ok");
+            } else {
+                window.operations.push_back(std::to_string(clock.now().count()) + " answer " +
+                                            error.value_or("ok"));
+            }
+        });
+        *at_once = false;
+        return answered;
+    }
+
     FakeClock clock;
     RecordingWindow window{clock};
     bool window_exists = true;
@@ -111,7 +135,7 @@ TEST(MuteOverlayFlash, HidesOnce1500msAfterTheLastRequest) {
         Fixture fixture;
         for (const auto& request : flash_case.requests) {
             fixture.clock.advance_to(request.at);
-            EXPECT_EQ(fixture.overlay.show_mute_overlay(request.muted), std::nullopt);
+            EXPECT_EQ(fixture.show(request.muted), "ok");
         }
         fixture.clock.advance_to(milliseconds(10000));
         EXPECT_EQ(fixture.window.operations, flash_case.expected_operations);
@@ -123,7 +147,7 @@ TEST(MuteOverlayFlash, HidesOnce1500msAfterTheLastRequest) {
 TEST(MuteOverlayFlash, FailsWithoutTheWindow) {
     Fixture fixture;
     fixture.window_exists = false;
-    EXPECT_EQ(fixture.overlay.show_mute_overlay(true), "Overlay window not found");
+    EXPECT_EQ(fixture.show(true), "Overlay window not found");
     EXPECT_EQ(fixture.overlay.generation(), 0u);
 }
 
@@ -143,8 +167,7 @@ TEST(MuteOverlayFlash, ShowOrScriptFailureAnswersTheErrorAndSchedulesNoHide) {
         Fixture fixture;
         fixture.window.show_error = failure.show_error;
         fixture.window.script_error = failure.script_error;
-        EXPECT_EQ(fixture.overlay.show_mute_overlay(false),
-                  failure.show_error ? failure.show_error : failure.script_error);
+        EXPECT_EQ(fixture.show(false), failure.show_error.value_or(failure.script_error.value_or("ok")));
         fixture.clock.advance_to(milliseconds(10000));
         EXPECT_EQ(fixture.window.operations, failure.expected_operations);
     }
@@ -152,10 +175,92 @@ TEST(MuteOverlayFlash, ShowOrScriptFailureAnswersTheErrorAndSchedulesNoHide) {
 
 TEST(MuteOverlayFlash, AFailedFadeOutScriptStillHides) {
     Fixture fixture;
-    EXPECT_EQ(fixture.overlay.show_mute_overlay(true), std::nullopt);
+    EXPECT_EQ(fixture.show(true), "ok");
     fixture.window.script_error = "page gone";
     fixture.clock.advance_to(milliseconds(10000));
     EXPECT_FALSE(fixture.window.visible);
+}
+
+TEST(MuteOverlayDocument, RequestsWaitForTheDocumentAndAreAnsweredByWhatFollows) {
+    enum class Event { muted, open, loading, loaded, failed };
+    struct Step {
+        milliseconds at;
+        Event event;
+    };
+    struct DocumentCase {
+        std::string title;
+        std::vector<Step> steps;
+        std::vector<std::string> expected_operations;
+        std::uint64_t expected_generation;
+    };
+    const DocumentCase cases[] = {
+        {"a request while the document loads is shown once it has loaded, for 1.5 s from then",
+         {{milliseconds(0), Event::muted}, {milliseconds(300), Event::loaded}},
+         {"300 show", "300 window.showOverlay(true)", "300 answer ok", "1800 window.hideOverlay()",
+          "1920 hide"},
+         1},
+        {"several requests while it loads: the newest state is shown once and each request is answered",
+         {{milliseconds(0), Event::muted},
+          {milliseconds(10), Event::open},
+          {milliseconds(200), Event::loaded}},
+         {"200 show", "200 window.showOverlay(false)", "200 answer ok", "200 answer ok",
+          "1700 window.hideOverlay()", "1820 hide"},
+         1},
+        {"a document that fails to load fails the waiting request and every later one",
+         {{milliseconds(0), Event::muted},
+          {milliseconds(100), Event::failed},
+          {milliseconds(200), Event::open}},
+         {"100 answer Overlay document failed to load", "200 answer Overlay document failed to load"},
+         0},
+        {"a reload makes requests wait again",
+         {{milliseconds(0), Event::loaded},
+          {milliseconds(0), Event::loading},
+          {milliseconds(10), Event::muted},
+          {milliseconds(50), Event::loaded}},
+         {"50 show", "50 window.showOverlay(true)", "50 answer ok", "1550 window.hideOverlay()", "1670 hide"},
+         1},
+        {"a document loaded with nothing waiting shows nothing",
+         {{milliseconds(0), Event::loaded}, {milliseconds(100), Event::loaded}},
+         {},
+         0},
+    };
+    for (const auto& document_case : cases) {
+        SCOPED_TRACE(document_case.title);
+        Fixture fixture(false);
+        for (const auto& step : document_case.steps) {
+            fixture.clock.advance_to(step.at);
+            switch (step.event) {
+                case Event::muted:
+                case Event::open: {
+                    const std::string at_once = fixture.show(step.event == Event::muted);
+                    if (at_once != "waiting") {
+                        fixture.window.operations.push_back(std::to_string(step.at.count()) + " answer " +
+                                                            at_once);
+                    }
+                    break;
+                }
+                case Event::loading:
+                    fixture.overlay.document_loading();
+                    break;
+                case Event::loaded:
+                case Event::failed:
+                    fixture.overlay.document_loaded(step.event == Event::loaded);
+                    break;
+            }
+        }
+        fixture.clock.advance_to(milliseconds(10000));
+        EXPECT_EQ(fixture.window.operations, document_case.expected_operations);
+        EXPECT_FALSE(fixture.window.visible);
+        EXPECT_EQ(fixture.overlay.generation(), document_case.expected_generation);
+    }
+}
+
+TEST(MuteOverlayDocument, AMissingWindowFailsAtOnceEvenWhileTheDocumentLoads) {
+    Fixture fixture(false);
+    fixture.window_exists = false;
+    EXPECT_EQ(fixture.show(true), "Overlay window not found");
+    fixture.overlay.document_loaded(true);
+    EXPECT_EQ(fixture.window.operations, std::vector<std::string>());
 }
 
 }  // namespace
