@@ -57,3 +57,16 @@ test("the log file holds the host's lines and the page's console lines, without 
   assert.doesNotMatch(host.output, /signed in token=/);
   assert.equal((await stat(logFile)).mode & 0o777, 0o600);
 });
+
+test("a second launch that hands over writes nothing of its own to the file", async () => {
+  const second = await Host.launch(display, profile, { env: { XDG_STATE_HOME: join(profile.dir, "state") }, debugging: false });
+  assert.deepEqual(await second.waitForExit(), { code: 0, signal: null });
+  const text = await waitFor("the hand-over in the log file", async () => {
+    const now = await logText();
+    return now.includes("[Instance] A second launch handed over") ? now : null;
+  });
+  // Both copies print the start-up notes they meet before the hand-over; only the serving copy's reach the file.
+  const notes = (output) => output.split("\n").filter((line) => line.startsWith("[Platform] ")).length;
+  assert.equal(notes(second.output), notes(host.output));
+  assert.equal(text.split("\n").filter((line) => / \[Platform\] /.test(line)).length, notes(host.output));
+});
