@@ -78,21 +78,55 @@ export async function startStaticServer(host: string): Promise<{ url: string; st
   };
 }
 
-/** A relay from host:port to a target; `down()` drops every connection and stops listening. */
+/** A request line at the start of a chunk: the method and the path. */
+const REQUEST_LINE = /^[A-Z]+ (\S+) HTTP\/1\.[01]\r\n/;
+
+/**
+ * A relay from host:port to a target; `down()` drops every connection and stops listening. It also cuts
+ * the realtime channel's connections alone, counts those that carry its socket, and can hold requests:
+ * a connection whose request begins with a held prefix ("POST /api/livekit/token") forwards nothing more
+ * until `release()` sends on what it kept, as a server that answers late would.
+ */
 export function createRelay(host: string, port: number, target: { host: string; port: number }) {
   const sockets = new Set<Socket>();
+  /** Per connection: whether a request of the realtime channel rode it, and whether its socket did. */
+  const links = new Set<{ client: Socket; realtime: boolean; socket: boolean }>();
+  const holding: string[] = [];
+  /** Per held connection, what it kept back and where it goes once released. */
+  const kept = new Map<Socket, { upstream: Socket; chunks: Buffer[] }>();
+  let held = 0;
   let server: ReturnType<typeof createTcpServer> | null = null;
   return {
     async up() {
       server = createTcpServer((client) => {
         const upstream = connect(target.port, target.host);
+        const link = { client, realtime: false, socket: false };
+        links.add(link);
         for (const socket of [client, upstream]) {
           sockets.add(socket);
           socket.on("close", () => sockets.delete(socket));
           socket.on("error", () => socket.destroy());
         }
-        client.pipe(upstream).pipe(client);
-        client.on("close", () => upstream.destroy());
+        client.on("data", (chunk: Buffer) => {
+          const head = chunk.subarray(0, 2048).toString("latin1");
+          const path = REQUEST_LINE.exec(head)?.[1] ?? "";
+          // Polling requests may ride a connection kept alive from other requests; the socket has its own.
+          link.realtime ||= path.startsWith("/socket.io/");
+          link.socket ||= path.startsWith("/socket.io/") && path.includes("transport=websocket");
+          if (!kept.has(client) && holding.some((prefix) => head.startsWith(prefix))) {
+            kept.set(client, { upstream, chunks: [] });
+            held += 1;
+          }
+          const holds = kept.get(client);
+          if (holds) holds.chunks.push(chunk);
+          else upstream.write(chunk);
+        });
+        upstream.pipe(client);
+        client.on("close", () => {
+          links.delete(link);
+          kept.delete(client);
+          upstream.destroy();
+        });
         upstream.on("close", () => client.destroy());
       });
       await new Promise<void>((done) => server!.listen(port, host, done));
@@ -103,6 +137,28 @@ export function createRelay(host: string, port: number, target: { host: string; 
       if (!closing) return;
       for (const socket of sockets) socket.destroy();
       await new Promise<void>((done) => closing.close(() => done()));
+    },
+    /** Drops the realtime channel's connections and nothing else; the relay keeps listening. */
+    cutRealtime() {
+      for (const link of [...links]) {
+        if (!link.realtime) continue;
+        links.delete(link);
+        link.client.destroy();
+      }
+    },
+    /** Open connections that carry a realtime socket (after its upgrade from polling). */
+    realtimeSockets: () => [...links].filter((link) => link.socket).length,
+    /** From now on requests that begin with `prefix` go no further and get no answer. */
+    hold(prefix: string) {
+      holding.push(prefix);
+    },
+    /** How many requests were held. */
+    held: () => held,
+    /** Holds nothing more and sends on what the held connections kept. */
+    release() {
+      holding.length = 0;
+      for (const { upstream, chunks } of kept.values()) for (const chunk of chunks) upstream.write(chunk);
+      kept.clear();
     },
   };
 }

@@ -28,6 +28,12 @@ export interface TestWindow extends Window {
   __played(element: HTMLMediaElement, ms: number): Promise<number>;
   /** The power an element's stream reaches the speakers with below 1 kHz and from 4 to 12 kHz over `ms`. */
   __bands(element: HTMLMediaElement, ms: number): Promise<{ low: number; high: number }>;
+  /** Every text the voice room's waiting view showed, in order (the fault suite). */
+  __statuses: string[];
+  /** Every microphone capture the page asked for: when (performance.now()) and the stream it got. */
+  __captures: Array<{ at: number; stream: MediaStream }>;
+  /** The RMS level of the remote voice every 20 ms since it began to play, with performance.now(). */
+  __heard: Array<{ at: number; rms: number }>;
   /** The sound tab's microphone check element, once found. */
   __check?: HTMLMediaElement;
   axe: {

@@ -1,6 +1,6 @@
 // The development club and media servers for the voice browser tests and benchmarks (child processes on
 // loopback), Chromium with WebRTC on loopback, and a signed-in page.
-import { spawn } from "node:child_process";
+import { spawn, type ChildProcess } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -10,9 +10,22 @@ import { CHROMIUM_FLAGS, newContext, WEBRTC_FLAGS } from "./browser";
 export interface ToolServer {
   stop(): Promise<void>;
   output(): string;
+  /** Ends the process at once (SIGKILL), as a crash or a pulled plug would: nothing is closed cleanly. */
+  kill(): Promise<void>;
+  /** Freezes (SIGSTOP) or thaws (SIGCONT) the process: its sockets stay open and nothing answers. */
+  freeze(): void;
+  thaw(): void;
+  /** Starts the process anew with the same arguments, on the same address, with none of the old state. */
+  restart(): Promise<void>;
 }
 
-function startTool(folder: string, args: string[], ready: string): Promise<ToolServer> {
+interface Running {
+  child: ChildProcess;
+  output: () => string;
+}
+
+/** Spawns a tool and waits until its output says `ready`. */
+function spawnTool(folder: string, args: string[], ready: string): Promise<Running> {
   const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", ...args], {
     cwd: resolve(__dirname, "../../tools", folder),
     stdio: ["ignore", "pipe", "pipe"],
@@ -24,25 +37,43 @@ function startTool(folder: string, args: string[], ready: string): Promise<ToolS
       clearTimeout(timer);
       reject(new Error(`${folder} exited with ${code}:\n${output}`));
     };
-    child.stdout.on("data", (chunk: Buffer) => {
+    child.stdout!.on("data", (chunk: Buffer) => {
       const wasReady = output.includes(ready);
       output += chunk.toString();
       if (wasReady || !output.includes(ready)) return;
       clearTimeout(timer);
       child.off("exit", onExit);
-      resolvePromise({
-        output: () => output,
-        stop: () =>
-          new Promise<void>((done) => {
-            if (child.exitCode !== null) return done();
-            child.once("exit", () => done());
-            child.kill("SIGTERM");
-          }),
-      });
+      resolvePromise({ child, output: () => output });
     });
-    child.stderr.on("data", (chunk: Buffer) => (output += chunk.toString()));
+    child.stderr!.on("data", (chunk: Buffer) => (output += chunk.toString()));
     child.once("exit", onExit);
   });
+}
+
+/** Sends `signal` and waits for the exit; a frozen process is thawed so that it can act on it. */
+const ended = (child: ChildProcess, signal: NodeJS.Signals) =>
+  new Promise<void>((done) => {
+    if (child.exitCode !== null || child.signalCode !== null) return done();
+    child.once("exit", () => done());
+    child.kill(signal);
+    child.kill("SIGCONT");
+  });
+
+async function startTool(folder: string, args: string[], ready: string): Promise<ToolServer> {
+  let current = await spawnTool(folder, args, ready);
+  let earlier = "";
+  return {
+    output: () => earlier + current.output(),
+    stop: () => ended(current.child, "SIGTERM"),
+    kill: () => ended(current.child, "SIGKILL"),
+    freeze: () => void current.child.kill("SIGSTOP"),
+    thaw: () => void current.child.kill("SIGCONT"),
+    async restart() {
+      await ended(current.child, "SIGTERM");
+      earlier += current.output();
+      current = await spawnTool(folder, args, ready);
+    },
+  };
 }
 
 export const startMediaServer = (host: string, port = 7880) =>

@@ -1,0 +1,408 @@
+// Players in browser pages while the development servers on loopback break under them: a club server
+// killed and started again without its sessions, one frozen and thawed, a media server killed and started
+// again, a realtime channel dropped over and over, a voice token that hangs across a sign-out, and a
+// push-to-talk join while the microphone sounds.
+import { rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { newContext } from "./browser";
+import { createRelay, startStaticServer } from "./servers";
+import { launchVoiceBrowser, speechLikeWavFile, startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
+import type { TestWindow } from "./testWindow";
+
+// Own loopback addresses, apart from the other browser suites.
+const CLUB = "127.0.9.10";
+const DROPPING = "127.0.9.20";
+const HOLDING = "127.0.9.30";
+const STATIC = "127.0.9.200";
+
+/** The PC the club has bound to a player; its page plays the host with this machine identifier. */
+const BOUND_PC = "f0e1d2c3b4a59687";
+const BOUND_PLAYER = "Стойкая";
+/** How long the frozen club server stays frozen: past the 10 s request limit, short of the channel's 45 s ping timeout. */
+const FREEZE_MS = 25000;
+
+const speech = speechLikeWavFile();
+const machines = join(tmpdir(), `veriv-faults-machines-${process.pid}.json`);
+writeFileSync(machines, JSON.stringify({ [BOUND_PC]: BOUND_PLAYER }));
+afterAll(() => [speech, machines].forEach((file) => rmSync(file, { force: true })));
+
+let browser: Browser;
+let site: { url: string; stop(): Promise<void> };
+let media: ToolServer;
+let club: ToolServer;
+/** Every profile a test opened, closed after it whatever its end, so that nobody stays online for the next. */
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  site = await startStaticServer(STATIC);
+  media = await startMediaServer(CLUB);
+  // The club keeps its PC bindings across restarts; its sessions it does not.
+  club = await startVoiceClubServer(CLUB, "Клуб Сбой", ["--machines", machines]);
+  browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speech}`]);
+});
+
+afterEach(async () => {
+  await Promise.all(contexts.splice(0).map((context) => context.close()));
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([club?.stop(), media?.stop()]);
+  await site?.stop();
+});
+
+interface Player {
+  /** Signs in by this nickname; without one the page waits for the machine sign-in of `hardwareId`. */
+  nickname?: string;
+  hardwareId?: string;
+  /** Where discovery finds the club (a relay in front of it, for instance). */
+  address?: string;
+  initScript?: () => void;
+}
+
+/** A fresh profile that searches for the club and is signed in; answers the page. */
+async function player({ nickname, hardwareId, address = CLUB, initScript }: Player): Promise<Page> {
+  const context = await newContext(browser, { discovery: { localAddress: address, prefixes: [] }, hardwareId });
+  contexts.push(context);
+  await context.addInitScript(() => {
+    (window as unknown as TestWindow).__VELMORA_SCREEN_SHARE__ = { iceServers: [] };
+  });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  page.on("pageerror", (error) => console.error(`[${nickname ?? hardwareId}] page error:`, error));
+  if (process.env.FAULTS_CONSOLE) page.on("console", (m) => console.log(`[${nickname ?? hardwareId}] ${m.text()}`));
+  await page.goto(site.url);
+  await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();
+  if (nickname) await signInAs(page, nickname);
+  else await page.locator(".header-username").waitFor({ timeout: 15000 });
+  return page;
+}
+
+async function signInAs(page: Page, nickname: string): Promise<void> {
+  await page.getByPlaceholder("Никнейм").fill(nickname);
+  await page.getByRole("button", { name: "Войти" }).click();
+  await page.locator(".header-username", { hasText: nickname }).waitFor({ timeout: 15000 });
+}
+
+/** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
+const eventually = <T>(read: () => T | Promise<T>, timeout = 15000) => expect.poll(read, { timeout });
+const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
+const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
+const memberNames = (page: Page) => page.locator(".member-item .member-name").allTextContents();
+const token = (page: Page) => page.evaluate(() => localStorage.getItem("vede_token"));
+const onLoginForm = (page: Page) => page.getByPlaceholder("Никнейм").isVisible();
+
+/** The guest joins the owner's own room from the member list; both then see both tiles. */
+async function joinFromList(guest: Page, guestName: string, owner: Page, ownerName: string): Promise<void> {
+  const listed = guest.locator(".member-item", { hasText: ownerName });
+  await listed.hover();
+  await listed.locator(".member-join-btn").click();
+  await eventually(() => tileNames(guest)).toEqual([`${guestName} (ты)`, ownerName]);
+  await eventually(() => tileNames(owner)).toEqual([`${ownerName} (ты)`, guestName]);
+}
+
+/** The owner opens his own room and the guest joins it. */
+async function ownRoomWithGuest(owner: Page, ownerName: string, guest: Page, guestName: string): Promise<void> {
+  await owner.locator(".room-connect-btn").click();
+  await eventually(() => tileNames(owner)).toEqual([`${ownerName} (ты)`]);
+  await joinFromList(guest, guestName, owner, ownerName);
+}
+
+/** Peak deviation from silence (0…128) of the first remote audio element's stream over `ms`. */
+function heardPeak(page: Page, ms = 1500): Promise<number> {
+  return page.evaluate(async (ms) => {
+    const stream = document.querySelector<HTMLAudioElement>("audio[id^='audio-']")?.srcObject as MediaStream | null;
+    if (!stream) return -1;
+    const context = new AudioContext();
+    const analyser = context.createAnalyser();
+    context.createMediaStreamSource(stream).connect(analyser);
+    const samples = new Uint8Array(analyser.fftSize);
+    let peak = 0;
+    for (const end = performance.now() + ms; performance.now() < end; ) {
+      analyser.getByteTimeDomainData(samples);
+      for (const sample of samples) peak = Math.max(peak, Math.abs(sample - 128));
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    await context.close();
+    return peak;
+  }, ms);
+}
+
+describe("a club server killed while two players talk, started again without its sessions", () => {
+  test("within 20 s the bound PC is signed in again and keeps its room; the other is on the login form with a notice", async () => {
+    const stoika = await player({ hardwareId: BOUND_PC });
+    const boris = await player({ nickname: "Борис" });
+    expect(await stoika.locator(".header-username").textContent()).toBe(BOUND_PLAYER);
+    await ownRoomWithGuest(stoika, BOUND_PLAYER, boris, "Борис");
+    await eventually(() => heardPeak(boris)).toBeGreaterThan(10);
+    const [seenBefore, seenBeforeBoris] = [(await toasts(stoika)).length, (await toasts(boris)).length];
+    const oldToken = await token(stoika);
+
+    await club.kill();
+    await club.restart();
+    const restartedAt = Date.now();
+    await eventually(async () => (await token(stoika)) ?? oldToken, 20000).not.toBe(oldToken);
+    await eventually(() => onLoginForm(boris), 20000).toBe(true);
+    expect(Date.now() - restartedAt).toBeLessThanOrEqual(20000);
+
+    const stoikaSaw = (await toasts(stoika)).slice(seenBefore);
+    const borisSaw = (await toasts(boris)).slice(seenBeforeBoris);
+    expect(stoikaSaw).toContain(`Добро пожаловать, ${BOUND_PLAYER}`);
+    expect(borisSaw).toContain("Сессия завершена. Войдите снова");
+    expect(stoikaSaw.length, JSON.stringify(stoikaSaw)).toBeLessThanOrEqual(3);
+    expect(borisSaw.length, JSON.stringify(borisSaw)).toBeLessThanOrEqual(3);
+
+    // The bound player's room went on: one listed room, connected, and the guest has left it.
+    expect(await stoika.locator(".header-username").textContent()).toBe(BOUND_PLAYER);
+    expect(await stoika.locator(".rooms-section .sidebar-section-title").textContent()).toBe("Комнаты (1/5)");
+    expect(await stoika.locator(".room-item").count()).toBe(1);
+    expect(await stoika.locator(".room-badge").textContent()).toBe("Подключено");
+    await eventually(() => tileNames(stoika)).toEqual([`${BOUND_PLAYER} (ты)`]);
+    expect(await boris.locator("audio").count()).toBe(0);
+
+    // The guest signs in again and is back in the room, hearing its owner.
+    await signInAs(boris, "Борис");
+    await eventually(() => memberNames(boris)).toContain(BOUND_PLAYER);
+    await joinFromList(boris, "Борис", stoika, BOUND_PLAYER);
+    await eventually(() => heardPeak(boris)).toBeGreaterThan(10);
+  }, 90000);
+});
+
+
+describe("a club server frozen, then thawed", () => {
+  test("the pages answer and sign-out ends within 5 s while it is frozen; afterwards sign-in and presence work again", async () => {
+    const [anna, gleb] = await Promise.all([player({ nickname: "Анна" }), player({ nickname: "Глеб" })]);
+    await eventually(() => memberNames(anna)).toEqual(["Глеб"]);
+    await eventually(() => memberNames(gleb)).toEqual(["Анна"]);
+
+    club.freeze();
+    const frozenAt = Date.now();
+    try {
+      // A menu opens and closes; the page's own script answers.
+      await anna.locator(".room-add-btn").click();
+      await anna.getByRole("menuitem", { name: "Войти по коду" }).waitFor({ timeout: 2000 });
+      await anna.keyboard.press("Escape");
+      expect(await gleb.evaluate(() => document.querySelector(".header-username")?.textContent)).toBe("Глеб");
+
+      await anna.locator(".header-btn.logout").click();
+      await anna.getByPlaceholder("Никнейм").waitFor({ timeout: 5000 });
+      expect(await toasts(anna)).toContain("Вы вышли");
+      expect(await token(anna)).toBeNull();
+
+      // Still frozen past the request limit: the signed-in page goes on answering.
+      await gleb.waitForTimeout(Math.max(0, FREEZE_MS - (Date.now() - frozenAt)));
+      await gleb.locator(".room-add-btn").click();
+      await gleb.getByRole("menuitem", { name: "Войти по коду" }).waitFor({ timeout: 2000 });
+      await gleb.keyboard.press("Escape");
+    } finally {
+      club.thaw();
+    }
+
+    await signInAs(anna, "Анна");
+    await eventually(() => memberNames(anna)).toEqual(["Глеб"]);
+    await eventually(() => memberNames(gleb)).toEqual(["Анна"]);
+    for (const page of [anna, gleb]) {
+      await eventually(() => page.locator(".online-count").textContent()).toMatch(/^2 онлайн/);
+    }
+    expect(await gleb.locator(".header-username").textContent()).toBe("Глеб");
+    expect(await toasts(gleb)).not.toContain("Сессия завершена. Войдите снова");
+  }, 90000);
+});
+
+describe("a media server killed while two players talk, started again", () => {
+  const watchStatus = () => {
+    const w = window as unknown as TestWindow;
+    w.__statuses = [];
+    new MutationObserver(() => {
+      const text = document.querySelector(".empty-room")?.textContent ?? null;
+      if (text !== null && text !== w.__statuses[w.__statuses.length - 1]) w.__statuses.push(text);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  };
+  const statuses = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__statuses);
+  /** The waiting texts of a first connection's attempts; the failure text is not among them. */
+  const ATTEMPTS = ["Подключение...", "Попытка 1/3...", "Попытка 2/3..."];
+
+  test.each<[string, string, (page: Page) => Promise<unknown>, string[]]>([
+    ["Дина", "Егор", (page) => page.waitForTimeout(3000), []],
+    // The LiveKit client tries for about 45 s by itself before it gives the room up.
+    ["Жора", "Злата", (page) => eventually(() => statuses(page), 80000).toContain("Попытка 1/3..."), ["Попытка 1/3..."]],
+  ])("%s's room, heard by %s, is connected again with both tiles and the voice back, by at most the attempts of a first connection", async (owner, guest, whileAway, shown) => {
+    const [ownerPage, guestPage] = await Promise.all([
+      player({ nickname: owner, initScript: watchStatus }),
+      player({ nickname: guest, initScript: watchStatus }),
+    ]);
+    await eventually(() => memberNames(guestPage)).toContain(owner);
+    await ownRoomWithGuest(ownerPage, owner, guestPage, guest);
+    await eventually(() => heardPeak(guestPage)).toBeGreaterThan(10);
+    const before = [(await statuses(ownerPage)).length, (await statuses(guestPage)).length];
+
+    await media.kill();
+    try {
+      await whileAway(ownerPage);
+    } finally {
+      await media.restart();
+    }
+
+    await eventually(() => tileNames(ownerPage), 30000).toEqual([`${owner} (ты)`, guest]);
+    await eventually(() => tileNames(guestPage), 30000).toEqual([`${guest} (ты)`, owner]);
+    expect(await ownerPage.locator(".room-badge").textContent()).toBe("Подключено");
+    await eventually(() => heardPeak(guestPage)).toBeGreaterThan(10);
+    const seenByOwner = (await statuses(ownerPage)).slice(before[0]);
+    const seen = [...seenByOwner, ...(await statuses(guestPage)).slice(before[1])];
+    console.log(`waiting texts while the media server was away: ${JSON.stringify(seen)}`);
+    for (const text of seen) expect(ATTEMPTS).toContain(text);
+    for (const text of shown) expect(seenByOwner).toContain(text);
+  }, 150000);
+});
+
+/** A screen share's picture at the viewer: its width and how many frames it shows over half a second. */
+const picture = (page: Page) =>
+  page.evaluate(async () => {
+    const video = document.querySelector<HTMLVideoElement>(".screen-share-viewer video");
+    if (!video) return { width: 0, newFrames: 0 };
+    const before = video.getVideoPlaybackQuality().totalVideoFrames;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    return { width: video.videoWidth, newFrames: video.getVideoPlaybackQuality().totalVideoFrames - before };
+  });
+const showsPicture = async (page: Page) => {
+  const { width, newFrames } = await picture(page);
+  return width > 0 && newFrames > 0;
+};
+
+describe("a realtime channel dropped ten times in a row", () => {
+  const relay = createRelay(DROPPING, 3003, { host: CLUB, port: 3003 });
+  // The pages find the media server beside the club server, at the same address.
+  const mediaRelay = createRelay(DROPPING, 7880, { host: CLUB, port: 7880 });
+  beforeAll(() => Promise.all([relay.up(), mediaRelay.up()]));
+  afterAll(() => Promise.all([relay.down(), mediaRelay.down()]));
+
+  test("afterwards one connection per page, presence right, the room and the share kept", async () => {
+    const [zoya, ilya] = await Promise.all([
+      player({ nickname: "Зоя", address: DROPPING }),
+      player({ nickname: "Илья", address: DROPPING }),
+    ]);
+    await eventually(() => memberNames(ilya)).toEqual(["Зоя"]);
+    await ownRoomWithGuest(zoya, "Зоя", ilya, "Илья");
+    await zoya.locator(".voice-btn.screen").click();
+    await eventually(() => ilya.locator(".screen-share-viewer .screen-share-title").allTextContents()).toEqual(["Зоя транслирует экран"]);
+    await eventually(() => showsPicture(ilya)).toBe(true);
+
+    await eventually(() => relay.realtimeSockets()).toBe(2);
+    const firstDropAt = Date.now();
+    for (let drop = 0; drop < 10; drop += 1) {
+      relay.cutRealtime();
+      await eventually(() => relay.realtimeSockets()).toBe(2);
+      // A socket cut while it still proves itself leaves that page on polling, which is no drop of the channel.
+      await zoya.waitForTimeout(1000);
+    }
+    console.log(`ten drops, each followed by both pages connected again, in ${Date.now() - firstDropAt} ms`);
+    // Nothing more comes up once the channel has settled: no second connection of either page.
+    await zoya.waitForTimeout(3000);
+    expect(relay.realtimeSockets()).toBe(2);
+
+    await eventually(() => memberNames(zoya)).toEqual(["Илья"]);
+    await eventually(() => memberNames(ilya)).toEqual(["Зоя"]);
+    for (const page of [zoya, ilya]) {
+      await eventually(() => page.locator(".online-count").textContent()).toMatch(/^2 онлайн/);
+    }
+    expect(await tileNames(zoya)).toEqual(["Зоя (ты)", "Илья"]);
+    expect(await tileNames(ilya)).toEqual(["Илья (ты)", "Зоя"]);
+    expect(await zoya.locator(".voice-btn.screen").textContent()).toBe(" Остановить");
+    await eventually(() => ilya.locator(".screen-share-viewer .screen-share-title").allTextContents()).toEqual(["Зоя транслирует экран"]);
+    await eventually(() => showsPicture(ilya)).toBe(true);
+    console.log("notices at the sharer:", JSON.stringify(await toasts(zoya)));
+  }, 120000);
+});
+
+describe("a sign-out while the voice token request hangs", () => {
+  const relay = createRelay(HOLDING, 3003, { host: CLUB, port: 3003 });
+  beforeAll(() => relay.up());
+  afterAll(() => relay.down());
+
+  test("no microphone is captured after the sign-out, not even when the answer comes late", async () => {
+    const countCaptures = () => {
+      const w = window as unknown as TestWindow;
+      w.__captures = [];
+      const capture = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+      navigator.mediaDevices.getUserMedia = async (constraints) => {
+        const at = performance.now();
+        const stream = await capture(constraints);
+        w.__captures.push({ at, stream });
+        return stream;
+      };
+    };
+    const page = await player({ nickname: "Жанна", address: HOLDING, initScript: countCaptures });
+    relay.hold("POST /api/livekit/token");
+    await page.locator(".room-connect-btn").click();
+    await eventually(() => relay.held()).toBeGreaterThan(0);
+
+    await page.locator(".header-btn.logout").click();
+    await page.getByPlaceholder("Никнейм").waitFor({ timeout: 5000 });
+    const signedOutAt = await page.evaluate(() => performance.now());
+    relay.release();
+    // Time for whatever a late answer could start: a join connects and captures within it.
+    await page.waitForTimeout(3000);
+    const captures = await page.evaluate((since) => {
+      const all = (window as unknown as TestWindow).__captures;
+      return {
+        after: all.filter((c) => c.at >= since).length,
+        live: all.flatMap((c) => c.stream.getAudioTracks()).filter((t) => t.readyState === "live").length,
+      };
+    }, signedOutAt);
+    expect(captures).toEqual({ after: 0, live: 0 });
+    expect(await page.locator(".participant").count()).toBe(0);
+  });
+});
+
+describe("a push-to-talk join while the microphone sounds", () => {
+  test("the other player hears nothing until the first press, then the voice", async () => {
+    const recordHeard = () => {
+      const w = window as unknown as TestWindow;
+      w.__heard = [];
+      const measured = new WeakSet<MediaStream>();
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
+        const stream = this.srcObject;
+        if (stream instanceof MediaStream && stream.getAudioTracks().length > 0 && !measured.has(stream)) {
+          measured.add(stream);
+          const context = new AudioContext();
+          const analyser = context.createAnalyser();
+          context.createMediaStreamSource(stream).connect(analyser);
+          const samples = new Float32Array(analyser.fftSize);
+          setInterval(() => {
+            analyser.getFloatTimeDomainData(samples);
+            const rms = Math.sqrt(samples.reduce((sum, s) => sum + s * s, 0) / samples.length);
+            w.__heard.push({ at: performance.now(), rms });
+          }, 20);
+        }
+        return play.call(this);
+      };
+    };
+    const [lev, mira] = await Promise.all([player({ nickname: "Лев", initScript: recordHeard }), player({ nickname: "Мира" })]);
+    await mira.locator('.header-btn[data-tooltip="Настройки"]').click();
+    await mira.locator(".mode-select").selectOption("ptt");
+    await eventually(() => mira.locator(".setting-description", { hasText: "Нажми и говори" }).count()).toBe(1);
+    await mira.getByRole("button", { name: "Закрыть" }).click();
+
+    await eventually(() => memberNames(mira)).toContain("Лев");
+    await ownRoomWithGuest(lev, "Лев", mira, "Мира");
+    // The voice has had its time to arrive, if it were sent.
+    await lev.waitForTimeout(3000);
+    const pressedAt = await lev.evaluate(() => performance.now());
+    await mira.keyboard.down("Backquote");
+    const loudest = (page: Page, from: number, to = Infinity) =>
+      page.evaluate(
+        ({ from, to }) =>
+          Math.max(0, ...(window as unknown as TestWindow).__heard.filter((h) => h.at >= from && h.at < to).map((h) => h.rms)),
+        { from, to },
+      );
+    await eventually(async () => loudest(lev, (await lev.evaluate(() => performance.now())) - 500)).toBeGreaterThan(0.01);
+    await mira.keyboard.up("Backquote");
+    const measuredBefore = await lev.evaluate((to) => (window as unknown as TestWindow).__heard.filter((h) => h.at < to).length, pressedAt);
+    expect(measuredBefore).toBeGreaterThan(0);
+    expect(await loudest(lev, 0, pressedAt)).toBeLessThan(0.001);
+  });
+});
