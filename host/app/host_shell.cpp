@@ -133,8 +133,7 @@ int HostShell::run(const QStringList& arguments) {
         build_main_window(!login_start);
         setup();
         if (starts_hidden(login_start, tray_available())) {
-            std::fprintf(stdout, "[Tray] Started from the login entry: the window waits in the tray\n");
-            std::fflush(stdout);
+            log::host_line("[Tray] Started from the login entry: the window waits in the tray");
         } else if (login_start) {
             show_main_at_start();
         }
