@@ -6,7 +6,7 @@ import { root } from "./host.mjs";
 
 /**
  * Starts `node --import tsx src/main.ts ...args` in a tool's folder and resolves once it prints "listening on".
- * Answers {output(), stop()}.
+ * Answers {output(), stop(), kill()}: kill ends it at once (SIGKILL), as a crash would.
  */
 function startTool(folder, args) {
   const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", ...args], {
@@ -19,6 +19,10 @@ function startTool(folder, args) {
     output: () => output,
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+      await exited;
+    },
+    async kill() {
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
       await exited;
     },
   };

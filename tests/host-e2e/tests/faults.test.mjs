@@ -67,7 +67,7 @@ describe("the real program and a club server that goes away", { skip: skipWithou
     }
   });
 
-  test("a club server restarted with no sessions: the bound PC is signed in again within 20 s and keeps its voice room", async () => {
+  test("a club server killed and restarted with no sessions: the bound PC is signed in again within 20 s and keeps its voice room", async () => {
     const { host, profile } = await program();
     const hardwareId = (await host.invoke("get_hardware_id", {})).value;
     // The club keeps its PC bindings across restarts; its sessions it does not.
@@ -87,7 +87,8 @@ describe("the real program and a club server that goes away", { skip: skipWithou
       }).observe(document.body, { subtree: true, childList: true, characterData: true })`);
       const token = await host.evaluate(`localStorage.getItem("vede_token")`);
 
-      await server.stop();
+      // Killed, not stopped: no connection is closed in good order.
+      await server.kill();
       server = await club(["--machines", machines]);
       const restartedAt = Date.now();
       await host.waitUntil(`(localStorage.getItem("vede_token") ?? ${JSON.stringify(token)}) !== ${JSON.stringify(token)}`, {
