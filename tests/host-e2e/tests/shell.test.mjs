@@ -175,6 +175,7 @@ describe("with a notification area", () => {
       await waitFor("the hidden start's line", () => host.output.includes(hiddenStartLine));
       assert.deepEqual(await mappedMainWindows(display, host), [], "the window is not mapped");
       assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: true });
+      assert.deepEqual(await host.invoke("get_tray_available"), { ok: true, value: true });
 
       const icon = await trayIcon(display, host);
       await display.xdotool("mousemove", "--window", icon, "8", "8", "click", "1");
