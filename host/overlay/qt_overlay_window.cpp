@@ -26,8 +26,8 @@ std::optional<std::string> QtOverlayWindow::show() {
     if (window_ == nullptr) {
         return "Overlay window not found";
     }
-    // WA_ShowWithoutActivating and WindowDoesNotAcceptFocus keep the focus where it is (a game's). Mapping
-    // again keeps the old stacking place, and a fullscreen game raised since then would cover the badge.
+    // WA_ShowWithoutActivating and WindowDoesNotAcceptFocus keep the focus where it is (a game's). A badge
+    // that is already up is not mapped again, so a game window raised over it since goes under it here.
     window_->show();
     window_->raise();
     return std::nullopt;
