@@ -28,6 +28,8 @@ test_packages=(
   mingw-w64 googletest wine wine64
   chromium
   lintian appstream desktop-file-utils
+  # the real program's tests under a window manager
+  openbox
 )
 node_folders=(client tools/club-server tools/media-server)
 wanted=("${run_packages[@]}")

@@ -12,10 +12,11 @@ import CDP from "chrome-remote-interface";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, "../../..");
-/** The built program; VERIV_HOST_EXECUTABLE points the tests and benchmarks at another build. */
-export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(root, "build/velmora-vede-veriv");
-export const closeWindowTool = join(root, "build/test-tools/close-window");
-export const plainWindowTool = join(root, "build/test-tools/plain-window");
+/** The build folder (VERIV_BUILD_DIR: another one); VERIV_HOST_EXECUTABLE points at another program alone. */
+const build = process.env.VERIV_BUILD_DIR ?? join(root, "build");
+export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(build, "velmora-vede-veriv");
+export const closeWindowTool = join(build, "test-tools/close-window");
+export const plainWindowTool = join(build, "test-tools/plain-window");
 export const appId = "com.velmora.veriv.desktop-local";
 /** The product's version: the tree's VERSION file, which the build puts into the program. */
 export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();
@@ -85,9 +86,9 @@ async function stop(child, timeout = 5000) {
   }
 }
 
-/** A private X display (Xvfb picks a free display number) with an optional tray host. */
+/** A private X display (Xvfb picks a free display number) with an optional window manager and tray host. */
 export class Display {
-  static async start({ tray = true } = {}) {
+  static async start({ tray = true, windowManager = false } = {}) {
     const display = new Display();
     display.xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
@@ -101,8 +102,24 @@ export class Display {
       display.xvfb.once("exit", () => reject(new Error("Xvfb ended before it started")));
     });
     display.name = `:${number}`;
+    if (windowManager) await display.startWindowManager();
     if (tray) await display.startTray();
     return display;
+  }
+
+  /** Starts openbox and waits until it has taken the display (it names itself on the root window). */
+  async startWindowManager() {
+    this.windowManager = spawn("openbox", ["--sm-disable"], { env: this.env, stdio: "ignore" });
+    const openbox = this.windowManager;
+    await waitFor(
+      "the window manager",
+      async () => {
+        if (openbox.exitCode !== null || openbox.signalCode !== null) throw new Error("openbox ended");
+        const { stdout } = await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env: this.env });
+        return stdout.includes("window id #");
+      },
+      { timeout: 10000 },
+    );
   }
 
   /**
@@ -189,6 +206,7 @@ export class Display {
   async stop() {
     for (const child of this.plainWindows ?? []) await stop(child);
     await stop(this.trayer);
+    await stop(this.windowManager);
     await stop(this.xvfb);
   }
 }
@@ -382,10 +400,10 @@ export class Host {
     return this.evaluate(call, client);
   }
 
-  /** The X window id of the main window (visible or not). */
+  /** The X window id of the main window (visible or not): --all, as xdotool matches either condition by default. */
   async mainWindow() {
     return waitFor("the main window", async () => {
-      const ids = (await this.display.xdotool("search", "--pid", String(this.child.pid), "--name", "^Velmora"))
+      const ids = (await this.display.xdotool("search", "--all", "--pid", String(this.child.pid), "--name", "^Velmora"))
         .trim()
         .split("\n")
         .filter(Boolean);
@@ -395,7 +413,12 @@ export class Host {
 
   async isMainVisible() {
     const window = await this.mainWindow();
-    const visible = (await this.display.xdotool("search", "--onlyvisible", "--pid", String(this.child.pid), "--name", "^Velmora"))
+    // xdotool answers status 1 when it finds none.
+    const visible = (
+      await this.display
+        .xdotool("search", "--all", "--onlyvisible", "--pid", String(this.child.pid), "--name", "^Velmora")
+        .catch(() => "")
+    )
       .trim()
       .split("\n");
     return visible.includes(window);
