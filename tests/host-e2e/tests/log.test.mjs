@@ -2,7 +2,7 @@
 // folder, secrets taken out, nothing of the page added to the terminal.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { readFile, stat } from "node:fs/promises";
+import { readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { Display, Host, Profile, appId, waitFor } from "../lib/host.mjs";
 
@@ -69,4 +69,20 @@ test("a second launch that hands over writes nothing of its own to the file", as
   const notes = (output) => output.split("\n").filter((line) => line.startsWith("[Platform] ")).length;
   assert.equal(notes(second.output), notes(host.output));
   assert.equal(text.split("\n").filter((line) => / \[Platform\] /.test(line)).length, notes(host.output));
+});
+
+test("a state folder that cannot be made leaves the program running without the file, saying so once", async () => {
+  const blocked = join(profile.dir, "blocked");
+  await writeFile(blocked, "a file where the state folder would be");
+  const other = await Profile.create();
+  const copy = await Host.launch(display, other, { env: { XDG_STATE_HOME: blocked } });
+  try {
+    await copy.bridgeReady();
+    assert.deepEqual(await copy.invoke("stop_ptt_listener", {}), { ok: true, value: "PTT listener stopped" });
+    const said = copy.output.split("\n").filter((line) => line.startsWith("[Log] "));
+    assert.deepEqual(said, [`[Log] Running without a log file: cannot create the folder ${join(blocked, appId)}: Not a directory`]);
+  } finally {
+    await copy.stop();
+    await other.remove();
+  }
 });
