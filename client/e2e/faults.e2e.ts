@@ -67,13 +67,13 @@ interface Player {
 async function player({ nickname, hardwareId, address = CLUB, initScript }: Player): Promise<Page> {
   const context = await newContext(browser, { discovery: { localAddress: address, prefixes: [] }, hardwareId });
   contexts.push(context);
+  // Screen shares connect peers with host candidates on loopback only, no ICE server.
   await context.addInitScript(() => {
     (window as unknown as TestWindow).__VELMORA_SCREEN_SHARE__ = { iceServers: [] };
   });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   page.on("pageerror", (error) => console.error(`[${nickname ?? hardwareId}] page error:`, error));
-  if (process.env.FAULTS_CONSOLE) page.on("console", (m) => console.log(`[${nickname ?? hardwareId}] ${m.text()}`));
   await page.goto(site.url);
   await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();
   if (nickname) await signInAs(page, nickname);
@@ -170,7 +170,6 @@ describe("a club server killed while two players talk, started again without its
     await eventually(() => heardPeak(boris)).toBeGreaterThan(10);
   }, 90000);
 });
-
 
 describe("a club server frozen, then thawed", () => {
   test("the pages answer and sign-out ends within 5 s while it is frozen; afterwards sign-in and presence work again", async () => {
