@@ -31,20 +31,13 @@ async function waitUntilReady(host) {
   await waitFor("the bridge", () => host.evaluate("typeof window.__VERIV__ === 'object'"));
 }
 
-// The program's mapped windows the size of a main window: not the tray icon or its menu, which bear the
-// program's name too. None while the window waits in the tray (a window never shown has no X window, so
-// host.mainWindow() would wait for it).
+// The program's mapped main windows (--all: xdotool matches either condition by default). None while the
+// window waits in the tray: a window never shown has no X window, so host.mainWindow() would wait for it.
 async function mappedMainWindows(display, host) {
   const found = await display
-    .xdotool("search", "--onlyvisible", "--pid", String(host.child.pid), "--name", "^Velmora")
+    .xdotool("search", "--all", "--onlyvisible", "--pid", String(host.child.pid), "--name", "^Velmora")
     .catch(() => "");
-  const windows = [];
-  for (const id of found.split("\n").filter(Boolean)) {
-    const geometry = await display.xdotool("getwindowgeometry", id).catch(() => "");
-    const [, width] = /Geometry: (\d+)x/.exec(geometry) ?? [];
-    if (Number(width) > 300) windows.push(id);
-  }
-  return windows;
+  return found.split("\n").filter(Boolean);
 }
 
 const hiddenStartLine = "[Tray] Started from the login entry: the window waits in the tray";
