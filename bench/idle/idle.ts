@@ -9,12 +9,16 @@
 import { startStaticServer } from "../../client/e2e/servers";
 import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer } from "../../client/e2e/voiceServers";
 import { Display, Host, Profile, sleep } from "../../tests/host-e2e/lib/host.mjs";
-import { pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
+import { ownPssKiB, pssByProcess, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
 const RUNS = Number(process.env.RUNS ?? 3);
 /** THREADS=1 also prints the busiest threads of each measurement (to find what keeps a state busy). */
 const THREADS = process.env.THREADS === "1";
+/** PROCESSES=1 also prints the PSS of each process of the tree after each measurement (where memory goes). */
+const PROCESSES = process.env.PROCESSES === "1";
+/** ONLY=a,b measures only the states whose name holds one of the texts; the others are passed through. */
+const ONLY = process.env.ONLY?.split(",");
 const SETTLE_MS = 3000;
 const MEASURE_MS = 10000;
 const POSTS = 20;
@@ -30,6 +34,7 @@ interface Row {
   focused: number[];
   unfocused: number[];
   pss: number[];
+  ownPss: number[];
 }
 
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
@@ -53,7 +58,7 @@ async function writePosts(count: number) {
 
 /** Measures the current state RUNS times with each focus. */
 async function measure(state: string, display: Display, host: Host, windows: { main: string; game: string }) {
-  const row: Row = { state, focused: [], unfocused: [], pss: [] };
+  const row: Row = { state, focused: [], unfocused: [], pss: [], ownPss: [] };
   for (let i = 0; i < RUNS; i++) {
     for (const focused of [true, false]) {
       await display.focus(focused ? windows.main : windows.game);
@@ -67,6 +72,13 @@ async function measure(state: string, display: Display, host: Host, windows: { m
         console.error(`  ${state}, ${focused ? "focused" : "not focused"}: ${busiest.join(", ")}`);
       }
       row.pss.push(pssKiB(host.child.pid) / 1024);
+      row.ownPss.push(ownPssKiB(host.child.pid) / 1024);
+      if (PROCESSES) {
+        const shares = pssByProcess(host.child.pid).map(
+          ({ pid, kind, kib, ownKib }) => `${kind}/${pid} ${(kib / 1024).toFixed(1)} (${(ownKib / 1024).toFixed(1)})`,
+        );
+        console.error(`  ${state}, PSS MiB by process: ${shares.join(", ")}`);
+      }
     }
   }
   console.error(`${state}: focused ${row.focused.map((v) => v.toFixed(1))}, not focused ${row.unfocused.map((v) => v.toFixed(2))}`);
@@ -77,12 +89,19 @@ const spread = (values: number[], digits: number) =>
   `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
 
 function printTable(rows: Row[]) {
-  const header = ["state", "CPU % focused", "CPU % not focused", "PSS MiB"];
-  const lines = rows.map((row) => [row.state, spread(row.focused, 1), spread(row.unfocused, 2), spread(row.pss, 0)]);
+  const header = ["state", "CPU % focused", "CPU % not focused", "PSS MiB", "of it anon+shm MiB"];
+  const lines = rows.map((row) => [
+    row.state,
+    spread(row.focused, 1),
+    spread(row.unfocused, 2),
+    spread(row.pss, 0),
+    spread(row.ownPss, 0),
+  ]);
   const widths = header.map((title, column) => Math.max(title.length, ...lines.map((line) => line[column].length)));
   const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
   console.log(`\nIdle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
-  console.log(`${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it.`);
+  console.log(`${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`);
+  console.log("and the part of it that is anonymous or shared memory (not mapped files).");
   console.log(format(header));
   console.log(format(widths.map((width) => "-".repeat(width))));
   for (const line of lines) console.log(format(line));
@@ -102,7 +121,9 @@ async function main() {
     const game = await display.openPlainWindow();
     host = await Host.launch(display, profile, { debugAddress: DEBUG });
     const windows = { main: await host.mainWindow(), game };
-    const state = async (name: string) => rows.push(await measure(name, display, host!, windows));
+    const state = async (name: string) => {
+      if (!ONLY || ONLY.some((text) => name.includes(text))) rows.push(await measure(name, display, host!, windows));
+    };
 
     await host.waitUntil(`document.querySelector("input[placeholder='Никнейм']") !== null`, SLOW);
     await state("login screen");

@@ -14,6 +14,14 @@ function statFields(pid, task = "") {
 /** utime + stime of a stat file's fields (fields 14 and 15 of stat, 12 and 13 after the name), in seconds. */
 const statSeconds = (fields) => (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
 
+const parentOf = (pid) => {
+  try {
+    return Number(statFields(pid)[1]);
+  } catch {
+    return 0;
+  }
+};
+
 /** `pid` and all its descendants. */
 export function descendants(pid) {
   const children = new Map();
@@ -32,18 +40,56 @@ export function descendants(pid) {
   return all;
 }
 
+/** A process's proportional set sizes in KiB: all of it, and the anonymous and shared memory part of it. */
+function processPss(pid) {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))?.[1] ?? 0);
+    return { all: field("Pss"), own: field("Pss_Anon") + field("Pss_Shmem") };
+  } catch {
+    return { all: 0, own: 0 }; // the process ended meanwhile
+  }
+}
+
 /** Proportional set size summed over the tree, in KiB. */
 export function pssKiB(pid) {
-  let total = 0;
-  for (const p of descendants(pid)) {
-    try {
-      const match = readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      total += match ? Number(match[1]) : 0;
-    } catch {
-      // the process ended meanwhile
-    }
+  return descendants(pid).reduce((total, p) => total + processPss(p).all, 0);
+}
+
+/**
+ * The anonymous and shared-memory part of the tree's PSS, in KiB: heaps, stacks and the buffers the
+ * processes share. Unlike the part of mapped files (libraries, fonts) it does not shrink when other programs
+ * on the machine map the same libraries, so it compares builds on a shared machine.
+ */
+export function ownPssKiB(pid) {
+  return descendants(pid).reduce((total, p) => total + processPss(p).own, 0);
+}
+
+/** What a process of the tree is: the web engine's process type (and utility kind) where it has one. */
+function processKind(pid) {
+  try {
+    const args = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
+    const flag = (name) => args.find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3);
+    const type = flag("type");
+    if (type) return [type, flag("utility-sub-type")].filter(Boolean).join(" ");
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "ended";
   }
-  return total;
+}
+
+/** PSS of each process of the tree: [{ pid, kind, kib, ownKib }], largest first (ownKib: as ownPssKiB). */
+export function pssByProcess(pid) {
+  const pids = descendants(pid);
+  const kinds = new Map(pids.map((p) => [p, processKind(p)]));
+  return pids
+    .map((p) => {
+      const { all, own } = processPss(p);
+      // The zygote's forks keep its command line: they are the renderers.
+      const forked = kinds.get(p) === "zygote" && kinds.get(parentOf(p)) === "zygote";
+      return { pid: p, kind: forked ? "renderer" : kinds.get(p), kib: all, ownKib: own };
+    })
+    .sort((a, b) => b.kib - a.kib);
 }
 
 /** CPU time (user + system) of the processes, in seconds, by pid. */
