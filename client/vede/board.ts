@@ -20,6 +20,7 @@ import {
 } from "./lfgPost";
 import type { RoomList } from "./roomList";
 import { MAX_ROOMS, joinedGameRoomRecord, ownGameRoomRecord } from "./roomRecord";
+import { carriedRefusal, enterRoom, errorNotice, type JoinDoor } from "./roomJoin";
 
 export const MENU_CLOSE_DELAY_MS = 200;
 
@@ -145,8 +146,12 @@ export class Board {
   /** Delayed closes of the scope menu and the game suggestions, by the state flag they clear. */
   private readonly closeTimers = new Map<Menu, unknown>();
 
+  /** Joins from the board sign in again, speak and log through the board's own collaborators. */
+  private readonly door: JoinDoor;
+
   constructor(private readonly deps: BoardDeps) {
     this.log = deps.log ?? console.error;
+    this.door = { token: deps.token, setView: deps.setView, showToast: deps.showToast, logError: this.log };
   }
 
   get state(): BoardState {
@@ -288,20 +293,19 @@ export class Board {
       this.deps.showToast("Пост создан! Выйди из одной комнаты чтобы подключиться.", "info");
       return;
     }
-    const result = await this.deps.gameRoomToken(roomName);
-    if (join.session.ended) return;
-    if (result.success) {
-      const entered = this.deps.roomList.settleJoin(
-        join,
-        ownGameRoomRecord(this.deps.roomList.newRoomId("gameroom-"), roomName, result.token, game, pathSafeId(gameRoom.id) ?? null),
-      );
-      this.deps.showToast(entered ? "Пост создан! Ты в игровой комнате — жди тиммейтов." : "Пост создан!", "success");
-    } else if (result.error === "network") {
-      this.log("Voice connection error:", new Error("No answer to the voice token request"));
-      this.deps.showToast("Пост создан! Нажми 'Подключиться' в комнате.", "success");
-    } else {
-      this.deps.showToast("Пост создан! Подключись к комнате вручную.", "success");
-    }
+    const gameRoomId = pathSafeId(gameRoom.id) ?? null;
+    const rooms = this.deps.roomList;
+    await enterRoom(rooms, this.door, join, roomName, {
+      request: (name) => this.deps.gameRoomToken(name),
+      failure: (result) => {
+        if (result.error !== "network") return { text: "Пост создан! Подключись к комнате вручную.", kind: "success" };
+        this.log("Voice connection error:", new Error("No answer to the voice token request"));
+        return { text: "Пост создан! Нажми 'Подключиться' в комнате.", kind: "success" };
+      },
+      landing: { record: (token, name) => ownGameRoomRecord(rooms.newRoomId("gameroom-"), name, token, game, gameRoomId) },
+      success: "Пост создан! Ты в игровой комнате — жди тиммейтов.",
+      elsewhere: "Пост создан!",
+    });
   }
 
   confirmCreateLFG(): Promise<void> {
@@ -328,7 +332,7 @@ export class Board {
     if (!isSuccess(reply) && !session.ended) void this.loadLFG();
   }
 
-  async joinLFG(
+  joinLFG(
     postId: Id,
     guestId: Id,
     nickname: string,
@@ -336,55 +340,35 @@ export class Board {
     roomName: string | undefined,
     password: string | null = null,
   ): Promise<void> {
-    if (!this.deps.token()) {
-      this.deps.setView("login");
-      return;
-    }
-    if (this.rooms.length >= MAX_ROOMS) {
-      this.deps.showToast(`Максимум ${MAX_ROOMS} комнат`, "error");
-      return;
-    }
+    let gameRoomId: string | number | null = null;
     const mark = postRoomName(roomName, guestId);
-    if (this.state.joiningLfgRooms.has(mark)) return;
-    this.setJoining(mark, true);
-    const join = this.deps.roomList.beginJoin();
-
-    const reply = await this.deps.joinPost(postId, password);
-    if (join.session.ended) return;
-    if (reply.kind !== "answer" || !reply.ok) {
-      this.setJoining(mark, false);
-      const refusal = reply.kind === "answer" ? errorText(reply) || "Ошибка" : "Ошибка соединения";
-      this.deps.showToast(refusal, "error");
-      return;
-    }
-    const name = pathSafeName(reply.data.roomName) ?? mark;
-    const listed = this.rooms.find((room) => room.roomName === name);
-    if (listed) {
-      this.setJoining(mark, false);
-      if (join.choice.ended) return;
-      this.deps.roomList.setActiveRoomId(listed.id);
-      this.deps.showToast("Вы уже в этой комнате", "info");
-      return;
-    }
-    const result = await this.deps.roomList.getVoiceToken(name);
-    if (join.session.ended) return;
-    this.setJoining(mark, false);
-    if (!result.success) {
-      // Only a ban or another refusal carries words worth showing; do-not-disturb gets the generic text.
-      const carried = result.error === "banned" || result.error === "forbidden" ? result.message : undefined;
-      const gone = result.error === "not_found";
-      this.deps.showToast(gone ? "Комната не найдена или закрыта" : carried || "Не удалось подключиться", "error");
-      return;
-    }
-    const record = joinedGameRoomRecord(
-      this.deps.roomList.newRoomId("vede-lfg-"),
-      name,
-      result.token,
-      { game, nickname },
-      pathSafeId(reply.data.gameRoomId) ?? null,
+    const rooms = this.deps.roomList;
+    return rooms.join(
+      {
+        roomName: mark,
+        listed: { text: "Вы уже в этой комнате" },
+        start: () => {
+          if (this.state.joiningLfgRooms.has(mark)) return false;
+          this.setJoining(mark, true);
+          return true;
+        },
+        resolve: async () => {
+          const reply = await this.deps.joinPost(postId, password);
+          if (reply.kind !== "answer") return { refusal: "Ошибка соединения" };
+          if (!reply.ok) return { refusal: errorText(reply) || "Ошибка" };
+          gameRoomId = pathSafeId(reply.data.gameRoomId) ?? null;
+          return { roomName: pathSafeName(reply.data.roomName) ?? mark };
+        },
+        done: () => this.setJoining(mark, false),
+        failure: (result) =>
+          errorNotice(result.error === "not_found" ? "Комната не найдена или закрыта" : carriedRefusal(result) || "Не удалось подключиться"),
+        landing: {
+          record: (token, name) => joinedGameRoomRecord(rooms.newRoomId("vede-lfg-"), name, token, { game, nickname }, gameRoomId),
+        },
+        success: `Подключился к ${game || nickname}`,
+      },
+      this.door,
     );
-    const entered = this.deps.roomList.settleJoin(join, record);
-    if (entered) this.deps.showToast(`Подключился к ${game || nickname}`, "success");
   }
 
   /** A card's join: a password post opens its prompt instead. */

@@ -2,7 +2,6 @@
 // switching, leaving, being dropped, and the occupancy reports.
 import type { ParticipantRecord } from "../voice/participants";
 import {
-  MAX_ROOMS,
   drawRoomCode,
   isClosableRoom,
   isValidRoomCode,
@@ -23,6 +22,7 @@ import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
 import type { ShowToast } from "../foundation/toast";
 import { activeRoom } from "../foundation/contracts";
+import { carriedRefusal, enterRoom, errorNotice, joinRoom, type Join, type JoinDoor, type JoinPlan } from "./roomJoin";
 
 export interface RoomListState {
   rooms: RoomRecord[];
@@ -63,15 +63,6 @@ export type NextActive = "first" | "none";
 
 export { activeRoom };
 
-/**
- * One join under way: it belongs to the session it began in, and it may make its room active only while it
- * is still the player's latest choice of a room.
- */
-export interface Join {
-  session: Lifetime;
-  choice: Lifetime;
-}
-
 export class RoomList {
   readonly store: Store<RoomListState> = createStore(EMPTY_ROOM_LIST);
   private readonly now: () => number;
@@ -81,11 +72,13 @@ export class RoomList {
   private readonly choices = new Succession();
   /** The room whose departure `leaveVoiceRoom` has just reported: its connection's tear-down does not again. */
   private reportedLeft: string | null = null;
+  private readonly door: JoinDoor;
 
   constructor(private readonly deps: RoomListDeps) {
     this.now = deps.now ?? Date.now;
     this.randomBytes = deps.randomBytes ?? ((count) => crypto.getRandomValues(new Uint8Array(count)));
     this.logError = deps.logError ?? console.error;
+    this.door = { token: deps.token, setView: deps.setView, showToast: deps.showToast, logError: this.logError };
   }
 
   get state(): RoomListState {
@@ -127,15 +120,18 @@ export class RoomList {
     return room;
   }
 
-  /** The player chose a room (a join, a click): an earlier join still waiting for its token may not take over. */
-  beginJoin(): Join {
+  /**
+   * The player chose a room (a join, a click): an earlier join still waiting for its token may not take over.
+   * `choose` false: a join that only lists its room, leaving the player's choice alone.
+   */
+  beginJoin(choose = true): Join {
     const session = this.deps.session();
-    return { session, choice: this.choices.next(session) };
+    return { session, choice: choose ? this.choices.next(session) : null };
   }
 
   /** A join's token came: its room is listed, and made active unless the player chose another room meanwhile. */
   settleJoin(join: Join, entry: RoomRecord): boolean {
-    const activate = !join.choice.ended;
+    const activate = join.choice !== null && !join.choice.ended;
     this.addRoom(entry, activate);
     return activate;
   }
@@ -177,118 +173,63 @@ export class RoomList {
     if (dropChat) this.deps.onRoomDropped?.(id);
   }
 
-  private atLimit(rooms: RoomRecord[]): boolean {
-    if (rooms.length < MAX_ROOMS) return false;
-    this.deps.showToast(`Максимум ${MAX_ROOMS} комнат`, "error");
-    return true;
+  joinMyRoom(): Promise<void> {
+    const roomName = this.deps.guest() ? this.ownRoomName() : null;
+    return this.join(
+      roomName === null
+        ? null
+        : {
+            roomName,
+            listed: { text: "Вы уже в своей комнате", replaceIdle: true },
+            connecting: "Подключение...",
+            failure: () => errorNotice("Ошибка соединения"),
+            landing: { record: (token) => ownRoomRecord(this.newRoomId("room-"), roomName, token) },
+            success: "Подключился к своей комнате",
+          },
+    );
   }
 
-  async joinMyRoom(): Promise<void> {
-    const guest = this.deps.guest();
-    if (!this.deps.token() || !guest) {
-      this.deps.setView("login");
-      return;
-    }
-    const roomName = personalRoomName(guest.id);
-    const existing = this.state.rooms.find((room) => room.roomName === roomName);
-    if (existing?.token) {
-      this.chooseRoom(existing.id);
-      this.deps.showToast("Вы уже в своей комнате", "info");
-      return;
-    }
-    if (existing) this.removeRoom(existing.id, "none", false);
-    // Counted after the stale entry went: it is being replaced, so it must not hold a place.
-    if (this.atLimit(this.state.rooms)) return;
-    const join = this.beginJoin();
-    this.deps.showToast("Подключение...", "info");
-    const result = await this.getVoiceToken(roomName);
-    if (join.session.ended) return;
-    if (!result.success) {
-      this.deps.showToast("Ошибка соединения", "error");
-      return;
-    }
-    const entry = ownRoomRecord(this.newRoomId("room-"), roomName, result.token);
-    if (this.settleJoin(join, entry)) this.deps.showToast("Подключился к своей комнате", "success");
-  }
-
-  async createCustomRoom(): Promise<void> {
-    if (!this.deps.token()) {
-      this.deps.setView("login");
-      return;
-    }
-    if (this.atLimit(this.state.rooms)) return;
+  createCustomRoom(): Promise<void> {
     const code = drawRoomCode(this.randomBytes);
-    const upper = code.toUpperCase();
-    const roomName = privateRoomName(code);
-    const session = this.deps.session();
-    this.deps.showToast("Создание комнаты...", "info");
-    const result = await this.getVoiceToken(roomName);
-    if (session.ended) return;
-    if (!result.success) {
-      this.deps.showToast("Ошибка создания комнаты", "error");
-      return;
-    }
-    this.addRoom(privateRoomRecord(this.newRoomId("room-"), code, result.token, true), false);
-    this.deps.showToast(`Комната создана! Код: ${upper}`, "success");
+    return this.join({
+      roomName: privateRoomName(code),
+      choose: false,
+      connecting: "Создание комнаты...",
+      failure: () => errorNotice("Ошибка создания комнаты"),
+      landing: { record: (token) => privateRoomRecord(this.newRoomId("room-"), code, token, true) },
+      success: `Комната создана! Код: ${code.toUpperCase()}`,
+    });
   }
 
-  async joinByCode(typed: string): Promise<void> {
-    if (!this.deps.token()) {
-      this.deps.setView("login");
-      return;
-    }
+  joinByCode(typed: string): Promise<void> {
     const code = typed.toLowerCase().trim();
-    // Codes are drawn from a–z and 0–9 only; any other character cannot name a private room.
-    if (!isValidRoomCode(code)) {
-      this.deps.showToast("Код должен быть 6 символов", "error");
-      return;
-    }
-    const upper = code.toUpperCase();
-    const roomName = privateRoomName(code);
-    const existing = this.state.rooms.find((room) => room.roomName === roomName);
-    if (existing) {
-      this.chooseRoom(existing.id);
-      this.deps.showToast("Вы уже в этой комнате", "info");
-      return;
-    }
-    if (this.atLimit(this.state.rooms)) return;
-    const join = this.beginJoin();
-    this.deps.showToast("Подключение...", "info");
-    const result = await this.getVoiceToken(roomName);
-    if (join.session.ended) return;
-    if (!result.success) {
-      this.deps.showToast("Не удалось подключиться", "error");
-      return;
-    }
-    const entry = privateRoomRecord(this.newRoomId("room-"), code, result.token, false);
-    if (this.settleJoin(join, entry)) this.deps.showToast(`Подключился к комнате ${upper}`, "success");
+    return this.join({
+      roomName: privateRoomName(code),
+      // Codes are drawn from a–z and 0–9 only; any other character cannot name a private room.
+      refusal: isValidRoomCode(code) ? undefined : "Код должен быть 6 символов",
+      listed: { text: "Вы уже в этой комнате" },
+      connecting: "Подключение...",
+      failure: () => errorNotice("Не удалось подключиться"),
+      landing: { record: (token) => privateRoomRecord(this.newRoomId("room-"), code, token, false) },
+      success: `Подключился к комнате ${code.toUpperCase()}`,
+    });
   }
 
-  async joinVedeMemberRoom(memberId: string | number, memberName: string): Promise<void> {
-    if (!this.deps.token()) {
-      this.deps.setView("login");
-      return;
-    }
+  joinVedeMemberRoom(memberId: string | number, memberName: string): Promise<void> {
     const roomName = personalRoomName(memberId);
-    const existing = this.state.rooms.find((room) => room.roomName === roomName);
-    if (existing) {
-      this.chooseRoom(existing.id);
-      this.deps.showToast(`Вы уже в комнате ${memberName}`, "info");
-      return;
-    }
-    if (this.atLimit(this.state.rooms)) return;
-    const join = this.beginJoin();
-    this.deps.showToast(`Подключение к ${memberName}...`, "info");
-    const result = await this.getVoiceToken(roomName);
-    if (join.session.ended) return;
-    if (!result.success) {
-      // Only a ban or another refusal carries words worth showing; do-not-disturb gets the generic text.
-      const carried = result.error === "banned" || result.error === "forbidden" ? result.message : undefined;
-      this.deps.showToast(carried || "Не удалось подключиться", "error");
-      return;
-    }
-    const entry = memberRoomRecord(this.newRoomId("vede-room-"), roomName, result.token, memberName);
-    if (this.settleJoin(join, entry)) this.deps.showToast(`Подключился к комнате ${memberName}`, "success");
+    return this.join({
+      roomName,
+      listed: { text: `Вы уже в комнате ${memberName}` },
+      connecting: `Подключение к ${memberName}...`,
+      failure: (result) => errorNotice(carriedRefusal(result) || "Не удалось подключиться"),
+      landing: { record: (token) => memberRoomRecord(this.newRoomId("vede-room-"), roomName, token, memberName) },
+      success: `Подключился к комнате ${memberName}`,
+    });
+  }
+
+  /** Walks a join plan with this list's door: its sign-in, toasts and log. */
+  join(plan: JoinPlan | null, door: JoinDoor = this.door): Promise<void> {
+    return joinRoom(this, door, plan);
   }
 
   /**
@@ -299,25 +240,16 @@ export class RoomList {
     const room = this.state.rooms.find((candidate) => candidate.id === id);
     if (!room) return;
     const join = this.beginJoin();
-    if (!room.token) {
-      const quiet = this.isOwnRoom(room);
-      try {
-        const result = await this.getVoiceToken(room.roomName);
-        if (join.session.ended) return;
-        if (!result.success) {
-          if (!quiet) this.deps.showToast("Не удалось подключиться к комнате", "error");
-          return;
-        }
-        this.setRoomToken(id, result.token);
-      } catch (error) {
-        if (join.session.ended) return;
-        this.logError("Error", error);
-        if (!quiet) this.deps.showToast("Ошибка подключения", "error");
-        return;
-      }
-      if (!this.state.rooms.some((candidate) => candidate.id === id) || join.choice.ended) return;
+    if (room.token) {
+      this.setActiveRoomId(id);
+      return;
     }
-    this.setActiveRoomId(id);
+    const quiet = this.isOwnRoom(room);
+    await enterRoom(this, this.door, join, room.roomName, {
+      failure: () => (quiet ? null : errorNotice("Не удалось подключиться к комнате")),
+      broken: { text: quiet ? null : "Ошибка подключения" },
+      landing: { listed: id },
+    });
   }
 
   leaveVoiceRoom(id: RoomId | null = this.state.activeRoomId): void {
