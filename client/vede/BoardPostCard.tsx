@@ -2,20 +2,21 @@
 // the one action on the right.
 import { useEffect, useRef } from "preact/hooks";
 import type { Id, LfgPost } from "../foundation/api/wire";
-import { cardAction, type Board, type BoardState } from "./board";
+import { cardAction, type BoardState } from "./board";
+import type { PostActions } from "./boardActions";
 import { playersShown, visibilityBadge } from "./lfgPost";
 import { TEXTS } from "./texts";
 import { Check, Cross, Lock } from "../shell/ui/icons";
 
 export interface BoardPostCardProps {
   post: LfgPost;
-  board: Board;
+  actions: PostActions;
   state: BoardState;
   ownGuestId: Id | null;
   listedRoomNames: ReadonlySet<string>;
 }
 
-function PasswordPrompt({ post, board, password }: { post: LfgPost; board: Board; password: string }) {
+function PasswordPrompt({ post, actions, password }: { post: LfgPost; actions: PostActions; password: string }) {
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
   return (
@@ -27,16 +28,16 @@ function PasswordPrompt({ post, board, password }: { post: LfgPost; board: Board
         maxLength={20}
         ref={field}
         value={password}
-        onInput={(event) => board.typePassword((event.target as HTMLInputElement).value)}
+        onInput={(event) => actions.typePassword((event.target as HTMLInputElement).value)}
         onKeyDown={(event) => {
-          if (event.key === "Enter") void board.submitPassword(post);
-          else if (event.key === "Escape") board.closePasswordPrompt();
+          if (event.key === "Enter") actions.submitPassword(post);
+          else if (event.key === "Escape") actions.closePasswordPrompt();
         }}
       />
-      <button class="lfg-password-submit" onClick={() => void board.submitPassword(post)}>
+      <button class="lfg-password-submit" onClick={() => actions.submitPassword(post)}>
         Войти
       </button>
-      <button class="lfg-password-close" aria-label={TEXTS.closePasswordPrompt} onClick={() => board.closePasswordPrompt()}>
+      <button class="lfg-password-close" aria-label={TEXTS.closePasswordPrompt} onClick={() => actions.closePasswordPrompt()}>
         <Cross size={12} />
       </button>
     </div>
@@ -44,11 +45,11 @@ function PasswordPrompt({ post, board, password }: { post: LfgPost; board: Board
 }
 
 function CardAction(props: BoardPostCardProps) {
-  const { post, board, state } = props;
+  const { post, actions, state } = props;
   switch (cardAction(post, props.ownGuestId, props.listedRoomNames, state)) {
     case "close":
       return (
-        <button class="lfg-close-btn" onClick={() => void board.cancelLFG(post.id)}>
+        <button class="lfg-close-btn" onClick={() => actions.cancelPost(post.id)}>
           Закрыть поиск
         </button>
       );
@@ -65,10 +66,10 @@ function CardAction(props: BoardPostCardProps) {
         </button>
       );
     case "password":
-      return <PasswordPrompt post={post} board={board} password={state.passwordPrompt?.password ?? ""} />;
+      return <PasswordPrompt post={post} actions={actions} password={state.passwordPrompt?.password ?? ""} />;
     case "join":
       return (
-        <button class="lfg-join-btn" onClick={() => void board.joinPost(post)}>
+        <button class="lfg-join-btn" onClick={() => actions.joinPost(post)}>
           {post.has_password && <Lock size={12} />}
           Присоединиться
         </button>
@@ -77,13 +78,13 @@ function CardAction(props: BoardPostCardProps) {
 }
 
 export function BoardPostCard(props: BoardPostCardProps) {
-  const { post, board, state } = props;
+  const { post, actions, state } = props;
   const badge = post.visibility ? visibilityBadge(post.visibility) : null;
   return (
     <div class="lfg-card">
       <div class="lfg-card-left">
         {/* The hint on the game names the filter; the whole title is in the field's text once chosen. */}
-        <button class="lfg-card-game" data-tooltip="Фильтр по игре" onClick={() => board.filterByGame(post.game)}>
+        <button class="lfg-card-game" data-tooltip="Фильтр по игре" onClick={() => actions.filterByGame(post.game)}>
           <span class="lfg-card-game-text" title={post.game}>
             {post.game}
           </span>

@@ -7,7 +7,8 @@ import { BoardPostCard } from "./BoardPostCard";
 import { filterPosts, gameSuggestions } from "./boardFilter";
 import type { SessionState } from "../foundation/session";
 import type { Store } from "../foundation/store";
-import type { Board } from "./board";
+import type { BoardState } from "./board";
+import type { BoardActions, FilterActions, ScopeActions } from "./boardActions";
 import type { RoomListState } from "./roomList";
 import { SCOPES, scopeLabel } from "./lfgPost";
 import "./board.css";
@@ -17,27 +18,32 @@ import { Chevron, Cross, Plus, Search, Users } from "../shell/ui/icons";
 const leavesWidget = (event: FocusEvent) =>
   !(event.currentTarget as Element).contains(event.relatedTarget as Node | null);
 
-function ScopeMenu({ board }: { board: Board }) {
-  const state = useStore(board.store);
+interface ScopeProps {
+  board: Store<BoardState>;
+  actions: ScopeActions;
+}
+
+function ScopeMenu({ board, actions }: ScopeProps) {
+  const state = useStore(board);
   return (
-    <div class="lfg-scope" onFocusOut={(event) => leavesWidget(event) && board.leaveScopeButton()}>
+    <div class="lfg-scope" onFocusOut={(event) => leavesWidget(event) && actions.leaveScopeButton()}>
       <button
         class="lfg-scope-btn"
         aria-haspopup="menu"
         aria-expanded={state.scopeMenuOpen}
-        onClick={() => board.toggleScopeMenu()}
+        onClick={() => actions.toggleScopeMenu()}
       >
         <span>{scopeLabel(state.lfgScope)}</span>
         <Chevron size={12} open={true} />
       </button>
-      {state.scopeMenuOpen && <ScopeList board={board} />}
+      {state.scopeMenuOpen && <ScopeList board={board} actions={actions} />}
     </div>
   );
 }
 
-function ScopeList({ board }: { board: Board }) {
-  const { lfgScope } = useStore(board.store);
-  const menu = useMenuKeys(() => board.closeScopeMenu());
+function ScopeList({ board, actions }: ScopeProps) {
+  const { lfgScope } = useStore(board);
+  const menu = useMenuKeys(() => actions.closeScopeMenu());
   return (
     <div class="lfg-scope-menu" role="menu" ref={menu.ref} onKeyDown={menu.onKeyDown}>
       {SCOPES.map((scope) => (
@@ -47,7 +53,7 @@ function ScopeList({ board }: { board: Board }) {
           aria-checked={scope.value === lfgScope}
           class={scope.value === lfgScope ? "lfg-scope-item active" : "lfg-scope-item"}
           onMouseDown={(event) => event.preventDefault()}
-          onClick={menu.choose(() => board.setScope(scope.value))}
+          onClick={menu.choose(() => actions.setScope(scope.value))}
         >
           {scope.label}
         </button>
@@ -56,8 +62,8 @@ function ScopeList({ board }: { board: Board }) {
   );
 }
 
-function GameFilter({ board }: { board: Board }) {
-  const state = useStore(board.store);
+function GameFilter({ board, actions }: { board: Store<BoardState>; actions: FilterActions }) {
+  const state = useStore(board);
   const field = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const suggestions = state.suggestionsOpen ? gameSuggestions(state.filterText, state.lfgPosts) : [];
@@ -65,12 +71,12 @@ function GameFilter({ board }: { board: Board }) {
   return (
     <div
       class="lfg-filter"
-      onFocusOut={(event) => leavesWidget(event) && board.leaveFilterField()}
+      onFocusOut={(event) => leavesWidget(event) && actions.leaveFilterField()}
       onKeyDown={(event) => {
         if (event.key !== "Escape" || !state.suggestionsOpen) return;
         event.preventDefault();
         field.current?.focus();
-        board.closeSuggestions();
+        actions.closeSuggestions();
       }}
     >
       <Search size={14} />
@@ -80,8 +86,8 @@ function GameFilter({ board }: { board: Board }) {
         type="text"
         placeholder="Поиск игры..."
         value={state.filterText}
-        onInput={(event) => board.typeFilter((event.target as HTMLInputElement).value)}
-        onFocus={() => board.focusFilter()}
+        onInput={(event) => actions.typeFilter((event.target as HTMLInputElement).value)}
+        onFocus={() => actions.focusFilter()}
       />
       {suggestions.length > 0 && (
         <div class="lfg-suggestions" ref={list}>
@@ -92,7 +98,7 @@ function GameFilter({ board }: { board: Board }) {
               onMouseDown={(event) => event.preventDefault()}
               onClick={() => {
                 field.current?.focus();
-                board.chooseSuggestion(suggestion);
+                actions.chooseSuggestion(suggestion);
               }}
             >
               {suggestion.label}
@@ -105,16 +111,17 @@ function GameFilter({ board }: { board: Board }) {
 }
 
 export interface BoardViewProps {
-  board: Board;
+  board: Store<BoardState>;
+  actions: BoardActions;
   /** The room list: a post whose room is listed shows so. */
   rooms: Store<RoomListState>;
   session: Store<SessionState>;
 }
 
 export function BoardView(props: BoardViewProps) {
-  const { board } = props;
-  const state = useStore(board.store);
-  useEffect(() => () => board.cancelMenuCloses(), [board]);
+  const { board, actions } = props;
+  const state = useStore(board);
+  useEffect(() => () => actions.cancelMenuCloses(), [actions]);
   const rooms = useStore(props.rooms);
   const session = useStore(props.session);
   const listedRoomNames = new Set(rooms.rooms.map((room) => room.roomName));
@@ -128,19 +135,19 @@ export function BoardView(props: BoardViewProps) {
           <span>Ищут команду</span>
         </div>
         <div class="lfg-controls">
-          <ScopeMenu board={board} />
-          <GameFilter board={board} />
+          <ScopeMenu board={board} actions={actions} />
+          <GameFilter board={board} actions={actions} />
           {state.gameFilter && (
             <button
               class="lfg-filter-reset"
               data-tooltip="Сбросить фильтр"
               aria-label="Сбросить фильтр"
-              onClick={() => board.resetFilter()}
+              onClick={() => actions.resetFilter()}
             >
               <Cross size={14} />
             </button>
           )}
-          <button class="lfg-create-btn" onClick={() => board.openCreateDialog()}>
+          <button class="lfg-create-btn" onClick={() => actions.openCreateDialog()}>
             <Plus size={14} />
             Создать пост
           </button>
@@ -158,7 +165,7 @@ export function BoardView(props: BoardViewProps) {
             <BoardPostCard
               key={post.id}
               post={post}
-              board={board}
+              actions={actions}
               state={state}
               ownGuestId={session.guest?.id ?? null}
               listedRoomNames={listedRoomNames}

@@ -1,25 +1,27 @@
 // The create-post dialog; its fields live in the board's draft and stay while it is closed.
 import { Modal } from "../shell/ui/Modal";
 import { useStore } from "../shell/ui/useStore";
-import type { Board } from "./board";
+import type { BoardState } from "./board";
+import type { DraftActions } from "./boardActions";
+import type { Store } from "../foundation/store";
 import { GAMES, OTHER_GAME, TEAM_SIZES, VISIBILITIES, type LfgVisibility } from "./lfgPost";
 import "./board.css";
 
 const valueOf = (event: Event) => (event.target as HTMLInputElement | HTMLSelectElement).value;
 
-export function LfgCreateDialog({ board }: { board: Board }) {
-  const { draft, dialogOpen } = useStore(board.store);
+export function LfgCreateDialog({ board, actions }: { board: Store<BoardState>; actions: DraftActions }) {
+  const { draft, dialogOpen } = useStore(board);
   if (!dialogOpen) return null;
 
   const submit = (event: Event) => {
     event.preventDefault();
-    void board.createLFG();
+    actions.createPost();
   };
   return (
-    <Modal title="Создать пост" class="lfg-create-modal" onClose={() => board.closeCreateDialog()} onSubmit={submit}>
+    <Modal title="Создать пост" class="lfg-create-modal" onClose={() => actions.closeCreateDialog()} onSubmit={submit}>
       <div class="form-group">
         <label for="lfg-game">Игра</label>
-        <select id="lfg-game" value={draft.game} onChange={(event) => board.updateDraft({ game: valueOf(event) })}>
+        <select id="lfg-game" value={draft.game} onChange={(event) => actions.updateDraft({ game: valueOf(event) })}>
           {GAMES.map((game) => (
             <option key={game.value} value={game.value}>
               {game.label}
@@ -36,7 +38,7 @@ export function LfgCreateDialog({ board }: { board: Board }) {
             placeholder="Введите название игры"
             maxLength={50}
             value={draft.customGame}
-            onInput={(event) => board.updateDraft({ customGame: valueOf(event) })}
+            onInput={(event) => actions.updateDraft({ customGame: valueOf(event) })}
           />
         </div>
       )}
@@ -47,7 +49,7 @@ export function LfgCreateDialog({ board }: { board: Board }) {
           type="text"
           placeholder="Любая карта"
           value={draft.map}
-          onInput={(event) => board.updateDraft({ map: valueOf(event) })}
+          onInput={(event) => actions.updateDraft({ map: valueOf(event) })}
         />
       </div>
       <div class="form-group">
@@ -55,7 +57,7 @@ export function LfgCreateDialog({ board }: { board: Board }) {
         <select
           id="lfg-team-size"
           value={String(draft.teamSize)}
-          onChange={(event) => board.updateDraft({ teamSize: Number(valueOf(event)) })}
+          onChange={(event) => actions.updateDraft({ teamSize: Number(valueOf(event)) })}
         >
           {TEAM_SIZES.map((size) => (
             <option key={size.value} value={String(size.value)}>
@@ -69,7 +71,7 @@ export function LfgCreateDialog({ board }: { board: Board }) {
           <input
             type="checkbox"
             checked={draft.manualClose}
-            onChange={(event) => board.updateDraft({ manualClose: (event.target as HTMLInputElement).checked })}
+            onChange={(event) => actions.updateDraft({ manualClose: (event.target as HTMLInputElement).checked })}
           />
           Не снимать пост при заполнении
         </label>
@@ -80,7 +82,7 @@ export function LfgCreateDialog({ board }: { board: Board }) {
         <select
           id="lfg-visibility"
           value={draft.visibility}
-          onChange={(event) => board.updateDraft({ visibility: valueOf(event) as LfgVisibility })}
+          onChange={(event) => actions.updateDraft({ visibility: valueOf(event) as LfgVisibility })}
         >
           {VISIBILITIES.map((visibility) => (
             <option key={visibility.value} value={visibility.value}>
@@ -98,11 +100,11 @@ export function LfgCreateDialog({ board }: { board: Board }) {
           maxLength={20}
           autoComplete="new-password"
           value={draft.password}
-          onInput={(event) => board.updateDraft({ password: valueOf(event) })}
+          onInput={(event) => actions.updateDraft({ password: valueOf(event) })}
         />
       </div>
       <div class="modal-actions">
-        <button type="button" class="btn-cancel" onClick={() => board.closeCreateDialog()}>
+        <button type="button" class="btn-cancel" onClick={() => actions.closeCreateDialog()}>
           Отмена
         </button>
         <button type="submit" class="btn-confirm">

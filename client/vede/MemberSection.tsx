@@ -5,7 +5,7 @@ import { statusLabel } from "../shell/ui/statuses";
 import { FloatingTooltip } from "../shell/ui/Tooltip";
 import { isContextMenuKey, menuPointUnder } from "../shell/ui/menu";
 import type { Store } from "../foundation/store";
-import type { MemberList, MemberStatus } from "./memberList";
+import type { MemberListState, MemberStatus } from "./memberList";
 import { TEXTS } from "./texts";
 import "./members.css";
 import { Chevron, Join } from "../shell/ui/icons";
@@ -26,14 +26,15 @@ export const memberDotColor = (status: string) => DOT_COLORS.get(status) ?? "var
 const memberStatusLabel = (status: MemberStatus) => (status === "offline" ? TEXTS.offline : statusLabel(status));
 
 interface MemberSectionProps {
-  memberList: MemberList;
+  members: Store<MemberListState>;
   ui: Store<{ sectionExpanded: boolean }>;
   onJoin(memberId: string | number, memberName: string): void;
   onContextMenu(x: number, y: number, memberId: string | number, memberName: string): void;
 }
 
-export function MemberSection({ memberList, ui, onJoin, onContextMenu }: MemberSectionProps) {
-  const { members } = useStore(memberList.store);
+export function MemberSection(props: MemberSectionProps) {
+  const { ui, onJoin, onContextMenu } = props;
+  const { members } = useStore(props.members);
   const { sectionExpanded } = useStore(ui);
   return (
     <div class="sidebar-section members-section">

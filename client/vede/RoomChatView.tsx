@@ -1,15 +1,26 @@
 // Room chat under the voice room view.
 import { useStore } from "../shell/ui/useStore";
-import { CHAT_INPUT_LIMIT, type RoomChat } from "./roomChat";
+import type { Store } from "../foundation/store";
+import { CHAT_INPUT_LIMIT, type RoomChatState } from "./roomChat";
 import { TEXTS } from "./texts";
 import { Chat, Send, Speaker, SpeakerOff } from "../shell/ui/icons";
 
-export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string }) {
+/** The chat as its view draws it: the histories and the input line, and what the view may do with them. */
+export interface RoomChatParts {
+  store: Store<RoomChatState>;
+  send(): void;
+  toggleSound(): void;
+  type(text: string): void;
+  /** The message list's element, kept scrolled to the newest message. */
+  scrollArea(element: HTMLElement | null): void;
+}
+
+export function RoomChatView({ chat, roomId }: { chat: RoomChatParts; roomId: string }) {
   const state = useStore(chat.store);
   const messages = state.roomChats[roomId] ?? [];
   const send = (event: Event) => {
     event.preventDefault();
-    void chat.sendChatMessage();
+    chat.send();
   };
   return (
     <div class="room-chat">
@@ -19,7 +30,7 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string 
         <button
           class="room-chat-sound"
           title={state.chatSoundMuted ? "Включить звук чата" : "Выключить звук чата"}
-          onClick={() => chat.toggleChatSoundMuted()}
+          onClick={() => chat.toggleSound()}
         >
           {state.chatSoundMuted ? <SpeakerOff size={14} /> : <Speaker size={14} />}
         </button>
@@ -27,7 +38,7 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string 
       {/* A log: new messages are read out; focusable, so that the keyboard can scroll it. */}
       <div
         class="room-chat-messages"
-        ref={(element) => chat.setScrollArea(element)}
+        ref={(element) => chat.scrollArea(element)}
         role="log"
         aria-label={TEXTS.chatMessages}
         tabIndex={0}
@@ -57,7 +68,7 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChat; roomId: string 
           placeholder="Написать сообщение..."
           maxLength={CHAT_INPUT_LIMIT}
           value={state.input}
-          onInput={(event) => chat.setInput((event.target as HTMLInputElement).value)}
+          onInput={(event) => chat.type((event.target as HTMLInputElement).value)}
         />
         <button type="submit" aria-label={TEXTS.sendMessage} disabled={!state.input.trim()}>
           <Send size={14} />

@@ -3,14 +3,13 @@
 import { useStore } from "../shell/ui/useStore";
 import { VoiceRoomView } from "../voice/VoiceRoomView";
 import { activeRoom } from "./roomList";
-import { RoomChatView } from "./RoomChatView";
+import { RoomChatView, type RoomChatParts } from "./RoomChatView";
 import { countdownView, panelTitle } from "./panelText";
 import type { AudioSettingsSource, ScreenSharePanelParts } from "../foundation/contracts";
 import type { SharedState } from "../foundation/features";
 import type { SessionState } from "../foundation/session";
 import { createStore, type Store } from "../foundation/store";
 import type { VoiceSessionState } from "../voice/voiceSession";
-import type { RoomChat } from "./roomChat";
 import type { RoomListState } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
 import { Clock, Mic, MicOff } from "../shell/ui/icons";
@@ -22,7 +21,7 @@ export interface RoomPanelProps {
   shared: Store<SharedState>;
   session: Store<SessionState>;
   voice: Store<VoiceSessionState>;
-  chat: RoomChat;
+  chat: RoomChatParts;
   playerVolumes: AudioSettingsSource["playerVolumes"];
   /** Screen sharing, when it is plugged in: the viewer above the voice room, the bar's share button. */
   screenShare: ScreenSharePanelParts["panelViews"] | undefined;

@@ -4,6 +4,7 @@ import type { Region } from "../foundation/features";
 import type { SessionState } from "../foundation/session";
 import type { Store } from "../foundation/store";
 import type { Board } from "./board";
+import { boardActions } from "./boardActions";
 import { BoardView } from "./BoardView";
 import { LfgCreateDialog } from "./LfgCreateDialog";
 import type { RoomListState } from "./roomList";
@@ -13,8 +14,9 @@ export function boardViews(
   rooms: Store<RoomListState>,
   session: Store<SessionState>,
 ): Partial<Record<Region, ComponentType>> {
+  const actions = boardActions(board);
   return {
-    board: () => <BoardView board={board} rooms={rooms} session={session} />,
-    overlay: () => <LfgCreateDialog board={board} />,
+    board: () => <BoardView board={board.store} actions={actions} rooms={rooms} session={session} />,
+    overlay: () => <LfgCreateDialog board={board.store} actions={actions} />,
   };
 }

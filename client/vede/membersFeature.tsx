@@ -42,7 +42,7 @@ export const createMembersFeature =
         onVedeMemberStatus: (data) => memberList.handleMemberStatus(data),
       },
       views: {
-        sidebar: () => <MemberSection memberList={memberList} ui={ui} onJoin={joinMember} onContextMenu={openMenu} />,
+        sidebar: () => <MemberSection members={memberList.store} ui={ui} onJoin={joinMember} onContextMenu={openMenu} />,
       },
       dispose: () => {
         unsubscribe();

@@ -6,6 +6,7 @@ import type { VoiceSession } from "../voice/voiceSession";
 import { JoinByCodeDialog } from "./JoinByCodeDialog";
 import type { Moderation } from "./moderation";
 import type { RoomChat } from "./roomChat";
+import type { RoomChatParts } from "./RoomChatView";
 import { RoomContextMenu } from "./RoomContextMenu";
 import type { RoomList } from "./roomList";
 import { RoomPanel } from "./RoomPanel";
@@ -31,6 +32,13 @@ export function roomsViews({ roomList, chat, moderation, voice, ui, ctx }: Rooms
       (error) => console.error("Error", error),
     );
   };
+  const chatParts: RoomChatParts = {
+    store: chat.store,
+    send: () => void chat.sendChatMessage(),
+    toggleSound: () => chat.toggleChatSoundMuted(),
+    type: (text) => chat.setInput(text),
+    scrollArea: (element) => chat.setScrollArea(element),
+  };
   return {
     sidebar: () => (
       <RoomSection
@@ -55,7 +63,7 @@ export function roomsViews({ roomList, chat, moderation, voice, ui, ctx }: Rooms
         shared={ctx.shared}
         session={ctx.session.state}
         voice={voice.store}
-        chat={chat}
+        chat={chatParts}
         playerVolumes={ctx.feature("settings")?.playerVolumes}
         screenShare={ctx.feature("screenshare")?.panelViews}
         onConnect={openRoom}
