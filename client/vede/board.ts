@@ -302,7 +302,9 @@ export class Board {
         this.log("Voice connection error:", new Error("No answer to the voice token request"));
         return { text: "Пост создан! Нажми 'Подключиться' в комнате.", kind: "success" };
       },
-      landing: { record: (token, name) => ownGameRoomRecord(rooms.newRoomId("gameroom-"), name, token, game, gameRoomId) },
+      landing: {
+        record: (token, name) => ownGameRoomRecord(rooms.newRoomId("gameroom-"), name, token, game, gameRoomId),
+      },
       success: "Пост создан! Ты в игровой комнате — жди тиммейтов.",
       elsewhere: "Пост создан!",
     });
@@ -361,9 +363,14 @@ export class Board {
         },
         done: () => this.setJoining(mark, false),
         failure: (result) =>
-          errorNotice(result.error === "not_found" ? "Комната не найдена или закрыта" : carriedRefusal(result) || "Не удалось подключиться"),
+          errorNotice(
+            result.error === "not_found"
+              ? "Комната не найдена или закрыта"
+              : carriedRefusal(result) || "Не удалось подключиться",
+          ),
         landing: {
-          record: (token, name) => joinedGameRoomRecord(rooms.newRoomId("vede-lfg-"), name, token, { game, nickname }, gameRoomId),
+          record: (token, name) =>
+            joinedGameRoomRecord(rooms.newRoomId("vede-lfg-"), name, token, { game, nickname }, gameRoomId),
         },
         success: `Подключился к ${game || nickname}`,
       },
