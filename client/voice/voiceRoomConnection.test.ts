@@ -154,6 +154,24 @@ describe("connecting", () => {
     connection.destroy();
   });
 
+  test.each([
+    ["a push-to-talk press and release", true, (c: VoiceRoomConnection) => c.pushToTalkPress(), (c: VoiceRoomConnection) => c.pushToTalkRelease()],
+    ["a mute toggle", false, (c: VoiceRoomConnection) => c.toggleMute(), (c: VoiceRoomConnection) => c.toggleMute()],
+  ])("%s: the published track follows within the call, before the LiveKit client's mute settles", async (_title, pttMode, open, close) => {
+    const { connection, room } = setup({ settings: { pttMode } });
+    connection.start();
+    await vi.runAllTimersAsync();
+    const [{ track }] = room.localParticipant.published;
+    // Opened first in push-to-talk; muted first with an open microphone.
+    const first = pttMode ? open : close;
+    const second = pttMode ? close : open;
+    first(connection);
+    expect(track.enabled).toBe(pttMode);
+    second(connection);
+    expect(track.enabled).toBe(!pttMode);
+    connection.destroy();
+  });
+
   it("noise suppression off: neither RNNoise nor the engine's suppression", async () => {
     const { connection, media, loadSuppressor } = setup({ settings: { noiseSuppression: false } });
     connection.start();

@@ -154,6 +154,8 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private hasConnected = false;
   private inputChain: InputChain | null = null;
   private localMicTrack: LocalMicrophoneTrack | null = null;
+  /** The input chain's track as published; null when the LiveKit client captures on its own. */
+  private publishedTrack: MediaStreamTrack | null = null;
   private outputContext: AudioContext | null = null;
   /** Connected with the microphone published: the mode applies and push-to-talk may listen. */
   private ready = false;
@@ -345,6 +347,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       this.inputChain = chain;
       this.roomMicrophone.set({ current: { chain, capture: { micDeviceId, noiseSuppression } } });
       const track = publishableTrack(chain);
+      this.publishedTrack = track;
       // Published already silent: the first instants of a push-to-talk join must not reach the room.
       const silent = this.startsSilent();
       track.enabled = !silent;
@@ -382,6 +385,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     if (this.inputChain) closeInputChain(this.inputChain);
     this.inputChain = null;
     this.localMicTrack = null;
+    this.publishedTrack = null;
   }
 
   private subscribeRoomEvents(): void {
@@ -523,6 +527,9 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   /** Opens or closes the published microphone without a tone (push-to-talk, mode switches). */
   setMicrophoneMuted(muted: boolean): void {
     if (this.tornDown) return;
+    // The sound goes out as soon as the track is enabled: at once, not after the LiveKit client's unmute,
+    // which waits for its lock behind whatever the page does next (redrawing the room, for one).
+    if (this.publishedTrack) this.publishedTrack.enabled = !muted;
     if (this.inputChain) holdInputChain(this.inputChain, muted);
     const track = this.findLocalMicTrack();
     try {
