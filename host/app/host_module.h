@@ -49,6 +49,11 @@ class HostModuleContext {
     // read (where the overlay window is created). Steps run in registration order.
     virtual void add_setup_step(std::function<void()> step) = 0;
 
+    // Runs `step` on the UI thread when a window's document ends: a new document took its place, or the
+    // page's process ended. The step gets the window's label; the window's listeners and shortcuts are gone
+    // by then.
+    virtual void add_document_end_step(std::function<void(const std::string& window_label)> step) = 0;
+
     // Runs `step` on the UI thread once the event loop has ended, before the windows and this context go
     // away: where a module stops and joins its threads. Steps run in registration order.
     virtual void add_shutdown_step(std::function<void()> step) = 0;

@@ -26,6 +26,7 @@
 #include "app/document_scheme_handler.h"
 #include "app/documents.h"
 #include "app/host_window.h"
+#include "app/page_recovery.h"
 #include "app/paths/platform_paths.h"
 #include "app/scheme.h"
 #include "app/single_instance.h"
@@ -157,6 +158,10 @@ void HostShell::shut_down() {
         step();
     }
     shortcut_grabber_->stop();
+    // Page processes that end with the program are no crash to recover from.
+    for (auto& recovery : recoveries_) {
+        delete recovery.data();
+    }
     unload_documents();
     // Pages go before the profile they live on: the windows first (with their views), then any page left.
     for (auto& [label, widget] : windows_) {
@@ -358,13 +363,9 @@ QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject*
     page->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, true);
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 
-    auto* bridge = new Bridge(window_label, page, dispatcher_, [this](const std::string& label) {
-        // A new document: the old one's callbacks are gone.
-        events_.forget_window(label);
-        for (const auto& hook : on_new_document_) {
-            hook(label);
-        }
-    });
+    const auto forget = [this](const std::string& label) { forget_document(label); };
+    auto* bridge = new Bridge(window_label, page, dispatcher_, forget);
+    recoveries_.emplace_back(new PageRecovery(window_label, page, forget, [this] { on_page_stopped(); }));
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), bridge);
     page->setWebChannel(channel, QWebEngineScript::MainWorld);
@@ -396,6 +397,31 @@ void HostShell::add_setup_step(std::function<void()> step) {
 
 void HostShell::add_shutdown_step(std::function<void()> step) {
     shutdown_steps_.push_back(std::move(step));
+}
+
+void HostShell::add_document_end_step(std::function<void(const std::string& window_label)> step) {
+    on_new_document_.push_back(std::move(step));
+}
+
+void HostShell::forget_document(const std::string& window_label) {
+    // The old document's callbacks are gone with it.
+    events_.forget_window(window_label);
+    for (const auto& hook : on_new_document_) {
+        hook(window_label);
+    }
+}
+
+void HostShell::on_page_stopped() {
+    if (crash_message_ != nullptr) {
+        return;
+    }
+    crash_message_ = show_crash_message(main_window_, [this] {
+        for (auto& recovery : recoveries_) {
+            if (recovery != nullptr && recovery->stopped()) {
+                recovery->restart();
+            }
+        }
+    });
 }
 
 }  // namespace veriv::app

@@ -21,6 +21,7 @@ class QWebEnginePage;
 namespace veriv::app {
 
 class Bridge;
+class PageRecovery;
 class HostWindow;
 class SingleInstance;
 class Tray;
@@ -46,10 +47,15 @@ class HostShell : public QObject, public HostModuleContext {
     void add_window(const std::string& label, QWidget* window) override;
     void add_setup_step(std::function<void()> step) override;
     void add_shutdown_step(std::function<void()> step) override;
+    void add_document_end_step(std::function<void(const std::string& window_label)> step) override;
 
   private:
     void register_facilities();
     void deliver(const std::vector<commands::EventHub::Delivery>& deliveries);
+    // A window's document ended: its listeners, shortcuts and the modules' state for it go.
+    void forget_document(const std::string& window_label);
+    // A page stopped reloading after ending too often: the player is asked to restart it.
+    void on_page_stopped();
     void build_main_window(bool show);
     // The main window's first show, as its window entry asks.
     void show_main_at_start();
@@ -85,6 +91,8 @@ class HostShell : public QObject, public HostModuleContext {
     std::map<std::string, QPointer<Bridge>> bridges_;
     std::map<std::string, QPointer<QWidget>> windows_;
     std::vector<QPointer<QWebEnginePage>> pages_;
+    std::vector<QPointer<PageRecovery>> recoveries_;
+    QPointer<QWidget> crash_message_;
 };
 
 }  // namespace veriv::app

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/host_module.h"
+#include "config/window_config.h"
 #include "log/diagnostics.h"
 #include "ptt/input_source.h"
 #include "ptt/listener.h"
@@ -44,6 +45,13 @@ void register_ptt_module(app::HostModuleContext& context) {
     context.add_shutdown_step([state] { state->input.reset(); });
 
     Listener* listener = &*state->listener;
+    // The listener serves the main window's client: when its document ends, a held combination is released
+    // and recognition stops until the next document starts it again.
+    context.add_document_end_step([listener](const std::string& window_label) {
+        if (window_label == config::kMainWindow.label) {
+            listener->stop_ptt_listener();
+        }
+    });
     auto& registry = context.commands();
     registry.add_command(
         "start_ptt_listener",
