@@ -186,7 +186,10 @@ export class FakeAudioContext {
     return analyser;
   }
   createMediaStreamDestination() {
-    return { stream: { getAudioTracks: () => [{ kind: "audio", id: "chain-track" }] } };
+    const tracks = { getAudioTracks: () => [{ kind: "audio", id: "chain-track" }] };
+    // Where the DOM has a MediaStream class, media elements take only its instances as a source.
+    const stream = typeof MediaStream === "function" ? Object.assign(new MediaStream(), tracks) : tracks;
+    return { stream };
   }
   oscillators: FakeOscillator[] = [];
   createOscillator() {
