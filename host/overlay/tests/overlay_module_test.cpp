@@ -32,7 +32,7 @@ class NoPageContext : public app::HostModuleContext {
     QUrl document_url(std::string_view) const override { return {}; }
     void add_window(const std::string& label, QWidget*) override { windows.push_back(label); }
     void add_setup_step(std::function<void()> step) override { setup_steps.push_back(std::move(step)); }
-    void add_document_end_step(std::function<void(const std::string&)>) {}
+    void add_document_end_step(std::function<void(const std::string&)>) override {}
     void add_shutdown_step(std::function<void()>) override {}
 
     commands::CommandRegistry registry;
