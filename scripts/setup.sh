@@ -28,6 +28,8 @@ test_packages=(
   mingw-w64 googletest wine wine64
   chromium
   lintian appstream desktop-file-utils
+  # the host's format check
+  clang-format
   # the real program's tests under a window manager
   openbox
 )

@@ -26,6 +26,11 @@ suite() {
 in_dir() { (cd "$root/$1" && shift && "$@"); }
 has() { [[ -f $root/$1/package.json ]]; }
 
+host_format() {
+  git ls-files -z 'host/*.cpp' 'host/*.h' 'tests/*.cpp' 'tools/*.cpp' 'bench/*.cpp' |
+    xargs -0 clang-format --dry-run --Werror
+}
+suite "host format" host_format
 suite "host unit tests" ctest --test-dir build --output-on-failure -j2 -LE e2e
 suite "host windows sources compile" cmake --build build --target windows-compile-check
 suite "host Windows layer under Wine" scripts/test-windows.sh
@@ -34,6 +39,7 @@ has tools/club-server && suite "club server types" in_dir tools/club-server npm 
 has tools/club-server && suite "club server" in_dir tools/club-server npm test
 has tools/media-server && suite "media server types" in_dir tools/media-server npm run typecheck
 has tools/media-server && suite "media server" in_dir tools/media-server npm test
+suite "client types" in_dir client npm run typecheck
 suite "client unit tests" in_dir client npm test
 if [[ -d client/e2e ]]; then suite "client in the browser" in_dir client npm run e2e; fi
 has tests/host-e2e && suite "host under Xvfb" in_dir tests/host-e2e npm test
