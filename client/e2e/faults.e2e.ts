@@ -224,10 +224,12 @@ describe("a media server killed while two players talk, started again", () => {
   /** The waiting texts of a first connection's attempts; the failure text is not among them. */
   const ATTEMPTS = ["Подключение...", "Попытка 1/3...", "Попытка 2/3..."];
 
-  test.each<[string, string, (page: Page) => Promise<unknown>, string[]]>([
-    ["Дина", "Егор", (page) => page.waitForTimeout(3000), []],
-    // The LiveKit client tries for about 45 s by itself before it gives the room up.
-    ["Жора", "Злата", (page) => eventually(() => statuses(page), 80000).toContain("Попытка 1/3..."), ["Попытка 1/3..."]],
+  const seenByEither = async (pages: Page[]) => (await Promise.all(pages.map(statuses))).flat();
+  test.each<[string, string, (pages: Page[]) => Promise<unknown>, string[]]>([
+    ["Дина", "Егор", ([page]) => page.waitForTimeout(3000), []],
+    // The LiveKit client tries for about 45 s by itself before it gives the room up, each page on its own
+    // clock: the server comes back once the first of them tries, so both have their attempts left.
+    ["Жора", "Злата", (pages) => eventually(() => seenByEither(pages), 80000).toContain("Попытка 1/3..."), ["Попытка 1/3..."]],
   ])("%s's room, heard by %s, is connected again with both tiles and the voice back, by at most the attempts of a first connection", async (owner, guest, whileAway, shown) => {
     const [ownerPage, guestPage] = await Promise.all([
       player({ nickname: owner, initScript: watchStatus }),
@@ -240,7 +242,7 @@ describe("a media server killed while two players talk, started again", () => {
 
     await media.kill();
     try {
-      await whileAway(ownerPage);
+      await whileAway([ownerPage, guestPage]);
     } finally {
       await media.restart();
     }
@@ -253,7 +255,7 @@ describe("a media server killed while two players talk, started again", () => {
     const seen = [...seenByOwner, ...(await statuses(guestPage)).slice(before[1])];
     console.log(`waiting texts while the media server was away: ${JSON.stringify(seen)}`);
     for (const text of seen) expect(ATTEMPTS).toContain(text);
-    for (const text of shown) expect(seenByOwner).toContain(text);
+    for (const text of shown) expect(seen).toContain(text);
   }, 150000);
 });
 
