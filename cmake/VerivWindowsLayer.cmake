@@ -1,7 +1,8 @@
 # What the Windows layer build needs before the modules: it cross-builds with mingw-w64
 # (cmake/mingw-w64.cmake) the Qt-free cores, the Windows platform files and their GoogleTest suites, run by
 # ctest under Wine. Qt is not available for mingw here, so the Qt shells and the application are left out;
-# host/app's core also needs Brotli, which Debian does not package for mingw.
+# of host/app only the start-up rules are built: its document lookup needs Brotli, which Debian does not
+# package for mingw.
 
 # Header-only pieces of the build machine, linked into a folder of their own rather than adding
 # /usr/include with the host's C library: nlohmann-json, and X11's keysym names that the key table's test
