@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { newContext } from "./browser";
+import { showsPicture } from "./screenSharePicture";
 import { createRelay, startStaticServer } from "./servers";
 import { launchVoiceBrowser, speechLikeWavFile, startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
 import type { TestWindow } from "./testWindow";
@@ -258,20 +259,6 @@ describe("a media server killed while two players talk, started again", () => {
     for (const text of shown) expect(seen).toContain(text);
   }, 150000);
 });
-
-/** A screen share's picture at the viewer: its width and how many frames it shows over half a second. */
-const picture = (page: Page) =>
-  page.evaluate(async () => {
-    const video = document.querySelector<HTMLVideoElement>(".screen-share-viewer video");
-    if (!video) return { width: 0, newFrames: 0 };
-    const before = video.getVideoPlaybackQuality().totalVideoFrames;
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    return { width: video.videoWidth, newFrames: video.getVideoPlaybackQuality().totalVideoFrames - before };
-  });
-const showsPicture = async (page: Page) => {
-  const { width, newFrames } = await picture(page);
-  return width > 0 && newFrames > 0;
-};
 
 describe("a realtime channel dropped ten times in a row", () => {
   const relay = createRelay(DROPPING, 3003, { host: CLUB, port: 3003 });

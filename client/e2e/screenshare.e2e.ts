@@ -3,6 +3,7 @@
 // Chromium's fake capture device stands in for the screen; ICE has no STUN server, host candidates only.
 import { describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
+import { picture } from "./screenSharePicture";
 import { voiceSuite } from "./voiceSuite";
 import type { TestWindow } from "./testWindow";
 
@@ -32,16 +33,6 @@ const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWin
 const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const shareButton = (page: Page) => page.locator(".voice-btn.screen");
 const viewerTitle = (page: Page) => page.locator(".screen-share-viewer .screen-share-title").allTextContents();
-
-/** The viewer's video: its width and how many frames it shows over half a second. */
-const picture = (page: Page) =>
-  page.evaluate(async () => {
-    const video = document.querySelector<HTMLVideoElement>(".screen-share-viewer video");
-    if (!video) return { width: 0, newFrames: 0 };
-    const before = video.getVideoPlaybackQuality().totalVideoFrames;
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    return { width: video.videoWidth, newFrames: video.getVideoPlaybackQuality().totalVideoFrames - before };
-  });
 
 describe("sharing a screen in a private room", () => {
   let anna: Page;
