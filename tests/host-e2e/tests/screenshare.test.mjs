@@ -4,8 +4,8 @@
 // connection on loopback.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { Display, Host, Profile, skipWithoutProgram } from "../lib/host.mjs";
-import { startClubServer, startMediaServer } from "../lib/servers.mjs";
+import { skipWithoutProgram } from "../lib/host.mjs";
+import { startTwoCopies } from "../lib/twoCopies.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
 const CLUB = "127.0.14.10";
@@ -53,24 +53,17 @@ const shareButton = `document.querySelector(".voice-btn.screen")`;
 const tileNames = `[...document.querySelectorAll(".participant-name")].map((name) => name.textContent).sort()`;
 
 describe("screen sharing in the real program", { skip: skipWithoutProgram }, () => {
-  let media;
-  let club;
-  let display;
-  const profiles = [];
+  let copies;
   let anna;
   let boris;
 
-  async function launch(debugAddress) {
-    const profile = await Profile.create();
-    profiles.push(profile);
-    await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-    const host = await Host.launch(display, profile, { debugAddress });
+  /** Peer connections get no ICE server: the script is set for every document, then the page loads again. */
+  async function withoutStun(host) {
     const client = await host.main();
     await client.Page.enable();
     await client.Page.addScriptToEvaluateOnNewDocument({ source: NO_STUN });
     await client.Page.reload();
     await host.waitUntil(`window.__VELMORA_SCREEN_SHARE__?.iceServers?.length === 0`);
-    return host;
   }
 
   /** Clicks as the player does: the engine sees a user gesture, which a capture request may need. */
@@ -81,21 +74,12 @@ describe("screen sharing in the real program", { skip: skipWithoutProgram }, () 
   }
 
   before(async () => {
-    media = await startMediaServer(CLUB);
-    club = await startClubServer(CLUB, { clubName: CLUB_NAME, mediaUrl: `ws://${CLUB}:7880` });
-    display = await Display.start({ tray: false });
-    // Private HOME and XDG folders each: the copies neither hand over to each other nor share storage.
-    anna = await launch(DEBUG.anna);
-    boris = await launch(DEBUG.boris);
+    copies = await startTwoCopies({ club: CLUB, clubName: CLUB_NAME, debug: DEBUG, prepare: withoutStun });
+    ({ anna, boris } = copies.hosts);
   });
 
   after(async () => {
-    await anna?.stop();
-    await boris?.stop();
-    await display?.stop();
-    for (const profile of profiles) await profile.remove();
-    await club?.stop();
-    await media?.stop();
+    await copies?.stop();
   });
 
   test("the main document captures the screen: a 1280×800 video track whose frames show the windows", async () => {

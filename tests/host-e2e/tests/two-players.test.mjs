@@ -3,8 +3,8 @@
 // fake capture device beeps) and reads her chat message.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { Display, Host, Profile, skipWithoutProgram, waitFor } from "../lib/host.mjs";
-import { startClubServer, startMediaServer } from "../lib/servers.mjs";
+import { skipWithoutProgram, waitFor } from "../lib/host.mjs";
+import { startTwoCopies } from "../lib/twoCopies.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
 const CLUB = "127.0.2.70";
@@ -36,19 +36,9 @@ const remoteAudioPeak = `(async () => {
 })()`;
 
 describe("two players in two copies of the real program", { skip: skipWithoutProgram }, () => {
-  let media;
-  let club;
-  let display;
-  const profiles = [];
+  let copies;
   let anna;
   let boris;
-
-  async function launch(debugAddress) {
-    const profile = await Profile.create();
-    profiles.push(profile);
-    await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-    return Host.launch(display, profile, { debugAddress });
-  }
 
   async function signIn(host, nickname) {
     await host.signInByNickname(nickname);
@@ -56,21 +46,12 @@ describe("two players in two copies of the real program", { skip: skipWithoutPro
   }
 
   before(async () => {
-    media = await startMediaServer(CLUB);
-    club = await startClubServer(CLUB, { clubName: CLUB_NAME, mediaUrl: `ws://${CLUB}:7880` });
-    display = await Display.start({ tray: false });
-    // Private HOME and XDG folders each: the copies neither hand over to each other nor share storage.
-    anna = await launch(DEBUG.anna);
-    boris = await launch(DEBUG.boris);
+    copies = await startTwoCopies({ club: CLUB, clubName: CLUB_NAME, debug: DEBUG });
+    ({ anna, boris } = copies.hosts);
   });
 
   after(async () => {
-    await anna?.stop();
-    await boris?.stop();
-    await display?.stop();
-    for (const profile of profiles) await profile.remove();
-    await club?.stop();
-    await media?.stop();
+    await copies?.stop();
   });
 
   test("both sign in by nickname, each in a running copy of its own", async () => {

@@ -1,0 +1,37 @@
+// A club on loopback (club and media server at one address) with two copies of the real program on one
+// display, each provisioned for the club on a profile of its own: the copies neither hand over to each other
+// nor share storage.
+import { Display, Host, Profile } from "./host.mjs";
+import { startClubServer, startMediaServer } from "./servers.mjs";
+
+/**
+ * Starts the club, the display and one copy per debugging address (`{anna, boris}` → hosts by the same
+ * names); `prepare(host)` runs on each copy once launched. `stop()` ends all of it; a start that fails ends what it had started.
+ */
+export async function startTwoCopies({ club: address, clubName, debug, prepare = async () => {} }) {
+  const started = { profiles: [], hosts: {} };
+  started.stop = async () => {
+    for (const host of Object.values(started.hosts)) await host?.stop();
+    await started.display?.stop();
+    for (const profile of started.profiles) await profile.remove();
+    await started.club?.stop();
+    await started.media?.stop();
+  };
+  try {
+    started.media = await startMediaServer(address);
+    started.club = await startClubServer(address, { clubName, mediaUrl: `ws://${address}:7880` });
+    started.display = await Display.start({ tray: false });
+    for (const [name, debugAddress] of Object.entries(debug)) {
+      const profile = await Profile.create();
+      started.profiles.push(profile);
+      await profile.writeProvisioning({ serverUrl: `http://${address}:3003`, vedeName: clubName });
+      const host = await Host.launch(started.display, profile, { debugAddress });
+      started.hosts[name] = host;
+      await prepare(host);
+    }
+  } catch (error) {
+    await started.stop();
+    throw error;
+  }
+  return started;
+}
