@@ -219,6 +219,21 @@ describe("volumes at the listener", () => {
     expect(await boris.evaluate(() => localStorage.getItem("playerVolumes"))).toBeNull();
   });
 
+  test("a player who mutes rests at the listener without her stream, and is heard again when she opens", async () => {
+    const resting = () =>
+      boris.evaluate(() => {
+        const tile = [...document.querySelectorAll<HTMLElement>(".participant")].find((t) =>
+          t.querySelector(".participant-name")?.textContent === "Аня");
+        return (document.getElementById("audio-" + tile?.dataset.identity) as HTMLAudioElement | null)?.srcObject === null;
+      });
+    await anna.locator(".voice-btn.mute").click();
+    await eventually(resting).toBe(true);
+    // Her capture ended with the mute; opening captures anew, and the listener plays her again.
+    await anna.locator(".voice-btn.mute").click();
+    await eventually(resting).toBe(false);
+    await eventually(() => played(boris, "Аня", 1000)).toBeGreaterThan(0.01);
+  });
+
   test("the sound tab's meter moves with the microphone and rests at zero while muted; the check plays back", async () => {
     const meter = boris.getByRole("meter", { name: "Уровень микрофона" });
     const level = () => meter.getAttribute("aria-valuenow").then(Number);

@@ -50,7 +50,8 @@ export function fallbackCaptureOptions({ micDeviceId, noiseSuppression }: Captur
 }
 
 export interface InputChain {
-  stream: MediaStream;
+  /** The capture; null while it rests (see restCapture). */
+  stream: MediaStream | null;
   context: AudioContext;
   /** RNNoise between the capture and the gain; null when the engine's own suppression (or none) is used. */
   suppressor: Suppressor | null;
@@ -113,9 +114,21 @@ export function holdInputChain(chain: InputChain, held: boolean): void {
     void context.suspend().catch(() => undefined);
     return;
   }
+  if (!chain.stream) return;
   chain.source = context.createMediaStreamSource(chain.stream);
   (suppressor ? chain.source.connect(suppressor.node) : chain.source).connect(gain);
   void context.resume().catch(() => undefined);
+}
+
+/**
+ * A player who mutes an open microphone may keep it muted for long: then the capture itself ends (the device
+ * is released; its capture, echo cancellation and suppression stop, about 1.5 % of a core), and the chain
+ * stays closed until a new capture is given to it. Push-to-talk keeps its capture: a press is heard at once.
+ */
+export function restCapture(chain: InputChain): void {
+  holdInputChain(chain, true);
+  stopStream(chain.stream);
+  chain.stream = null;
 }
 
 /** The chain's sound as a track to publish. */

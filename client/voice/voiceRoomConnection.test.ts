@@ -149,9 +149,80 @@ describe("connecting", () => {
     expect(running()).toBe(pttMode);
     if (pttMode) connection.pushToTalkRelease();
     else connection.toggleMute();
+    // An open microphone captures anew after its mute.
+    await vi.advanceTimersByTimeAsync(0);
     expect(running()).toBe(!pttMode);
     expect(suppressor.node.connections).toHaveLength(running() ? 1 : 0);
     connection.destroy();
+  });
+
+  describe("the capture while the microphone is closed", () => {
+    const live = (media: ReturnType<typeof fakeMedia>) => media.streams.filter((stream) => stream.stopped === 0);
+
+    it("push-to-talk keeps one capture across presses and releases", async () => {
+      const { connection, media } = setup({ settings: { pttMode: true } });
+      connection.start();
+      await vi.runAllTimersAsync();
+      for (let i = 0; i < 3; i++) {
+        connection.pushToTalkPress();
+        connection.pushToTalkRelease();
+      }
+      await vi.advanceTimersByTimeAsync(0);
+      expect(media.streams).toHaveLength(1);
+      expect(live(media)).toHaveLength(1);
+      connection.destroy();
+    });
+
+    it("a muted open microphone ends its capture and captures the same device anew when opened", async () => {
+      const { connection, media, room } = setup({ settings: { micDeviceId: "mic-2", noiseSuppression: false } });
+      connection.start();
+      await vi.runAllTimersAsync();
+      const [context] = FakeAudioContext.open;
+      connection.toggleMute();
+      expect(live(media)).toHaveLength(0);
+      expect(context.state).toBe("suspended");
+      connection.toggleMute();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(live(media)).toHaveLength(1);
+      expect(media.constraints[1]).toEqual(media.constraints[0]);
+      expect(context.state).toBe("running");
+      // The published track stays the same: nothing is published anew.
+      expect(room.localParticipant.published).toHaveLength(1);
+      connection.destroy();
+    });
+
+    test.each([
+      ["muted again before the capture arrives", (c: VoiceRoomConnection) => c.toggleMute(), 0],
+      ["switched to push-to-talk before it arrives", (c: VoiceRoomConnection) => c.updateSettings({ ...SETTINGS, pttMode: true }), 1],
+      ["torn down before it arrives", (c: VoiceRoomConnection) => c.destroy(), 0],
+    ])("opened, then %s: the captures left running are what the state needs", async (_title, next, liveAfter) => {
+      const { connection, media } = setup();
+      connection.start();
+      await vi.runAllTimersAsync();
+      connection.toggleMute();
+      connection.toggleMute();
+      next(connection);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(live(media)).toHaveLength(liveAfter);
+      connection.destroy();
+      expect(live(media)).toHaveLength(0);
+    });
+
+    it("a capture that fails on opening leaves the microphone shown muted", async () => {
+      const media = fakeMedia();
+      const { connection, log } = setup({ media });
+      connection.start();
+      await vi.runAllTimersAsync();
+      connection.toggleMute();
+      media.getUserMedia = async () => {
+        throw new Error("device gone");
+      };
+      connection.toggleMute();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(connection.isMuted()).toBe(true);
+      expect(log).toHaveBeenCalledWith("[VoiceRoom] Microphone error:", expect.any(Error));
+      connection.destroy();
+    });
   });
 
   test.each([
@@ -527,6 +598,69 @@ describe("remote audio levels", () => {
     connection.toggleDeafen();
     expect(audio.gainStages.get("early")!.gain.value).toBe(0.8);
     expect(element().isConnected).toBe(true);
+  });
+
+  describe("silent players cost nothing", () => {
+    const muted = { kind: "audio", isMuted: true };
+    const unmuted = { kind: "audio", isMuted: false };
+
+    it("a muted player's element rests without its stream and plays it again when he speaks", async () => {
+      const room = new FakeRoom();
+      const quiet = room.addRemote("quiet", "Тихий");
+      const ctx = setup({ room });
+      ctx.connection.start();
+      await vi.runAllTimersAsync();
+      const track = new FakeRemoteTrack();
+      room.emit(RoomEvent.TrackSubscribed, track, muted, quiet);
+      const element = document.getElementById("audio-quiet") as HTMLAudioElement;
+      expect(element.srcObject).toBeNull();
+      room.emit(RoomEvent.TrackUnmuted, unmuted, quiet);
+      expect(element.srcObject).toBe(track.stream);
+      room.emit(RoomEvent.TrackMuted, muted, quiet);
+      expect(element.srcObject).toBeNull();
+      // A mute of another kind of track leaves the sound alone.
+      room.emit(RoomEvent.TrackUnmuted, { kind: "video", isMuted: false }, quiet);
+      expect(element.srcObject).toBeNull();
+      ctx.connection.destroy();
+    });
+
+    it("deafened, every element rests; back, the players who speak play again", async () => {
+      const room = new FakeRoom();
+      const [a, b] = [room.addRemote("a"), room.addRemote("b")];
+      const ctx = setup({ room, settings: { outputVolume: 150 } });
+      ctx.connection.start();
+      await vi.runAllTimersAsync();
+      const [trackA, trackB] = [new FakeRemoteTrack(), new FakeRemoteTrack()];
+      room.emit(RoomEvent.TrackSubscribed, trackA, unmuted, a);
+      room.emit(RoomEvent.TrackSubscribed, trackB, muted, b);
+      const element = (id: string) => document.getElementById(`audio-${id}`) as HTMLAudioElement;
+      ctx.connection.toggleDeafen();
+      expect([element("a").srcObject, element("b").srcObject]).toEqual([null, null]);
+      // Muted while the listener is deafened: still resting after the deafening ends.
+      room.emit(RoomEvent.TrackMuted, muted, a);
+      room.emit(RoomEvent.TrackUnmuted, unmuted, b);
+      ctx.connection.toggleDeafen();
+      expect(element("a").srcObject).toBeNull();
+      expect(element("b").srcObject).toBe(trackB.stream);
+      // The gain stage of an amplified player hears the same stream when it plays again.
+      expect(ctx.audio.gainStages.get("b")!.gain.value).toBe(1.5);
+      ctx.connection.destroy();
+    });
+
+    it("a refused play when a player speaks again shows the audio-blocked banner", async () => {
+      const room = new FakeRoom();
+      const quiet = room.addRemote("quiet");
+      const ctx = setup({ room });
+      ctx.connection.start();
+      await vi.runAllTimersAsync();
+      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), muted, quiet);
+      const element = document.getElementById("audio-quiet") as HTMLAudioElement;
+      element.play = () => Promise.reject(new DOMException("no gesture", "NotAllowedError"));
+      room.emit(RoomEvent.TrackUnmuted, unmuted, quiet);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(ctx.connection.getState().audioBlocked).toBe(true);
+      ctx.connection.destroy();
+    });
   });
 
   describe("output device", () => {

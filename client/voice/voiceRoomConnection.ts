@@ -11,8 +11,12 @@ import {
   closeInputChain,
   fallbackCaptureOptions,
   holdInputChain,
+  microphoneConstraints,
   openInputChain,
   publishableTrack,
+  restCapture,
+  stopStream,
+  type CaptureSettings,
   type InputChain,
   type MediaFacilities,
 } from "./microphone";
@@ -65,6 +69,12 @@ export type { VoiceRoomSettings };
 export interface LocalMicrophoneTrack {
   mute(): Promise<unknown>;
   unmute(): Promise<unknown>;
+}
+
+/** The part of a LiveKit track publication the mute events carry. */
+interface RemotePublication {
+  kind: string;
+  isMuted: boolean;
 }
 
 interface TrackHolder {
@@ -153,6 +163,10 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   private endedFromOutside = false;
   private hasConnected = false;
   private inputChain: InputChain | null = null;
+  /** What the input chain captures, for a new capture after a rest. */
+  private capture: CaptureSettings = {};
+  /** A new capture for the resting chain is on its way; dropped when the chain rests again first. */
+  private recapturing: Promise<unknown> | null = null;
   private localMicTrack: LocalMicrophoneTrack | null = null;
   /** The input chain's track as published; null when the LiveKit client captures on its own. */
   private publishedTrack: MediaStreamTrack | null = null;
@@ -345,7 +359,8 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
         return;
       }
       this.inputChain = chain;
-      this.roomMicrophone.set({ current: { chain, capture: { micDeviceId, noiseSuppression } } });
+      this.capture = { micDeviceId, noiseSuppression };
+      this.roomMicrophone.set({ current: { chain, capture: this.capture } });
       const track = publishableTrack(chain);
       this.publishedTrack = track;
       // Published already silent: the first instants of a push-to-talk join must not reach the room.
@@ -384,6 +399,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     }
     if (this.inputChain) closeInputChain(this.inputChain);
     this.inputChain = null;
+    this.recapturing = null;
     this.localMicTrack = null;
     this.publishedTrack = null;
   }
@@ -413,31 +429,36 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       this.callbacks.onParticipantCountChange?.(count);
       this.callbacks.onParticipantLeave?.(participant.identity);
     });
-    for (const event of [
-      RoomEvent.ActiveSpeakersChanged,
-      RoomEvent.TrackMuted,
-      RoomEvent.TrackUnmuted,
-      RoomEvent.LocalTrackPublished,
-      RoomEvent.TrackPublished,
-    ]) {
+    for (const event of [RoomEvent.ActiveSpeakersChanged, RoomEvent.LocalTrackPublished, RoomEvent.TrackPublished]) {
       on(event, refresh);
+    }
+    for (const [event, muted] of [
+      [RoomEvent.TrackMuted, true],
+      [RoomEvent.TrackUnmuted, false],
+    ] as const) {
+      on(event, (publication: RemotePublication, participant: ParticipantSource) => {
+        this.refreshParticipants();
+        // The local player's own track has no element here.
+        if (publication.kind === Track.Kind.Audio) {
+          this.reportRefusedPlay(this.audio.setMuted(participant.identity, muted));
+        }
+      });
     }
     on(
       RoomEvent.TrackSubscribed,
-      (track: AttachableTrack & { kind: string }, _publication: unknown, participant: ParticipantSource) => {
+      (track: AttachableTrack & { kind: string }, publication: RemotePublication, participant: ParticipantSource) => {
         if (track.kind !== Track.Kind.Audio) return;
-        void this.audio
-          .attach(
+        this.reportRefusedPlay(
+          this.audio.attach(
             participant.identity,
             participant.name || participant.identity,
             track,
             this.outputLevels(),
             () => this.useOutputContext(),
             this.doc,
-          )
-          .then((refused) => {
-            if (refused && !this.tornDown) this.setState({ audioBlocked: true });
-          });
+            publication.isMuted,
+          ),
+        );
       },
     );
     on(
@@ -515,7 +536,13 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   }
 
   private applyOutputLevels(): void {
-    this.audio.applyLevels(this.outputLevels());
+    this.reportRefusedPlay(this.audio.applyLevels(this.outputLevels()));
+  }
+
+  private reportRefusedPlay(play: Promise<boolean>): void {
+    void play.then((refused) => {
+      if (refused && !this.tornDown) this.setState({ audioBlocked: true });
+    });
   }
 
   private findLocalMicTrack(): LocalMicrophoneTrack | null {
@@ -530,7 +557,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     // The sound goes out as soon as the track is enabled: at once, not after the LiveKit client's unmute,
     // which waits for its lock behind whatever the page does next (redrawing the room, for one).
     if (this.publishedTrack) this.publishedTrack.enabled = !muted;
-    if (this.inputChain) holdInputChain(this.inputChain, muted);
+    if (this.inputChain) this.followCapture(this.inputChain, muted);
     const track = this.findLocalMicTrack();
     try {
       void (muted ? track?.mute() : track?.unmute())?.catch(() => undefined);
@@ -541,6 +568,40 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       this.setState({ isMuted: muted });
       this.callbacks.onMuteChange?.(muted);
     }
+  }
+
+  /** The input chain opens or closes with the microphone; a player's own mute lets its capture rest. */
+  private followCapture(chain: InputChain, muted: boolean): void {
+    if (muted && !this.settings.pttMode) {
+      this.recapturing = null;
+      restCapture(chain);
+      return;
+    }
+    if (chain.stream) {
+      holdInputChain(chain, muted);
+      return;
+    }
+    // One capture at a time; when it arrives it follows the newest state.
+    if (this.recapturing) return;
+    const capturing = this.media.getUserMedia(microphoneConstraints(this.capture)).then(
+      (stream) => {
+        if (this.recapturing !== capturing || this.inputChain !== chain || this.tornDown) {
+          stopStream(stream);
+          return;
+        }
+        this.recapturing = null;
+        chain.stream = stream;
+        this.followCapture(chain, this.state.isMuted);
+      },
+      (error: unknown) => {
+        if (this.recapturing !== capturing) return;
+        this.recapturing = null;
+        this.log("[VoiceRoom] Microphone error:", error);
+        // Not heard, so not shown open.
+        if (!this.tornDown) this.setMicrophoneMuted(true);
+      },
+    );
+    this.recapturing = capturing;
   }
 
   toggleMute(): void {

@@ -258,8 +258,10 @@ export function fakeMedia(options: { captureError?: Error } = {}) {
 export class FakeRemoteTrack {
   kind = "audio";
   attached: HTMLMediaElement[] = [];
+  readonly stream = new MediaStream();
   attach(element: HTMLMediaElement) {
     this.attached.push(element);
+    element.srcObject = this.stream;
     return element;
   }
   detach(element?: HTMLMediaElement) {
