@@ -12,7 +12,6 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include "keys/key_table.h"
 
@@ -60,7 +59,7 @@ int on_x_error(Display* display, XErrorEvent* error) {
 
 class X11ShortcutGrabber::Thread {
   public:
-    explicit Thread(OnKey on_key) : on_key_(std::move(on_key)) {
+    explicit Thread(OnShortcutKey on_key) : on_key_(std::move(on_key)) {
         if (::pipe(wake_) != 0) {
             wake_[0] = wake_[1] = -1;
             return;
@@ -211,7 +210,7 @@ class X11ShortcutGrabber::Thread {
         }
     }
 
-    OnKey on_key_;
+    OnShortcutKey on_key_;
     int wake_[2] = {-1, -1};
     std::thread thread_;
     bool available_ = false;
@@ -223,7 +222,7 @@ class X11ShortcutGrabber::Thread {
     std::map<std::pair<KeyCode, unsigned>, Accelerator> grabbed_;  // X thread only
 };
 
-X11ShortcutGrabber::X11ShortcutGrabber(OnKey on_key) : on_key_(std::move(on_key)) {}
+X11ShortcutGrabber::X11ShortcutGrabber(OnShortcutKey on_key) : on_key_(std::move(on_key)) {}
 
 X11ShortcutGrabber::~X11ShortcutGrabber() = default;
 
@@ -248,10 +247,6 @@ void X11ShortcutGrabber::stop() {
     stopped_ = true;
     thread_.reset();
 }
-
-}  // namespace veriv::commands::facilities
-
-namespace veriv::commands::facilities {
 
 std::unique_ptr<ShortcutGrabber> platform_shortcut_grabber(OnShortcutKey on_key) {
     return std::make_unique<X11ShortcutGrabber>(std::move(on_key));
