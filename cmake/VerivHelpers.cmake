@@ -134,13 +134,3 @@ function(veriv_platform_sources target)
         veriv_add_windows_sources(${P_WINDOWS})
     endif()
 endfunction()
-
-# A host module linked into the executable, with a registration function run at start-up:
-#   veriv_add_host_module(LIBRARY <target> HEADER <include path> FUNCTION <qualified function name>)
-# The function has the signature void(veriv::app::HostModuleContext&).
-function(veriv_add_host_module)
-    cmake_parse_arguments(M "" "LIBRARY;HEADER;FUNCTION" "" ${ARGN})
-    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_LIBRARIES ${M_LIBRARY})
-    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_HEADERS ${M_HEADER})
-    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_FUNCTIONS ${M_FUNCTION})
-endfunction()
