@@ -107,7 +107,7 @@ int HostShell::run(const QStringList& arguments) {
         instance_ = new SingleInstance(this);
         QString problem;
         if (instance_->claim(QDir::currentPath(), arguments, problem) ==
-            SingleInstance::Outcome::HandedOver) {
+            SingleInstance::Outcome::handed_over) {
             return 0;
         }
         // This copy serves: its lines so far and from now on go to the log file too.

@@ -41,7 +41,7 @@ void register_overlay_module(app::HostModuleContext& context) {
     });
 
     context.commands().add_command(
-        "show_mute_overlay", {{{"muted", commands::ArgumentType::Boolean}},
+        "show_mute_overlay", {{{"muted", commands::ArgumentType::boolean}},
                               [&context, state](const commands::Arguments& arguments,
                                                 const commands::CallContext&, commands::Reply reply) {
                                   const bool muted = arguments.boolean("muted");

@@ -21,19 +21,19 @@ namespace {
 
 unsigned x_modifiers(unsigned modifiers) {
     unsigned mask = 0;
-    mask |= (modifiers & Accelerator::Shift) ? ShiftMask : 0;
-    mask |= (modifiers & Accelerator::Control) ? ControlMask : 0;
-    mask |= (modifiers & Accelerator::Alt) ? Mod1Mask : 0;
-    mask |= (modifiers & Accelerator::Super) ? Mod4Mask : 0;
+    mask |= (modifiers & Accelerator::shift) ? ShiftMask : 0;
+    mask |= (modifiers & Accelerator::control) ? ControlMask : 0;
+    mask |= (modifiers & Accelerator::alt) ? Mod1Mask : 0;
+    mask |= (modifiers & Accelerator::super) ? Mod4Mask : 0;
     return mask;
 }
 
 unsigned accelerator_modifiers(unsigned state) {
     unsigned modifiers = 0;
-    modifiers |= (state & ShiftMask) ? unsigned{Accelerator::Shift} : 0u;
-    modifiers |= (state & ControlMask) ? unsigned{Accelerator::Control} : 0u;
-    modifiers |= (state & Mod1Mask) ? unsigned{Accelerator::Alt} : 0u;
-    modifiers |= (state & Mod4Mask) ? unsigned{Accelerator::Super} : 0u;
+    modifiers |= (state & ShiftMask) ? unsigned{Accelerator::shift} : 0u;
+    modifiers |= (state & ControlMask) ? unsigned{Accelerator::control} : 0u;
+    modifiers |= (state & Mod1Mask) ? unsigned{Accelerator::alt} : 0u;
+    modifiers |= (state & Mod4Mask) ? unsigned{Accelerator::super} : 0u;
     return modifiers;
 }
 
@@ -103,7 +103,7 @@ class X11ShortcutGrabber::Thread {
 
     std::optional<std::string> grab(const Accelerator& accelerator) {
         return submit([this, accelerator]() -> std::optional<std::string> {
-            const auto* key = keys::find_key(accelerator.key, keys::kAccelerator);
+            const auto* key = keys::find_key(accelerator.key, keys::accelerator);
             const KeyCode keycode = key == nullptr ? 0 : XKeysymToKeycode(display_, key->keysym);
             if (keycode == 0) {
                 return "the key " + accelerator.key + " is not on this keyboard";
