@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,11 +35,6 @@ class HostModuleContext {
     // Emits an event to the listeners of every window. Safe from any thread; delivered on the UI thread in
     // the order of emission (through post()). Answers false when the event was dropped.
     virtual bool emit_to_all(const std::string& event, const nlohmann::json& payload) = 0;
-
-    // Sends one message to a callback (a channel argument) of a window's document. Safe from any thread;
-    // messages reach the callback in the order sent (through post()).
-    virtual void send_to_callback(const std::string& window_label, std::uint64_t callback_id,
-                                  const nlohmann::json& message) = 0;
 
     // A page on the application's web profile with the bridge installed for `window_label`; facility
     // commands from it are refused unless the permission set grants them to that label. UI thread only.

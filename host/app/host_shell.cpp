@@ -1,6 +1,5 @@
 #include "app/host_shell.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,7 +20,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include "app/app_page.h"
 #include "app/bridge.h"
@@ -41,7 +39,6 @@
 #include "commands/facilities/qt_facilities.h"
 #include "commands/own_commands.h"
 #include "commands/qt_background.h"
-#include "config/app_identity.h"
 #include "config/permissions.h"
 #include "config/window_config.h"
 #include "log/diagnostics.h"
@@ -366,11 +363,6 @@ void HostShell::deliver(const std::vector<commands::EventHub::Delivery>& deliver
 
 bool HostShell::emit_to_all(const std::string& event, const nlohmann::json& payload) {
     return post([this, event, payload] { deliver(events_.deliveries(event, payload)); });
-}
-
-void HostShell::send_to_callback(const std::string& window_label, std::uint64_t callback_id,
-                                 const nlohmann::json& message) {
-    post([this, window_label, callback_id, message] { deliver({{window_label, callback_id, message}}); });
 }
 
 QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject* parent) {

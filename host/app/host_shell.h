@@ -44,8 +44,6 @@ class HostShell : public QObject, public HostModuleContext {
         return ui_queue_.after(delay, std::move(work));
     }
     bool emit_to_all(const std::string& event, const nlohmann::json& payload) override;
-    void send_to_callback(const std::string& window_label, std::uint64_t callback_id,
-                          const nlohmann::json& message) override;
     QWebEnginePage* create_page(const std::string& window_label, QObject* parent) override;
     QUrl document_url(std::string_view path) const override;
     void add_window(const std::string& label, QWidget* window) override;

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QSysInfo>
 #include <QWidget>
-#include <QWindow>
 
 namespace veriv::commands::facilities {
 

@@ -31,7 +31,6 @@ class NoPageContext : public app::HostModuleContext {
     }
     bool after(std::chrono::milliseconds, std::function<void()>) override { return false; }
     bool emit_to_all(const std::string&, const nlohmann::json&) override { return false; }
-    void send_to_callback(const std::string&, std::uint64_t, const nlohmann::json&) override {}
     QWebEnginePage* create_page(const std::string&, QObject*) override {
         throw std::runtime_error("the embedded bridge script is missing");
     }
