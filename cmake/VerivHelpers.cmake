@@ -121,24 +121,16 @@ endfunction()
 
 # A module's platform files, chosen by the platform being built; on Linux the Windows files are
 # syntax-checked by windows-compile-check instead.
-#   veriv_platform_sources(<target> [LINUX <files...>] [WINDOWS <files...>] [WINDOWS_LIBRARIES <libs...>])
+#   veriv_platform_sources(<target> [LINUX <files...>] [LINUX_LIBRARIES <libs...>] [WINDOWS <files...>]
+#                          [WINDOWS_LIBRARIES <libs...>])
 function(veriv_platform_sources target)
-    cmake_parse_arguments(P "" "" "LINUX;WINDOWS;WINDOWS_LIBRARIES" ${ARGN})
+    cmake_parse_arguments(P "" "" "LINUX;LINUX_LIBRARIES;WINDOWS;WINDOWS_LIBRARIES" ${ARGN})
     if(WIN32)
         target_sources(${target} PRIVATE ${P_WINDOWS})
         target_link_libraries(${target} PUBLIC ${P_WINDOWS_LIBRARIES})
     else()
         target_sources(${target} PRIVATE ${P_LINUX})
+        target_link_libraries(${target} PUBLIC ${P_LINUX_LIBRARIES})
         veriv_add_windows_sources(${P_WINDOWS})
     endif()
-endfunction()
-
-# A host module linked into the executable, with a registration function run at start-up:
-#   veriv_add_host_module(LIBRARY <target> HEADER <include path> FUNCTION <qualified function name>)
-# The function has the signature void(veriv::app::HostModuleContext&).
-function(veriv_add_host_module)
-    cmake_parse_arguments(M "" "LIBRARY;HEADER;FUNCTION" "" ${ARGN})
-    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_LIBRARIES ${M_LIBRARY})
-    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_HEADERS ${M_HEADER})
-    set_property(GLOBAL APPEND PROPERTY VERIV_HOST_MODULE_FUNCTIONS ${M_FUNCTION})
 endfunction()

@@ -1,6 +1,5 @@
 #include "app/bridge.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <QWebEnginePage>
 
@@ -16,12 +15,14 @@ bool is_app_document(const QUrl& url) {
 }
 
 Bridge::Bridge(std::string window_label, QWebEnginePage* page, const commands::Dispatcher& dispatcher,
-               std::function<void(const std::string&)> on_new_document)
+               std::function<void(const std::string&)> on_new_document,
+               std::function<bool(std::function<void()>)> post)
     : QObject(page),
       window_label_(std::move(window_label)),
       page_(page),
       dispatcher_(dispatcher),
-      on_new_document_(std::move(on_new_document)) {}
+      on_new_document_(std::move(on_new_document)),
+      post_(std::move(post)) {}
 
 void Bridge::attach() {
     ++document_;
@@ -47,7 +48,7 @@ void Bridge::invoke(double call_id, const QString& command, const QString& argum
     QPointer<Bridge> self(this);
     const auto document = document_;
     dispatcher_.dispatch(name, parsed, {window_label_},
-                         [self, call_id, document](const CommandResult& result) {
+                         [self, call_id, document, post = post_](const CommandResult& result) {
                              if (self == nullptr) {
                                  return;
                              }
@@ -56,14 +57,11 @@ void Bridge::invoke(double call_id, const QString& command, const QString& argum
                                  return;
                              }
                              // A command that finished on a worker thread: answer from the UI thread.
-                             QMetaObject::invokeMethod(
-                                 self.data(),
-                                 [self, call_id, document, result] {
-                                     if (self != nullptr) {
-                                         self->answer(document, call_id, result);
-                                     }
-                                 },
-                                 Qt::QueuedConnection);
+                             post([self, call_id, document, result] {
+                                 if (self != nullptr) {
+                                     self->answer(document, call_id, result);
+                                 }
+                             });
                          });
 }
 

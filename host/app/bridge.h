@@ -22,8 +22,10 @@ class Bridge : public QObject {
     Q_OBJECT
 
   public:
+    // `post` is the shell's route to the UI thread, for answers that arrive on another thread.
     Bridge(std::string window_label, QWebEnginePage* page, const commands::Dispatcher& dispatcher,
-           std::function<void(const std::string&)> on_new_document);
+           std::function<void(const std::string&)> on_new_document,
+           std::function<bool(std::function<void()>)> post);
 
     const std::string& window_label() const { return window_label_; }
 
@@ -48,6 +50,7 @@ class Bridge : public QObject {
     QPointer<QWebEnginePage> page_;
     const commands::Dispatcher& dispatcher_;
     std::function<void(const std::string&)> on_new_document_;
+    std::function<bool(std::function<void()>)> post_;
     // Counts the documents that attached; a call is answered only to the document that made it.
     std::uint64_t document_ = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,14 +26,15 @@ class HostModuleContext {
     // Own commands and facilities. Add commands here during registration only.
     virtual commands::CommandRegistry& commands() = 0;
 
-    // Emits an event to the listeners of every window. Safe from any thread; delivered on the UI thread in
-    // the order of emission. Answers false when the event was dropped: the application is ending.
-    virtual bool emit_to_all(const std::string& event, const nlohmann::json& payload) = 0;
+    // The one route to the UI thread, safe from any thread: runs `work` there after the work posted before
+    // it. Answers false when the work was dropped: the application is not running yet, or is ending.
+    virtual bool post(std::function<void()> work) = 0;
+    // Runs `work` once on the UI thread, `delay` from now; answers as post() does.
+    virtual bool after(std::chrono::milliseconds delay, std::function<void()> work) = 0;
 
-    // Sends one message to a callback (a channel argument) of a window's document. Safe from any thread;
-    // messages reach the callback in the order sent.
-    virtual void send_to_callback(const std::string& window_label, std::uint64_t callback_id,
-                                  const nlohmann::json& message) = 0;
+    // Emits an event to the listeners of every window. Safe from any thread; delivered on the UI thread in
+    // the order of emission (through post()). Answers false when the event was dropped.
+    virtual bool emit_to_all(const std::string& event, const nlohmann::json& payload) = 0;
 
     // A page on the application's web profile with the bridge installed for `window_label`; facility
     // commands from it are refused unless the permission set grants them to that label. UI thread only.
@@ -59,7 +60,7 @@ class HostModuleContext {
     virtual void add_shutdown_step(std::function<void()> step) = 0;
 };
 
-// Calls the registration function of every module linked into the executable (generated at build time).
+// Calls the registration function of every module linked into the executable (host_modules.cpp).
 void register_host_modules(HostModuleContext& context);
 
 }  // namespace veriv::app

@@ -1,6 +1,5 @@
 #include "app/host_shell.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,13 +12,14 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include "app/app_page.h"
 #include "app/bridge.h"
@@ -39,7 +39,6 @@
 #include "commands/facilities/qt_facilities.h"
 #include "commands/own_commands.h"
 #include "commands/qt_background.h"
-#include "config/app_identity.h"
 #include "config/permissions.h"
 #include "config/window_config.h"
 #include "log/diagnostics.h"
@@ -95,7 +94,7 @@ QString read_bridge_script(const std::string& window_label) {
 HostShell::HostShell() : permissions_(config::permission_set()) {}
 
 HostShell::~HostShell() {
-    app_handle_.clear();
+    ui_queue_.close();
 }
 
 int HostShell::run(const QStringList& arguments) {
@@ -105,7 +104,7 @@ int HostShell::run(const QStringList& arguments) {
         instance_ = new SingleInstance(this);
         QString problem;
         if (instance_->claim(QDir::currentPath(), arguments, problem) ==
-            SingleInstance::Outcome::HandedOver) {
+            SingleInstance::Outcome::handed_over) {
             return 0;
         }
         // This copy serves: its lines so far and from now on go to the log file too.
@@ -121,7 +120,7 @@ int HostShell::run(const QStringList& arguments) {
         commands::register_own_commands(registry_,
                                         {&minimize_to_tray_, own_settings_file_path, machine_queries(),
                                          open_with_system, [this] { return tray_available(); }},
-                                        commands::qt_background());
+                                        commands::qt_background(post_route()));
         register_host_modules(*this);
 
         // 3. The application: documents, the main window, then setup. A start from the login entry shows the
@@ -149,7 +148,7 @@ int HostShell::run(const QStringList& arguments) {
 }
 
 void HostShell::shut_down() {
-    app_handle_.clear();
+    ui_queue_.close();
     if (tray_ != nullptr) {
         tray_->hide();
     }
@@ -171,6 +170,8 @@ void HostShell::shut_down() {
     for (auto& page : pages_) {
         delete page.data();
     }
+    // Background work ends before the queue it answers through goes away with this object.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void HostShell::unload_documents() {
@@ -209,7 +210,7 @@ void HostShell::register_facilities() {
     f::register_opener_facility(registry_, open_with_system);
     shortcut_grabber_ = f::platform_shortcut_grabber([this](const f::Accelerator& accelerator, bool pressed) {
         // From the grabber's thread to the UI thread, in order.
-        app_handle_.post([this, accelerator, pressed] { shortcuts_->on_key(accelerator, pressed); });
+        post([this, accelerator, pressed] { shortcuts_->on_key(accelerator, pressed); });
     });
     shortcuts_ = std::make_unique<f::GlobalShortcuts>(
         *shortcut_grabber_,
@@ -231,7 +232,7 @@ void HostShell::register_facilities() {
     f::register_autostart_facility(registry_, f::platform_login_entry(executable_path()));
     f::register_fs_facility(
         registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}},
-        commands::qt_background());
+        commands::qt_background(post_route()));
     f::register_os_facility(registry_);
     f::register_event_facility(registry_, events_, [this](const auto& deliveries) { deliver(deliveries); });
     f::register_window_facility(registry_, {[this](const std::string& label) { return window(label); },
@@ -293,7 +294,22 @@ void HostShell::show_main_at_start() {
 }
 
 void HostShell::setup() {
-    app_handle_.store(this);
+    ui_queue_.open({[this](UiQueue::Work work) {
+                        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+                    },
+                    [this](std::chrono::milliseconds delay, UiQueue::Work work) {
+                        if (QThread::currentThread() == thread()) {
+                            QTimer::singleShot(delay, this, std::move(work));
+                            return;
+                        }
+                        // A timer belongs to the thread that starts it: this one is started on the UI thread.
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, delay, work = std::move(work)]() mutable {
+                                QTimer::singleShot(delay, this, std::move(work));
+                            },
+                            Qt::QueuedConnection);
+                    }});
     for (const auto& step : setup_steps_) {
         step();
     }
@@ -316,7 +332,7 @@ void HostShell::show_main(bool restore) {
 }
 
 void HostShell::exit_application(int status) {
-    app_handle_.clear();
+    ui_queue_.close();
     if (tray_ != nullptr) {
         tray_->hide();
     }
@@ -346,14 +362,7 @@ void HostShell::deliver(const std::vector<commands::EventHub::Delivery>& deliver
 }
 
 bool HostShell::emit_to_all(const std::string& event, const nlohmann::json& payload) {
-    return app_handle_.post([this, event, payload] { deliver(events_.deliveries(event, payload)); });
-}
-
-void HostShell::send_to_callback(const std::string& window_label, std::uint64_t callback_id,
-                                 const nlohmann::json& message) {
-    app_handle_.post([this, window_label, callback_id, message] {
-        deliver({{window_label, callback_id, message}});
-    });
+    return post([this, event, payload] { deliver(events_.deliveries(event, payload)); });
 }
 
 QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject* parent) {
@@ -364,7 +373,7 @@ QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject*
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 
     const auto forget = [this](const std::string& label) { forget_document(label); };
-    auto* bridge = new Bridge(window_label, page, dispatcher_, forget);
+    auto* bridge = new Bridge(window_label, page, dispatcher_, forget, post_route());
     recoveries_.emplace_back(new PageRecovery(window_label, page, forget, [this] { on_page_stopped(); }));
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), bridge);
@@ -381,6 +390,10 @@ QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject*
     bridges_[window_label] = bridge;
     pages_.emplace_back(page);
     return page;
+}
+
+std::function<bool(std::function<void()>)> HostShell::post_route() {
+    return [this](std::function<void()> work) { return post(std::move(work)); };
 }
 
 QUrl HostShell::document_url(std::string_view path) const {

@@ -8,9 +8,9 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/app_handle.h"
 #include "app/close_rule.h"
 #include "app/host_module.h"
+#include "app/ui_queue.h"
 #include "commands/dispatcher.h"
 #include "commands/event_hub.h"
 #include "commands/facilities/global_shortcuts.h"
@@ -39,9 +39,11 @@ class HostShell : public QObject, public HostModuleContext {
 
     // HostModuleContext
     commands::CommandRegistry& commands() override { return registry_; }
+    bool post(std::function<void()> work) override { return ui_queue_.post(std::move(work)); }
+    bool after(std::chrono::milliseconds delay, std::function<void()> work) override {
+        return ui_queue_.after(delay, std::move(work));
+    }
     bool emit_to_all(const std::string& event, const nlohmann::json& payload) override;
-    void send_to_callback(const std::string& window_label, std::uint64_t callback_id,
-                          const nlohmann::json& message) override;
     QWebEnginePage* create_page(const std::string& window_label, QObject* parent) override;
     QUrl document_url(std::string_view path) const override;
     void add_window(const std::string& label, QWidget* window) override;
@@ -50,6 +52,8 @@ class HostShell : public QObject, public HostModuleContext {
     void add_document_end_step(std::function<void(const std::string& window_label)> step) override;
 
   private:
+    // post() as a function, for the parts that take the route to the UI thread as one.
+    std::function<bool(std::function<void()>)> post_route();
     void register_facilities();
     void deliver(const std::vector<commands::EventHub::Delivery>& deliveries);
     // A window's document ended: its listeners, shortcuts and the modules' state for it go.
@@ -76,7 +80,7 @@ class HostShell : public QObject, public HostModuleContext {
     commands::PermissionSet permissions_;
     commands::Dispatcher dispatcher_{registry_, permissions_};
     commands::EventHub events_;
-    AppHandle app_handle_;
+    UiQueue ui_queue_;
     // The grabber outlives the shortcuts, which release their grabs when they go.
     std::unique_ptr<commands::facilities::ShortcutGrabber> shortcut_grabber_;
     std::unique_ptr<commands::facilities::GlobalShortcuts> shortcuts_;

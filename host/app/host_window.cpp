@@ -31,14 +31,14 @@ void HostWindow::show_and_focus(bool restore) {
 
 void HostWindow::closeEvent(QCloseEvent* event) {
     switch (close_rule_()) {
-        case CloseAction::Hide:
+        case CloseAction::hide:
             event->ignore();
             hide();
             return;
-        case CloseAction::Close:
+        case CloseAction::close:
             event->accept();
             return;
-        case CloseAction::CloseAndQuit:
+        case CloseAction::close_and_quit:
             event->accept();
             quit_();
             return;

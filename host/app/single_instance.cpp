@@ -31,7 +31,7 @@ SingleInstance::Outcome SingleInstance::claim(const QString& cwd, const QStringL
     const auto names = current_instance_names();
     if (const auto* error = std::get_if<std::string>(&names)) {
         problem = QString::fromStdString(*error);
-        return Outcome::Primary;
+        return Outcome::primary;
     }
     const auto& found = std::get<InstanceNames>(names);
     server_name_ = QString::fromStdString(found.server);
@@ -41,30 +41,30 @@ SingleInstance::Outcome SingleInstance::claim(const QString& cwd, const QStringL
     const QDeadlineTimer deadline(kClaimTimeoutMs);
     while (!hand_over(message)) {
         lock_ = std::make_unique<InstanceLock>(found.lock);
-        if (lock_->state() == InstanceLock::State::Held) {
+        if (lock_->state() == InstanceLock::State::held) {
             // A socket file left behind (Linux) belongs to a copy that has ended: the lock died with it.
             QLocalServer::removeServer(server_name_);
             server_ = new QLocalServer(this);
             server_->setSocketOptions(QLocalServer::UserAccessOption);
             if (!server_->listen(server_name_)) {
                 problem = server_->errorString();
-                return Outcome::Primary;
+                return Outcome::primary;
             }
             connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept_connections);
-            return Outcome::Primary;
+            return Outcome::primary;
         }
-        const bool failed = lock_->state() == InstanceLock::State::Failed;
+        const bool failed = lock_->state() == InstanceLock::State::failed;
         problem = failed ? QString::fromStdString(lock_->error())
                          : QStringLiteral("the running copy holds the instance lock but does not answer");
         lock_.reset();
         if (failed || deadline.hasExpired()) {
-            return Outcome::Primary;
+            return Outcome::primary;
         }
         // Another copy holds the lock and is about to listen.
         QThread::msleep(kRetryPauseMs);
     }
     problem.clear();
-    return Outcome::HandedOver;
+    return Outcome::handed_over;
 }
 
 bool SingleInstance::hand_over(const QByteArray& message) {

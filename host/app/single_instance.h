@@ -22,7 +22,7 @@ class SingleInstance : public QObject {
   public:
     explicit SingleInstance(QObject* parent);
 
-    enum class Outcome { Primary, HandedOver };
+    enum class Outcome { primary, handed_over };
     // Hands over to a running copy, or becomes the copy that receives hand-overs. When the names cannot be
     // had (the private folder cannot be made safe, the user cannot be read), or the lock holder never
     // answers, the copy starts as a normal copy without listening; `problem` then says why.

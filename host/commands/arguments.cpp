@@ -6,19 +6,19 @@ namespace {
 
 bool has_type(const Json& value, ArgumentType type) {
     switch (type) {
-        case ArgumentType::Boolean:
+        case ArgumentType::boolean:
             return value.is_boolean();
-        case ArgumentType::Text:
+        case ArgumentType::text:
             return value.is_string();
-        case ArgumentType::Number:
+        case ArgumentType::number:
             return value.is_number();
-        case ArgumentType::Integer:
+        case ArgumentType::integer:
             return value.is_number_integer();
-        case ArgumentType::Object:
+        case ArgumentType::object:
             return value.is_object();
-        case ArgumentType::Array:
+        case ArgumentType::array:
             return value.is_array();
-        case ArgumentType::TextArray:
+        case ArgumentType::text_array:
             if (!value.is_array()) {
                 return false;
             }
@@ -28,10 +28,10 @@ bool has_type(const Json& value, ArgumentType type) {
                 }
             }
             return true;
-        case ArgumentType::Callback:
+        case ArgumentType::callback:
             return value.is_number_unsigned() ||
                    (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-        case ArgumentType::Any:
+        case ArgumentType::any:
             return true;
     }
     return false;
@@ -39,23 +39,23 @@ bool has_type(const Json& value, ArgumentType type) {
 
 const char* type_name(ArgumentType type) {
     switch (type) {
-        case ArgumentType::Boolean:
+        case ArgumentType::boolean:
             return "a boolean";
-        case ArgumentType::Text:
+        case ArgumentType::text:
             return "a string";
-        case ArgumentType::Number:
+        case ArgumentType::number:
             return "a number";
-        case ArgumentType::Integer:
+        case ArgumentType::integer:
             return "an integer";
-        case ArgumentType::Object:
+        case ArgumentType::object:
             return "an object";
-        case ArgumentType::Array:
+        case ArgumentType::array:
             return "an array";
-        case ArgumentType::TextArray:
+        case ArgumentType::text_array:
             return "an array of strings";
-        case ArgumentType::Callback:
+        case ArgumentType::callback:
             return "a callback id";
-        case ArgumentType::Any:
+        case ArgumentType::any:
             return "any value";
     }
     return "?";

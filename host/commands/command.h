@@ -23,7 +23,7 @@ struct CommandResult {
 
 // JSON types an argument may be required to have. Callback is a callback id registered by the page
 // (a non-negative integer) that events and channel messages are sent to.
-enum class ArgumentType { Boolean, Text, Number, Integer, Object, Array, TextArray, Callback, Any };
+enum class ArgumentType { boolean, text, number, integer, object, array, text_array, callback, any };
 
 struct ArgumentSpec {
     std::string name;

@@ -33,7 +33,7 @@ void register_own_commands(CommandRegistry& registry, OwnCommandServices service
                          }));
     registry.add_command(
         "set_minimize_to_tray",
-        sync_command({{"enabled", ArgumentType::Boolean}},
+        sync_command({{"enabled", ArgumentType::boolean}},
                      [flag = services.minimize_to_tray, path_of = services.settings_file_path](
                          const Arguments& args, const CallContext&) {
                          const bool enabled = args.boolean("enabled");
@@ -47,7 +47,7 @@ void register_own_commands(CommandRegistry& registry, OwnCommandServices service
                          return CommandResult::success(settings::set_minimize_to_tray_answer(path, error));
                      }));
     registry.add_command("open_url",
-                         sync_command({{"url", ArgumentType::Text}},
+                         sync_command({{"url", ArgumentType::text}},
                                       [open = services.open_url](const Arguments& args, const CallContext&) {
                                           const auto url = args.text("url");
                                           // Only addresses the opener scope allows are handed out, whatever

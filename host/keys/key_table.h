@@ -12,11 +12,11 @@ namespace veriv::keys {
 
 // The text forms a spelling belongs to: push-to-talk combination strings, global-shortcut accelerators,
 // or both. Bit flags.
-enum Grammar : std::uint8_t { kCombination = 1, kAccelerator = 2, kBoth = kCombination | kAccelerator };
+enum Grammar : std::uint8_t { combination = 1, accelerator = 2, both = combination | accelerator };
 
 struct Spelling {
     std::string_view text;  // compared without regard to ASCII letter case
-    std::uint8_t grammars = kBoth;
+    std::uint8_t grammars = both;
 };
 
 struct Key {

@@ -4,10 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QTimer>
-
 #include "app/host_module.h"
 #include "log/diagnostics.h"
 #include "overlay/mute_overlay.h"
@@ -26,12 +22,11 @@ struct OverlayState {
 void register_overlay_module(app::HostModuleContext& context) {
     // Lives as long as the process, like the context.
     auto* state = new OverlayState;
-    // A single-shot timer on the UI thread stands in for a hide thread: the generation alone decides who
-    // acts.
+    // A delayed task on the UI thread stands in for a hide thread: the generation alone decides who acts.
     state->logic = std::make_unique<MuteOverlay>(MuteOverlayHooks{
         [state]() -> OverlayWindow* { return state->window.get(); },
-        [](std::chrono::milliseconds delay, std::function<void()> task) {
-            QTimer::singleShot(delay, qApp, std::move(task));
+        [&context](std::chrono::milliseconds delay, std::function<void()> task) {
+            context.after(delay, std::move(task));
         },
     });
 
@@ -46,18 +41,23 @@ void register_overlay_module(app::HostModuleContext& context) {
     });
 
     context.commands().add_command(
-        "show_mute_overlay",
-        {{{"muted", commands::ArgumentType::Boolean}},
-         [state](const commands::Arguments& arguments, const commands::CallContext&, commands::Reply reply) {
-             const bool muted = arguments.boolean("muted");
-             // Window operations belong to the UI thread, whichever thread the call arrives on.
-             QMetaObject::invokeMethod(qApp, [state, muted, reply = std::move(reply)] {
-                 state->logic->show_mute_overlay(muted, [reply](std::optional<std::string> error) {
-                     reply(error ? commands::CommandResult::failure(*error)
-                                 : commands::CommandResult::success());
-                 });
-             });
-         }});
+        "show_mute_overlay", {{{"muted", commands::ArgumentType::boolean}},
+                              [&context, state](const commands::Arguments& arguments,
+                                                const commands::CallContext&, commands::Reply reply) {
+                                  const bool muted = arguments.boolean("muted");
+                                  // Window operations belong to the UI thread, whichever thread the call
+                                  // arrives on.
+                                  const bool posted = context.post([state, muted, reply] {
+                                      state->logic->show_mute_overlay(
+                                          muted, [reply](std::optional<std::string> error) {
+                                              reply(error ? commands::CommandResult::failure(*error)
+                                                          : commands::CommandResult::success());
+                                          });
+                                  });
+                                  if (!posted) {
+                                      reply(commands::CommandResult::failure("the application is ending"));
+                                  }
+                              }});
 }
 
 }  // namespace veriv::overlay

@@ -71,7 +71,7 @@ std::optional<MainInput> lookup_input_name(std::string_view name) {
     if (auto mouse = find_in(*upper, kMouseNames)) {
         return mouse;
     }
-    if (const auto* key = keys::find_key(*upper, keys::kCombination)) {
+    if (const auto* key = keys::find_key(*upper, keys::combination)) {
         return Keyboard{key->vk};
     }
     return std::nullopt;

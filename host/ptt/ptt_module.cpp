@@ -55,7 +55,7 @@ void register_ptt_module(app::HostModuleContext& context) {
     auto& registry = context.commands();
     registry.add_command(
         "start_ptt_listener",
-        commands::sync_command({{"key", commands::ArgumentType::Text}},
+        commands::sync_command({{"key", commands::ArgumentType::text}},
                                [listener](const commands::Arguments& arguments, const auto&) {
                                    return to_result(listener->start_ptt_listener(arguments.text("key")));
                                }));

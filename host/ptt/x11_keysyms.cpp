@@ -6,7 +6,7 @@ namespace veriv::ptt {
 
 std::uint16_t vk_for_keysym(unsigned long keysym) {
     const auto* key = keys::key_for_keysym(static_cast<std::uint32_t>(keysym));
-    return key != nullptr && (key->grammars & keys::kCombination) != 0 ? key->vk : 0;
+    return key != nullptr && (key->grammars & keys::combination) != 0 ? key->vk : 0;
 }
 
 std::optional<MouseButton> button_for_x_button(unsigned int button) {

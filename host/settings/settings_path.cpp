@@ -1,5 +1,6 @@
 #include "settings/settings_path.h"
 
+#include "settings/xdg_folders.h"
 #include "text/utf8.h"
 
 namespace veriv::settings {
@@ -17,10 +18,6 @@ std::optional<std::string> parent_folder(const std::string& path, char separator
 
 bool usable(const std::optional<std::string>& value) {
     return value && text::is_valid_utf8(*value);
-}
-
-bool usable_absolute(const std::optional<std::string>& value) {
-    return usable(value) && !value->empty() && value->front() == '/';
 }
 
 }  // namespace
@@ -54,11 +51,8 @@ std::optional<std::string> windows_settings_file_path(const WindowsEnvironment& 
 
 std::optional<std::string> linux_settings_file_path(const LinuxEnvironment& environment,
                                                     std::string_view app_id) {
-    if (usable_absolute(environment.xdg_config_home)) {
-        return join_path('/', {*environment.xdg_config_home, app_id, kSettingsFileName});
-    }
-    if (usable_absolute(environment.home)) {
-        return join_path('/', {*environment.home, ".config", app_id, kSettingsFileName});
+    if (const auto config = xdg_folder(XdgFolder::config, environment.xdg_config_home, environment.home)) {
+        return join_path('/', {*config, app_id, kSettingsFileName});
     }
     if (environment.executable_path) {
         if (const auto folder = parent_folder(*environment.executable_path, '/')) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,8 @@ std::optional<std::string> windows_settings_file_path(const WindowsEnvironment& 
 // The running process's values (win32_environment.cpp).
 WindowsEnvironment current_windows_environment();
 
-// The same rule on Linux with "/": XDG_CONFIG_HOME/<id>/settings.conf; HOME/.config/<id>/settings.conf; the
-// executable's folder/settings.conf. Empty or relative XDG_CONFIG_HOME and HOME are treated as unset.
+// The same rule on Linux with "/": the configuration folder (xdg_folders.h: XDG_CONFIG_HOME, else
+// HOME/.config)/<id>/settings.conf; the executable's folder/settings.conf.
 struct LinuxEnvironment {
     std::optional<std::string> xdg_config_home;
     std::optional<std::string> home;

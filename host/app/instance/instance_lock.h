@@ -19,23 +19,23 @@ std::variant<InstanceNames, std::string> current_instance_names();
 // it ends, so a crashed copy never blocks the next one; child processes never inherit it.
 class InstanceLock {
   public:
-    enum class State { Held, Busy, Failed };
+    enum class State { held, busy, failed };
 
     // Tries once, without waiting. Linux: flock on the file, created (mode 0600) when missing. Windows: the
-    // copy that creates the named mutex holds it; a copy that finds it is Busy and keeps no handle to it.
+    // copy that creates the named mutex holds it; a copy that finds it busy keeps no handle to it.
     explicit InstanceLock(const std::string& name);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     State state() const { return state_; }
-    // Why the lock could not be tried (State::Failed).
+    // Why the lock could not be tried (State::failed).
     const std::string& error() const { return error_; }
 
   private:
     struct Native;  // the platform's handle
     std::unique_ptr<Native> native_;
-    State state_ = State::Failed;
+    State state_ = State::failed;
     std::string error_;
 };
 

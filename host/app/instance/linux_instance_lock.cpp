@@ -60,9 +60,9 @@ InstanceLock::InstanceLock(const std::string& name) : native_(std::make_unique<N
         result = ::flock(native_->fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
-        state_ = State::Held;
+        state_ = State::held;
     } else if (errno == EWOULDBLOCK) {
-        state_ = State::Busy;
+        state_ = State::busy;
     } else {
         error_ = "cannot lock " + name + ": " + std::strerror(errno);
     }

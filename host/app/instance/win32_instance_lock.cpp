@@ -73,10 +73,10 @@ InstanceLock::InstanceLock(const std::string& name) : native_(std::make_unique<N
     if (error == ERROR_ALREADY_EXISTS) {
         CloseHandle(native_->mutex);
         native_->mutex = nullptr;
-        state_ = State::Busy;
+        state_ = State::busy;
         return;
     }
-    state_ = State::Held;
+    state_ = State::held;
 }
 
 InstanceLock::~InstanceLock() = default;

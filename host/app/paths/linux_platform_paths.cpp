@@ -1,46 +1,53 @@
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
 #include "app/paths/platform_paths.h"
-#include "app/paths/xdg_folder.h"
 #include "config/app_identity.h"
 #include "machine_id/linux_queries.h"
 #include "settings/settings_path.h"
+#include "settings/xdg_folders.h"
 
 namespace veriv::app {
 
 namespace {
 
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-}
+using settings::environment_variable;
 
-// $HOME, else the user's home folder from the password database, else the root folder.
+// $HOME, else the user's home folder from the password database, else the root folder: always a usable
+// base, so the data and state folders always have one.
 std::string home_folder() {
-    if (const auto home = environment("HOME"); home && !home->empty()) {
+    if (auto home = environment_variable("HOME"); settings::usable_base(home)) {
         return *home;
     }
-    const passwd* user = ::getpwuid(::getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/";
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+        if (const std::optional<std::string> entry(user->pw_dir); settings::usable_base(entry)) {
+            return *entry;
+        }
+    }
+    return "/";
+}
+
+std::filesystem::path app_folder(settings::XdgFolder folder) {
+    const auto base =
+        settings::xdg_folder(folder, environment_variable(settings::xdg_variable(folder)), home_folder());
+    return std::filesystem::path(*base) / config::kApplicationId;
 }
 
 }  // namespace
 
 std::optional<std::string> settings_file_path(const std::string& executable) {
     return settings::linux_settings_file_path(
-        {environment("XDG_CONFIG_HOME"), environment("HOME"), executable}, config::kApplicationId);
+        {environment_variable(settings::xdg_variable(settings::XdgFolder::config)),
+         environment_variable("HOME"), executable},
+        config::kApplicationId);
 }
 
 std::filesystem::path app_data_folder() {
-    return xdg_app_folder(environment("XDG_DATA_HOME"), home_folder(), ".local/share",
-                          config::kApplicationId);
+    return app_folder(settings::XdgFolder::data);
 }
 
 std::filesystem::path log_folder() {
-    return xdg_app_folder(environment("XDG_STATE_HOME"), home_folder(), ".local/state",
-                          config::kApplicationId);
+    return app_folder(settings::XdgFolder::state);
 }
 
 machine_id::QueryRunner machine_queries() {

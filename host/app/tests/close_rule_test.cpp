@@ -17,12 +17,12 @@ struct CloseCase {
 
 TEST(CloseRule, HidesOnlyWhenTheFlagIsOnAndATrayCanBringItBack) {
     const std::vector<CloseCase> cases{
-        {"flag on, tray present: hide", true, true, true, CloseAction::Hide},
-        {"flag on, other window: hide", true, true, false, CloseAction::Hide},
-        {"flag off: main ends the program", false, true, true, CloseAction::CloseAndQuit},
-        {"flag off: other window just closes", false, true, false, CloseAction::Close},
-        {"no notification area: main ends the program", true, false, true, CloseAction::CloseAndQuit},
-        {"no notification area: other window closes", true, false, false, CloseAction::Close},
+        {"flag on, tray present: hide", true, true, true, CloseAction::hide},
+        {"flag on, other window: hide", true, true, false, CloseAction::hide},
+        {"flag off: main ends the program", false, true, true, CloseAction::close_and_quit},
+        {"flag off: other window just closes", false, true, false, CloseAction::close},
+        {"no notification area: main ends the program", true, false, true, CloseAction::close_and_quit},
+        {"no notification area: other window closes", true, false, false, CloseAction::close},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

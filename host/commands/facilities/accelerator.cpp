@@ -19,19 +19,19 @@ std::string lower(std::string_view text) {
 }
 
 const std::vector<std::pair<std::string_view, unsigned>> kModifiers{
-    {"shift", Accelerator::Shift},
-    {"control", Accelerator::Control},
-    {"ctrl", Accelerator::Control},
-    {"commandorcontrol", Accelerator::Control},
-    {"commandorctrl", Accelerator::Control},
-    {"cmdorctrl", Accelerator::Control},
-    {"cmdorcontrol", Accelerator::Control},
-    {"alt", Accelerator::Alt},
-    {"option", Accelerator::Alt},
-    {"super", Accelerator::Super},
-    {"meta", Accelerator::Super},
-    {"command", Accelerator::Super},
-    {"cmd", Accelerator::Super},
+    {"shift", Accelerator::shift},
+    {"control", Accelerator::control},
+    {"ctrl", Accelerator::control},
+    {"commandorcontrol", Accelerator::control},
+    {"commandorctrl", Accelerator::control},
+    {"cmdorctrl", Accelerator::control},
+    {"cmdorcontrol", Accelerator::control},
+    {"alt", Accelerator::alt},
+    {"option", Accelerator::alt},
+    {"super", Accelerator::super},
+    {"meta", Accelerator::super},
+    {"command", Accelerator::super},
+    {"cmd", Accelerator::super},
 };
 
 }  // namespace
@@ -56,7 +56,7 @@ std::variant<Accelerator, std::string> parse_accelerator(std::string_view text) 
             if (has_key) {
                 return "invalid shortcut \"" + std::string(text) + "\": more than one key";
             }
-            const auto* key = keys::find_key(part, keys::kAccelerator);
+            const auto* key = keys::find_key(part, keys::accelerator);
             if (key == nullptr) {
                 return "invalid shortcut \"" + std::string(text) + "\": unknown key \"" + std::string(part) +
                        "\"";

@@ -8,7 +8,7 @@ namespace veriv::commands::facilities {
 
 // A global shortcut: modifiers plus one key, by the key table's name ("A", "7", "F5", "Space", "Numpad3").
 struct Accelerator {
-    enum Modifier : unsigned { Shift = 1, Control = 2, Alt = 4, Super = 8 };
+    enum Modifier : unsigned { shift = 1, control = 2, alt = 4, super = 8 };
     unsigned modifiers = 0;
     std::string key;
 

@@ -31,7 +31,7 @@ void register_opener_facility(CommandRegistry& registry, OpenUrl open) {
     registry.add_facility("opener");
     registry.add_facility_command(
         "opener", "open_url",
-        sync_command({{"url", ArgumentType::Text}, {"with", ArgumentType::Text, true}},
+        sync_command({{"url", ArgumentType::text}, {"with", ArgumentType::text, true}},
                      [open = std::move(open)](const Arguments& args, const CallContext&) {
                          const auto url = args.text("url");
                          if (!opener_allows(url)) {
@@ -52,7 +52,7 @@ void register_process_facility(CommandRegistry& registry, std::function<void(int
     registry.add_facility("process");
     registry.add_facility_command(
         "process", "exit",
-        sync_command({{"code", ArgumentType::Integer, true}},
+        sync_command({{"code", ArgumentType::integer, true}},
                      [exit = std::move(exit)](const Arguments& args, const CallContext&) {
                          const auto code = args.has("code") ? args.integer("code") : 0;
                          if (code < INT_MIN || code > INT_MAX) {

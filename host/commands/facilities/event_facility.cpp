@@ -15,9 +15,9 @@ void register_event_facility(CommandRegistry& registry, EventHub& hub, Deliver d
     registry.add_facility("event");
     registry.add_facility_command(
         "event", "listen",
-        sync_command({{"event", ArgumentType::Text},
-                      {"target", ArgumentType::Object, true},
-                      {"handler", ArgumentType::Callback}},
+        sync_command({{"event", ArgumentType::text},
+                      {"target", ArgumentType::object, true},
+                      {"handler", ArgumentType::callback}},
                      [&hub](const Arguments& args, const CallContext& context) {
                          const auto event = args.text("event");
                          if (!is_valid_event_name(event)) {
@@ -28,14 +28,14 @@ void register_event_facility(CommandRegistry& registry, EventHub& hub, Deliver d
                      }));
     registry.add_facility_command(
         "event", "unlisten",
-        sync_command({{"event", ArgumentType::Text}, {"eventId", ArgumentType::Callback}},
+        sync_command({{"event", ArgumentType::text}, {"eventId", ArgumentType::callback}},
                      [&hub](const Arguments& args, const CallContext&) {
                          hub.unlisten(args.text("event"), args.callback("eventId"));
                          return CommandResult::success();
                      }));
     registry.add_facility_command(
         "event", "emit",
-        sync_command({{"event", ArgumentType::Text}, {"payload", ArgumentType::Any, true}},
+        sync_command({{"event", ArgumentType::text}, {"payload", ArgumentType::any, true}},
                      [&hub, deliver](const Arguments& args, const CallContext&) {
                          const auto event = args.text("event");
                          if (!is_valid_event_name(event)) {
@@ -47,9 +47,9 @@ void register_event_facility(CommandRegistry& registry, EventHub& hub, Deliver d
     registry.add_facility_command(
         "event", "emit_to",
         sync_command(
-            {{"target", ArgumentType::Object},
-             {"event", ArgumentType::Text},
-             {"payload", ArgumentType::Any, true}},
+            {{"target", ArgumentType::object},
+             {"event", ArgumentType::text},
+             {"payload", ArgumentType::any, true}},
             [&hub, deliver](const Arguments& args, const CallContext&) {
                 const auto event = args.text("event");
                 if (!is_valid_event_name(event)) {

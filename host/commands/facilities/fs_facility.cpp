@@ -10,8 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<ArgumentSpec> kPathArguments{{"path", ArgumentType::Text},
-                                               {"options", ArgumentType::Object, true}};
+const std::vector<ArgumentSpec> kPathArguments{{"path", ArgumentType::text},
+                                               {"options", ArgumentType::object, true}};
 
 // Runs `body` with the resolved path, or answers the scope error without touching anything.
 template <typename Body>
@@ -160,7 +160,7 @@ void register_fs_facility(CommandRegistry& registry, FsScope scope, Background b
                                       : CommandResult::success(std::move(entries));
                      })));
     auto write_arguments = kPathArguments;
-    write_arguments.push_back({"data", ArgumentType::Text});
+    write_arguments.push_back({"data", ArgumentType::text});
     registry.add_facility_command(
         "fs", "write_text_file",
         sync_command(write_arguments,

@@ -15,19 +15,19 @@ void GlobalShortcuts::register_facility(CommandRegistry& registry) {
     registry.add_facility("global-shortcut");
     registry.add_facility_command(
         "global-shortcut", "register",
-        sync_command({{"shortcuts", ArgumentType::TextArray}, {"handler", ArgumentType::Callback}},
+        sync_command({{"shortcuts", ArgumentType::text_array}, {"handler", ArgumentType::callback}},
                      [this](const Arguments& args, const CallContext& context) {
                          return register_shortcuts(args.texts("shortcuts"), context.window_label,
                                                    args.callback("handler"));
                      }));
     registry.add_facility_command("global-shortcut", "unregister",
-                                  sync_command({{"shortcuts", ArgumentType::TextArray}},
+                                  sync_command({{"shortcuts", ArgumentType::text_array}},
                                                [this](const Arguments& args, const CallContext&) {
                                                    return unregister_shortcuts(args.texts("shortcuts"));
                                                }));
     registry.add_facility_command(
         "global-shortcut", "is_registered",
-        sync_command({{"shortcut", ArgumentType::Text}}, [this](const Arguments& args, const CallContext&) {
+        sync_command({{"shortcut", ArgumentType::text}}, [this](const Arguments& args, const CallContext&) {
             const auto parsed = parse_accelerator(args.text("shortcut"));
             if (const auto* error = std::get_if<std::string>(&parsed)) {
                 return CommandResult::failure(*error);

@@ -3,31 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/command_registry.h"
 #include "commands/facilities/accelerator.h"
+#include "commands/facilities/shortcut_grabber.h"
 
 namespace veriv::commands::facilities {
-
-// Takes a shortcut away from the other programs so its presses and releases reach us (XGrabKey on X11).
-class ShortcutGrabber {
-  public:
-    virtual ~ShortcutGrabber() = default;
-    // Answers an error text when the shortcut cannot be grabbed (unknown key, taken by another program).
-    virtual std::optional<std::string> grab(const Accelerator& accelerator) = 0;
-    virtual void ungrab(const Accelerator& accelerator) = 0;
-    // Releases every grab and ends the grabber's thread: no key event arrives afterwards, and later grabs
-    // fail. Called once the application is ending, before what the key callback uses goes away.
-    virtual void stop() = 0;
-};
-
-// The platform's grabber (x11_shortcut_grabber.cpp, win32_shortcut_grabber.cpp). It runs a thread of its
-// own, where the presses and releases of grabbed shortcuts arrive.
-using OnShortcutKey = std::function<void(const Accelerator& accelerator, bool pressed)>;
-std::unique_ptr<ShortcutGrabber> platform_shortcut_grabber(OnShortcutKey on_key);
 
 // The global-shortcut facility: register {shortcuts, handler}, unregister {shortcuts}, is_registered
 // {shortcut}. Each press and release of a registered shortcut sends its handler {shortcut, id, state}.

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QSysInfo>
 #include <QWidget>
-#include <QWindow>
 
 namespace veriv::commands::facilities {
 
@@ -37,7 +36,7 @@ using WindowQuery = std::function<Json(QWidget&)>;
 // A window operation on the window named by the `label` argument.
 Command on_window(const WindowLookup& windows, std::vector<ArgumentSpec> extra,
                   std::function<CommandResult(QWidget&, const Arguments&)> body) {
-    std::vector<ArgumentSpec> arguments{{"label", ArgumentType::Text}};
+    std::vector<ArgumentSpec> arguments{{"label", ArgumentType::text}};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return sync_command(arguments, [windows, body](const Arguments& args, const CallContext&) {
         QWidget* window = windows.find(args.text("label"));
@@ -62,7 +61,7 @@ void register_window_facility(CommandRegistry& registry, WindowLookup windows) {
         registry.add_facility_command("window", operation, std::move(command));
     };
     add("set_title",
-        on_window(windows, {{"value", ArgumentType::Text}}, [](QWidget& window, const Arguments& args) {
+        on_window(windows, {{"value", ArgumentType::text}}, [](QWidget& window, const Arguments& args) {
             window.setWindowTitle(QString::fromStdString(args.text("value")));
             return CommandResult::success();
         }));
@@ -111,7 +110,7 @@ void register_window_facility(CommandRegistry& registry, WindowLookup windows) {
             return CommandResult::success(out);
         }));
     add("monitor_from_point",
-        sync_command({{"x", ArgumentType::Number}, {"y", ArgumentType::Number}}, [](const Arguments& args,
+        sync_command({{"x", ArgumentType::number}, {"y", ArgumentType::number}}, [](const Arguments& args,
                                                                                     const CallContext&) {
             const QPoint point(static_cast<int>(args.number("x")), static_cast<int>(args.number("y")));
             return CommandResult::success(monitor(QGuiApplication::screenAt(point)));

@@ -21,16 +21,16 @@ constexpr UINT kReleasePollMs = 20;
 
 UINT windows_modifiers(unsigned modifiers) {
     UINT out = MOD_NOREPEAT;  // holding the keys sends one WM_HOTKEY, not one per auto-repeat
-    if ((modifiers & Accelerator::Shift) != 0) {
+    if ((modifiers & Accelerator::shift) != 0) {
         out |= MOD_SHIFT;
     }
-    if ((modifiers & Accelerator::Control) != 0) {
+    if ((modifiers & Accelerator::control) != 0) {
         out |= MOD_CONTROL;
     }
-    if ((modifiers & Accelerator::Alt) != 0) {
+    if ((modifiers & Accelerator::alt) != 0) {
         out |= MOD_ALT;
     }
-    if ((modifiers & Accelerator::Super) != 0) {
+    if ((modifiers & Accelerator::super) != 0) {
         out |= MOD_WIN;
     }
     return out;
@@ -65,7 +65,7 @@ class Win32ShortcutGrabber::Thread {
     }
 
     std::optional<std::string> grab(const Accelerator& accelerator) {
-        const auto* key = keys::find_key(accelerator.key, keys::kAccelerator);
+        const auto* key = keys::find_key(accelerator.key, keys::accelerator);
         if (key == nullptr || key->vk == 0) {
             return "the key " + accelerator.key + " is not on this keyboard";
         }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "commands/facilities/global_shortcuts.h"
+#include "commands/facilities/shortcut_grabber.h"
 
 namespace veriv::commands::facilities {
 

@@ -12,7 +12,6 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include "keys/key_table.h"
 
@@ -22,19 +21,19 @@ namespace {
 
 unsigned x_modifiers(unsigned modifiers) {
     unsigned mask = 0;
-    mask |= (modifiers & Accelerator::Shift) ? ShiftMask : 0;
-    mask |= (modifiers & Accelerator::Control) ? ControlMask : 0;
-    mask |= (modifiers & Accelerator::Alt) ? Mod1Mask : 0;
-    mask |= (modifiers & Accelerator::Super) ? Mod4Mask : 0;
+    mask |= (modifiers & Accelerator::shift) ? ShiftMask : 0;
+    mask |= (modifiers & Accelerator::control) ? ControlMask : 0;
+    mask |= (modifiers & Accelerator::alt) ? Mod1Mask : 0;
+    mask |= (modifiers & Accelerator::super) ? Mod4Mask : 0;
     return mask;
 }
 
 unsigned accelerator_modifiers(unsigned state) {
     unsigned modifiers = 0;
-    modifiers |= (state & ShiftMask) ? unsigned{Accelerator::Shift} : 0u;
-    modifiers |= (state & ControlMask) ? unsigned{Accelerator::Control} : 0u;
-    modifiers |= (state & Mod1Mask) ? unsigned{Accelerator::Alt} : 0u;
-    modifiers |= (state & Mod4Mask) ? unsigned{Accelerator::Super} : 0u;
+    modifiers |= (state & ShiftMask) ? unsigned{Accelerator::shift} : 0u;
+    modifiers |= (state & ControlMask) ? unsigned{Accelerator::control} : 0u;
+    modifiers |= (state & Mod1Mask) ? unsigned{Accelerator::alt} : 0u;
+    modifiers |= (state & Mod4Mask) ? unsigned{Accelerator::super} : 0u;
     return modifiers;
 }
 
@@ -60,7 +59,7 @@ int on_x_error(Display* display, XErrorEvent* error) {
 
 class X11ShortcutGrabber::Thread {
   public:
-    explicit Thread(OnKey on_key) : on_key_(std::move(on_key)) {
+    explicit Thread(OnShortcutKey on_key) : on_key_(std::move(on_key)) {
         if (::pipe(wake_) != 0) {
             wake_[0] = wake_[1] = -1;
             return;
@@ -104,7 +103,7 @@ class X11ShortcutGrabber::Thread {
 
     std::optional<std::string> grab(const Accelerator& accelerator) {
         return submit([this, accelerator]() -> std::optional<std::string> {
-            const auto* key = keys::find_key(accelerator.key, keys::kAccelerator);
+            const auto* key = keys::find_key(accelerator.key, keys::accelerator);
             const KeyCode keycode = key == nullptr ? 0 : XKeysymToKeycode(display_, key->keysym);
             if (keycode == 0) {
                 return "the key " + accelerator.key + " is not on this keyboard";
@@ -211,7 +210,7 @@ class X11ShortcutGrabber::Thread {
         }
     }
 
-    OnKey on_key_;
+    OnShortcutKey on_key_;
     int wake_[2] = {-1, -1};
     std::thread thread_;
     bool available_ = false;
@@ -223,7 +222,7 @@ class X11ShortcutGrabber::Thread {
     std::map<std::pair<KeyCode, unsigned>, Accelerator> grabbed_;  // X thread only
 };
 
-X11ShortcutGrabber::X11ShortcutGrabber(OnKey on_key) : on_key_(std::move(on_key)) {}
+X11ShortcutGrabber::X11ShortcutGrabber(OnShortcutKey on_key) : on_key_(std::move(on_key)) {}
 
 X11ShortcutGrabber::~X11ShortcutGrabber() = default;
 
@@ -248,10 +247,6 @@ void X11ShortcutGrabber::stop() {
     stopped_ = true;
     thread_.reset();
 }
-
-}  // namespace veriv::commands::facilities
-
-namespace veriv::commands::facilities {
 
 std::unique_ptr<ShortcutGrabber> platform_shortcut_grabber(OnShortcutKey on_key) {
     return std::make_unique<X11ShortcutGrabber>(std::move(on_key));

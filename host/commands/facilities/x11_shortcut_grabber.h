@@ -1,9 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
-#include "commands/facilities/global_shortcuts.h"
+#include "commands/facilities/shortcut_grabber.h"
 
 namespace veriv::commands::facilities {
 
@@ -12,9 +11,7 @@ namespace veriv::commands::facilities {
 // NumLock variants so Caps Lock and Num Lock do not hide it. Key events arrive on the grabber's thread.
 class X11ShortcutGrabber : public ShortcutGrabber {
   public:
-    using OnKey = std::function<void(const Accelerator& accelerator, bool pressed)>;
-
-    explicit X11ShortcutGrabber(OnKey on_key);
+    explicit X11ShortcutGrabber(OnShortcutKey on_key);
     ~X11ShortcutGrabber() override;
 
     std::optional<std::string> grab(const Accelerator& accelerator) override;
@@ -24,7 +21,7 @@ class X11ShortcutGrabber : public ShortcutGrabber {
   private:
     class Thread;
     std::unique_ptr<Thread> thread_;
-    OnKey on_key_;
+    OnShortcutKey on_key_;
     bool stopped_ = false;
 };
 

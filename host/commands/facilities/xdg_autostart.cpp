@@ -1,12 +1,12 @@
 #include "commands/facilities/xdg_autostart.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "config/app_identity.h"
+#include "settings/xdg_folders.h"
 
 namespace veriv::commands::facilities {
 
@@ -57,16 +57,6 @@ std::optional<std::string> read_text(const fs::path& file) {
 }
 
 }  // namespace
-
-std::optional<fs::path> autostart_folder(const char* xdg_config_home, const char* home) {
-    if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
-        return fs::path(xdg_config_home) / "autostart";
-    }
-    if (home != nullptr && home[0] == '/') {
-        return fs::path(home) / ".config" / "autostart";
-    }
-    return std::nullopt;
-}
 
 std::optional<std::string> desktop_entry(const std::string& executable) {
     const auto exec = exec_argument(executable);
@@ -144,12 +134,16 @@ std::optional<std::string> XdgLoginEntry::disable() {
 }
 
 std::shared_ptr<LoginEntry> platform_login_entry(const std::string& executable) {
-    const auto folder = autostart_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    using settings::environment_variable;
+    const auto folder =
+        settings::xdg_folder(settings::XdgFolder::autostart,
+                             environment_variable(settings::xdg_variable(settings::XdgFolder::autostart)),
+                             environment_variable("HOME"));
     if (!folder) {
         return nullptr;
     }
-    return std::make_shared<XdgLoginEntry>(*folder / (std::string(config::kApplicationId) + ".desktop"),
-                                           executable);
+    return std::make_shared<XdgLoginEntry>(
+        fs::path(*folder) / (std::string(config::kApplicationId) + ".desktop"), executable);
 }
 
 }  // namespace veriv::commands::facilities

@@ -11,7 +11,7 @@ namespace veriv::commands::facilities {
 
 class XdgLoginEntry : public LoginEntry {
   public:
-    // file: <autostart folder>/<application id>.desktop
+    // file: <autostart folder (settings/xdg_folders.h)>/<application id>.desktop
     XdgLoginEntry(std::filesystem::path file, std::string executable);
 
     bool is_enabled() const override;
@@ -22,9 +22,6 @@ class XdgLoginEntry : public LoginEntry {
     std::filesystem::path file_;
     std::string executable_;
 };
-
-// The autostart folder: $XDG_CONFIG_HOME/autostart when absolute, else $HOME/.config/autostart.
-std::optional<std::filesystem::path> autostart_folder(const char* xdg_config_home, const char* home);
 
 // The entry's text; nothing when the executable path cannot be written into an Exec line.
 std::optional<std::string> desktop_entry(const std::string& executable);

@@ -14,23 +14,23 @@ struct TypeCase {
 
 TEST(CheckArguments, MatchesJsonTypes) {
     const std::vector<TypeCase> cases{
-        {"boolean", ArgumentType::Boolean, true, true},
-        {"boolean refuses text", ArgumentType::Boolean, "true", false},
-        {"text", ArgumentType::Text, "x", true},
-        {"text refuses number", ArgumentType::Text, 1, false},
-        {"number takes integer", ArgumentType::Number, 3, true},
-        {"number takes float", ArgumentType::Number, 2.5, true},
-        {"integer refuses float", ArgumentType::Integer, 2.5, false},
-        {"integer takes negative", ArgumentType::Integer, -4, true},
-        {"object", ArgumentType::Object, Json::object(), true},
-        {"object refuses array", ArgumentType::Object, Json::array(), false},
-        {"array", ArgumentType::Array, Json::array({1, "a"}), true},
-        {"text array", ArgumentType::TextArray, Json::array({"a", "b"}), true},
-        {"text array refuses mixed", ArgumentType::TextArray, Json::array({"a", 1}), false},
-        {"callback takes id", ArgumentType::Callback, 7, true},
-        {"callback refuses negative", ArgumentType::Callback, -1, false},
-        {"callback refuses text", ArgumentType::Callback, "7", false},
-        {"any takes object", ArgumentType::Any, Json::object(), true},
+        {"boolean", ArgumentType::boolean, true, true},
+        {"boolean refuses text", ArgumentType::boolean, "true", false},
+        {"text", ArgumentType::text, "x", true},
+        {"text refuses number", ArgumentType::text, 1, false},
+        {"number takes integer", ArgumentType::number, 3, true},
+        {"number takes float", ArgumentType::number, 2.5, true},
+        {"integer refuses float", ArgumentType::integer, 2.5, false},
+        {"integer takes negative", ArgumentType::integer, -4, true},
+        {"object", ArgumentType::object, Json::object(), true},
+        {"object refuses array", ArgumentType::object, Json::array(), false},
+        {"array", ArgumentType::array, Json::array({1, "a"}), true},
+        {"text array", ArgumentType::text_array, Json::array({"a", "b"}), true},
+        {"text array refuses mixed", ArgumentType::text_array, Json::array({"a", 1}), false},
+        {"callback takes id", ArgumentType::callback, 7, true},
+        {"callback refuses negative", ArgumentType::callback, -1, false},
+        {"callback refuses text", ArgumentType::callback, "7", false},
+        {"any takes object", ArgumentType::any, Json::object(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -40,7 +40,7 @@ TEST(CheckArguments, MatchesJsonTypes) {
 }
 
 TEST(CheckArguments, OptionalMembersMayBeAbsentButNotWrong) {
-    const std::vector<ArgumentSpec> specs{{"options", ArgumentType::Object, true}};
+    const std::vector<ArgumentSpec> specs{{"options", ArgumentType::object, true}};
     EXPECT_FALSE(check_arguments("cmd", specs, Json::object()));
     EXPECT_FALSE(check_arguments("cmd", specs, Json{{"options", nullptr}}));
     EXPECT_EQ(check_arguments("cmd", specs, Json{{"options", 14}}),

@@ -73,11 +73,5 @@ TEST(Autostart, ExecLineQuotesTheExecutablePath) {
     EXPECT_EQ(desktop_entry("/opt/new\nline"), std::nullopt);
 }
 
-TEST(Autostart, FolderFollowsXdgConfigHome) {
-    EXPECT_EQ(autostart_folder("/cfg", "/home/p"), std::filesystem::path("/cfg/autostart"));
-    EXPECT_EQ(autostart_folder("relative", "/home/p"), std::filesystem::path("/home/p/.config/autostart"));
-    EXPECT_EQ(autostart_folder(nullptr, nullptr), std::nullopt);
-}
-
 }  // namespace
 }  // namespace veriv::commands::facilities

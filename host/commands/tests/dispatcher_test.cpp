@@ -15,7 +15,7 @@ class DispatcherTest : public ::testing::Test {
   protected:
     DispatcherTest() : permissions_(config::permission_set()), dispatcher_(registry_, permissions_) {
         registry_.add_command("set_minimize_to_tray",
-                              sync_command({{"enabled", ArgumentType::Boolean}},
+                              sync_command({{"enabled", ArgumentType::boolean}},
                                            [this](const Arguments& args, const CallContext&) {
                                                ++runs_;
                                                return CommandResult::success(args.boolean("enabled"));
@@ -27,7 +27,7 @@ class DispatcherTest : public ::testing::Test {
                               }));
         registry_.add_facility_command(
             "window", "set_title",
-            sync_command({{"label", ArgumentType::Text}, {"value", ArgumentType::Text}},
+            sync_command({{"label", ArgumentType::text}, {"value", ArgumentType::text}},
                          [this](const Arguments& args, const CallContext& context) {
                              ++runs_;
                              return CommandResult::success(context.window_label + ":" + args.text("value"));

@@ -21,16 +21,16 @@ struct AcceleratorCase {
 TEST(ParseAccelerator, AcceptsModifierWordsAndKeyNames) {
     using A = Accelerator;
     const std::vector<AcceleratorCase> cases{
-        {"CommandOrControl+Shift+M", A::Control | A::Shift, "M"},
-        {"ctrl+alt+KeyK", A::Control | A::Alt, "K"},
-        {"Super+Digit1", A::Super, "1"},
+        {"CommandOrControl+Shift+M", A::control | A::shift, "M"},
+        {"ctrl+alt+KeyK", A::control | A::alt, "K"},
+        {"Super+Digit1", A::super, "1"},
         {"F13", 0, "F13"},
-        {"shift+f9", A::Shift, "F9"},
-        {"Alt+Space", A::Alt, "Space"},
-        {"Control+ArrowUp", A::Control, "Up"},
-        {"Option+Esc", A::Alt, "Escape"},
+        {"shift+f9", A::shift, "F9"},
+        {"Alt+Space", A::alt, "Space"},
+        {"Control+ArrowUp", A::control, "Up"},
+        {"Option+Esc", A::alt, "Escape"},
         {"numpad5", 0, "Numpad5"},
-        {"Ctrl+/", A::Control, "Slash"},
+        {"Ctrl+/", A::control, "Slash"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -58,10 +58,10 @@ TEST(ParseAccelerator, RefusesWhatIsNotOneKeyWithModifiers) {
 }
 
 TEST(ParseAccelerator, AgreesWithTheClientOnTheSharedCases) {
-    const std::map<std::string, unsigned> modifier_bits{{"Shift", Accelerator::Shift},
-                                                        {"Control", Accelerator::Control},
-                                                        {"Alt", Accelerator::Alt},
-                                                        {"Super", Accelerator::Super}};
+    const std::map<std::string, unsigned> modifier_bits{{"Shift", Accelerator::shift},
+                                                        {"Control", Accelerator::control},
+                                                        {"Alt", Accelerator::alt},
+                                                        {"Super", Accelerator::super}};
     const auto cases = shared_key_cases().at("accelerators");
     ASSERT_FALSE(cases.empty());
     for (const auto& c : cases) {
@@ -126,12 +126,12 @@ class GlobalShortcutsTest : public ::testing::Test {
 TEST_F(GlobalShortcutsTest, SendsPressAndReleaseOnceEachToTheHandler) {
     ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+Shift+M"}}, {"handler", 5}}).ok);
     EXPECT_EQ(call("is_registered", {{"shortcut", "shift+control+m"}}).value, true);
-    const Accelerator combo{Accelerator::Control | Accelerator::Shift, "M"};
+    const Accelerator combo{Accelerator::control | Accelerator::shift, "M"};
     shortcuts_.on_key(combo, true);
     shortcuts_.on_key(combo, true);  // auto-repeat
     shortcuts_.on_key(combo, false);
     shortcuts_.on_key(combo, false);
-    shortcuts_.on_key({Accelerator::Control, "M"}, true);  // not registered
+    shortcuts_.on_key({Accelerator::control, "M"}, true);  // not registered
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[0], (Json{{"label", "main"},
                               {"callback", 5},
@@ -173,7 +173,7 @@ TEST_F(GlobalShortcutsTest, UnregisterAndANewDocumentReleaseTheGrabs) {
     EXPECT_EQ(call("is_registered", {{"shortcut", "Alt+F1"}}).value, false);
     shortcuts_.forget_window("main");
     EXPECT_TRUE(grabber_.grabbed.empty());
-    shortcuts_.on_key({Accelerator::Alt, "F2"}, true);
+    shortcuts_.on_key({Accelerator::alt, "F2"}, true);
     EXPECT_TRUE(sent_.empty());
 }
 

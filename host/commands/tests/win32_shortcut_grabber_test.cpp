@@ -52,7 +52,7 @@ TEST(Win32ShortcutGrabber, PressAndReleaseOfAGrabbedShortcutArriveOnce) {
     Events events;
     Win32ShortcutGrabber grabber(
         [&](const Accelerator& accelerator, bool pressed) { events.add(accelerator, pressed); });
-    const Accelerator shortcut{Accelerator::Control, "F8"};
+    const Accelerator shortcut{Accelerator::control, "F8"};
     ASSERT_EQ(grabber.grab(shortcut), std::nullopt);
     // A Wine prefix made just now drops the first input while its desktop starts: press the shortcut until
     // it comes through.
@@ -82,7 +82,7 @@ TEST(Win32ShortcutGrabber, PressAndReleaseOfAGrabbedShortcutArriveOnce) {
 TEST(Win32ShortcutGrabber, RefusesWhatItCannotGrab) {
     Win32ShortcutGrabber first([](const Accelerator&, bool) {});
     Win32ShortcutGrabber second([](const Accelerator&, bool) {});
-    const Accelerator shortcut{Accelerator::Control | Accelerator::Shift, "M"};
+    const Accelerator shortcut{Accelerator::control | Accelerator::shift, "M"};
     ASSERT_EQ(first.grab(shortcut), std::nullopt);
     const auto taken = second.grab(shortcut);
     ASSERT_TRUE(taken.has_value());
@@ -97,7 +97,7 @@ TEST(Win32ShortcutGrabber, StopReleasesTheGrabsAndRefusesNewOnes) {
     Events events;
     Win32ShortcutGrabber first(
         [&](const Accelerator& accelerator, bool pressed) { events.add(accelerator, pressed); });
-    const Accelerator shortcut{Accelerator::Control | Accelerator::Alt, "F7"};
+    const Accelerator shortcut{Accelerator::control | Accelerator::alt, "F7"};
     ASSERT_EQ(first.grab(shortcut), std::nullopt);
     first.stop();
 

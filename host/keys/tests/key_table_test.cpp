@@ -10,7 +10,7 @@ namespace veriv::keys {
 namespace {
 
 TEST(KeyTable, NoSpellingNamesTwoKeysInOneGrammar) {
-    for (const auto grammar : {kCombination, kAccelerator}) {
+    for (const auto grammar : {combination, accelerator}) {
         std::map<std::string, std::string_view> owners;
         for (const auto& key : key_table()) {
             if ((key.grammars & grammar) == 0) {
@@ -148,28 +148,28 @@ struct LookupCase {
 
 TEST(FindKey, ComparesWithoutLetterCaseWithinTheGrammar) {
     const LookupCase cases[] = {
-        {"keya", kCombination, "A"},
-        {"KEYA", kAccelerator, "A"},
-        {"capslock", kCombination, "CapsLock"},
-        {"CAPSLOCK", kAccelerator, "CapsLock"},
-        {"NumLock", kAccelerator, "NumLock"},
-        {"NumLock", kCombination, nullptr},
-        {"f13", kAccelerator, "F13"},
-        {"F13", kCombination, nullptr},
-        {"intlbackslash", kCombination, "Backquote"},
-        {"IntlBackslash", kAccelerator, nullptr},
-        {"~", kAccelerator, "Backquote"},
-        {"~", kCombination, nullptr},
-        {"del", kAccelerator, "Delete"},
-        {"del", kCombination, nullptr},
-        {"!", kAccelerator, "1"},
-        {"!", kCombination, nullptr},
-        {" ", kBoth, "Space"},
-        {"altgr", kCombination, "AltRight"},
-        {"ShiftLeft", kAccelerator, nullptr},
-        {"Numpad1", kCombination, nullptr},
-        {"", kBoth, nullptr},
-        {"Meta", kBoth, nullptr},
+        {"keya", combination, "A"},
+        {"KEYA", accelerator, "A"},
+        {"capslock", combination, "CapsLock"},
+        {"CAPSLOCK", accelerator, "CapsLock"},
+        {"NumLock", accelerator, "NumLock"},
+        {"NumLock", combination, nullptr},
+        {"f13", accelerator, "F13"},
+        {"F13", combination, nullptr},
+        {"intlbackslash", combination, "Backquote"},
+        {"IntlBackslash", accelerator, nullptr},
+        {"~", accelerator, "Backquote"},
+        {"~", combination, nullptr},
+        {"del", accelerator, "Delete"},
+        {"del", combination, nullptr},
+        {"!", accelerator, "1"},
+        {"!", combination, nullptr},
+        {" ", both, "Space"},
+        {"altgr", combination, "AltRight"},
+        {"ShiftLeft", accelerator, nullptr},
+        {"Numpad1", combination, nullptr},
+        {"", both, nullptr},
+        {"Meta", both, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in grammar " + std::to_string(c.grammar));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QUrl>
 
 #include "app/host_module.h"
@@ -24,8 +25,12 @@ namespace {
 class NoPageContext : public app::HostModuleContext {
   public:
     commands::CommandRegistry& commands() override { return registry; }
+    bool post(std::function<void()> work) override {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+        return true;
+    }
+    bool after(std::chrono::milliseconds, std::function<void()>) override { return false; }
     bool emit_to_all(const std::string&, const nlohmann::json&) override { return false; }
-    void send_to_callback(const std::string&, std::uint64_t, const nlohmann::json&) override {}
     QWebEnginePage* create_page(const std::string&, QObject*) override {
         throw std::runtime_error("the embedded bridge script is missing");
     }

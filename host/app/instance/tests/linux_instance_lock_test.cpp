@@ -42,20 +42,20 @@ TEST(InstanceLock, OneHolderAtATimeAndFreeAgainWhenItGoes) {
     const auto path = (temp.path() / "instance.lock").string();
     {
         InstanceLock first(path);
-        EXPECT_EQ(first.state(), InstanceLock::State::Held);
+        EXPECT_EQ(first.state(), InstanceLock::State::held);
         InstanceLock second(path);
-        EXPECT_EQ(second.state(), InstanceLock::State::Busy);
+        EXPECT_EQ(second.state(), InstanceLock::State::busy);
         EXPECT_EQ(second.error(), "");
     }
     InstanceLock after(path);
-    EXPECT_EQ(after.state(), InstanceLock::State::Held);
+    EXPECT_EQ(after.state(), InstanceLock::State::held);
 }
 
 TEST(InstanceLock, AChildProcessDoesNotInheritTheLock) {
     testing::TempFolder temp;
     const auto path = (temp.path() / "instance.lock").string();
     auto first = std::make_unique<InstanceLock>(path);
-    ASSERT_EQ(first->state(), InstanceLock::State::Held);
+    ASSERT_EQ(first->state(), InstanceLock::State::held);
     // A child that stays alive after exec must not keep the lock once its parent lets go. The pipe closes
     // (close-on-exec too) when the child has exec'ed.
     int exec_done[2];
@@ -71,7 +71,7 @@ TEST(InstanceLock, AChildProcessDoesNotInheritTheLock) {
     ::close(exec_done[0]);
     first.reset();
     InstanceLock next(path);
-    EXPECT_EQ(next.state(), InstanceLock::State::Held);
+    EXPECT_EQ(next.state(), InstanceLock::State::held);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 }
@@ -82,7 +82,7 @@ TEST(InstanceLock, AnUnusablePathFailsWithTheReason) {
     const auto link = temp.path() / "instance.lock";
     std::filesystem::create_symlink(target, link);
     InstanceLock lock(link.string());
-    EXPECT_EQ(lock.state(), InstanceLock::State::Failed);
+    EXPECT_EQ(lock.state(), InstanceLock::State::failed);
     EXPECT_NE(lock.error().find("cannot open " + link.string()), std::string::npos);
 }
 

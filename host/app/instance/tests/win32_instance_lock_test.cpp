@@ -122,28 +122,28 @@ class Holder {
 TEST(InstanceLock, OneHolderPerNameInOneProcessAndFreeAgainWhenItGoes) {
     const auto name = unique_name();
     auto first = std::make_unique<InstanceLock>(name);
-    EXPECT_EQ(first->state(), State::Held);
+    EXPECT_EQ(first->state(), State::held);
     const InstanceLock second(name);
-    EXPECT_EQ(second.state(), State::Busy);
+    EXPECT_EQ(second.state(), State::busy);
     EXPECT_EQ(second.error(), "");
-    EXPECT_EQ(InstanceLock(unique_name()).state(), State::Held) << "another name is another lock";
+    EXPECT_EQ(InstanceLock(unique_name()).state(), State::held) << "another name is another lock";
     first.reset();
     // The Busy lock still alive must not keep the lock from the next copy.
-    EXPECT_EQ(InstanceLock(name).state(), State::Held);
+    EXPECT_EQ(InstanceLock(name).state(), State::held);
 }
 
 TEST(InstanceLock, OneHolderAcrossProcesses) {
     const auto name = unique_name();
     Holder holder(name);
     ASSERT_EQ(holder.state(), "Held");
-    EXPECT_EQ(InstanceLock(name).state(), State::Busy);
+    EXPECT_EQ(InstanceLock(name).state(), State::busy);
     Holder second(name);
     EXPECT_EQ(second.state(), "Busy");
     second.end();
 
     holder.end();
     const InstanceLock mine(name);
-    EXPECT_EQ(mine.state(), State::Held) << "free once the holder has exited";
+    EXPECT_EQ(mine.state(), State::held) << "free once the holder has exited";
     Holder third(name);
     EXPECT_EQ(third.state(), "Busy");
 }
@@ -153,18 +153,18 @@ TEST(InstanceLock, FreeAgainWhenTheHolderIsKilled) {
     Holder holder(name);
     ASSERT_EQ(holder.state(), "Held");
     holder.kill();
-    EXPECT_EQ(InstanceLock(name).state(), State::Held);
+    EXPECT_EQ(InstanceLock(name).state(), State::held);
 }
 
 TEST(InstanceLock, AChildProcessDoesNotInheritTheLock) {
     const auto name = unique_name();
     auto mine = std::make_unique<InstanceLock>(name);
-    ASSERT_EQ(mine->state(), State::Held);
+    ASSERT_EQ(mine->state(), State::held);
     // A child started with every inheritable handle, still running when this copy lets go.
     Holder child(unique_name());
     ASSERT_EQ(child.state(), "Held");
     mine.reset();
-    EXPECT_EQ(InstanceLock(name).state(), State::Held);
+    EXPECT_EQ(InstanceLock(name).state(), State::held);
 }
 
 TEST(InstanceLock, ANameTakenByAnotherKindOfObjectFailsWithTheReason) {
@@ -172,7 +172,7 @@ TEST(InstanceLock, ANameTakenByAnotherKindOfObjectFailsWithTheReason) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, text::widen(name).c_str());
     ASSERT_NE(event, nullptr);
     const InstanceLock lock(name);
-    EXPECT_EQ(lock.state(), State::Failed);
+    EXPECT_EQ(lock.state(), State::failed);
     EXPECT_TRUE(lock.error().starts_with("cannot create " + name + ": ")) << lock.error();
     CloseHandle(event);
 }
