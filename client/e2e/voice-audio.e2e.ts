@@ -228,6 +228,9 @@ describe("volumes at the listener", () => {
       });
     await anna.locator(".voice-btn.mute").click();
     await eventually(resting).toBe(true);
+    // Joining a room where she is muted: her element rests from the start, and the join completes.
+    await rejoin(boris, code);
+    await eventually(resting).toBe(true);
     // Her capture ended with the mute; opening captures anew, and the listener plays her again.
     await anna.locator(".voice-btn.mute").click();
     await eventually(resting).toBe(false);

@@ -55,12 +55,15 @@ interface Player {
   volume: number | null;
   /** The player's microphone is muted. */
   muted: boolean;
+  track: AttachableTrack;
 }
 
 /**
  * Silence costs nothing: the element of a muted player, and every element while deafened, rests without
- * its stream, so the engine neither decodes that sound nor keeps an output stream running for it (about
+ * its track, so the engine neither decodes that sound nor keeps an output stream running for it (about
  * 1.5 % of a core in a room of silent players). A paused element does not do: its output stream goes on.
+ * A resting element is detached from the LiveKit track too, so that the client's own start of playback
+ * does not wait for an element without a source.
  */
 const rests = (muted: boolean, levels: OutputLevels) => muted || levels.deafened;
 
@@ -69,8 +72,8 @@ export class RemoteAudioElements {
   readonly gainStages = new Map<string, GainNode>();
   /** The graph's source of each gain stage, released with it. */
   private readonly stageSources = new Map<string, AudioNode>();
-  /** The stream of each resting element, given back when it plays again. */
-  private readonly restingStreams = new Map<string, MediaProvider>();
+  /** Participants whose element rests. */
+  private readonly resting = new Set<string>();
 
   private readonly players = new Map<string, Player>();
   private outputContext: (() => AudioContext) | null = null;
@@ -94,41 +97,35 @@ export class RemoteAudioElements {
     const element = doc.createElement("audio");
     element.id = `audio-${identity}`;
     element.autoplay = true;
-    track.attach(element);
-    this.players.set(identity, { name, volume: null, muted });
+    this.players.set(identity, { name, volume: null, muted, track });
     this.outputContext = outputContext;
     this.levels = levels;
     this.elements.set(identity, element);
-    this.applyLevel(identity, element, levels);
+    this.resting.add(identity);
     doc.body.appendChild(element);
-    if (rests(muted, levels)) return this.rest(identity, element, true);
-    return element.play().then(
-      () => false,
-      () => true,
-    );
+    return this.rest(identity, rests(muted, levels));
   }
 
   /** A player's microphone was muted or opened: the element rests or plays again. Answers a refused play. */
   setMuted(identity: string, muted: boolean): Promise<boolean> {
     const player = this.players.get(identity);
-    const element = this.elements.get(identity);
-    if (!player || !element || !this.levels) return Promise.resolve(false);
+    if (!player || !this.levels) return Promise.resolve(false);
     player.muted = muted;
-    return this.rest(identity, element, rests(muted, this.levels));
+    return this.rest(identity, rests(muted, this.levels));
   }
 
-  private rest(identity: string, element: HTMLMediaElement, resting: boolean): Promise<boolean> {
-    const stream = this.restingStreams.get(identity);
+  private rest(identity: string, resting: boolean): Promise<boolean> {
+    const player = this.players.get(identity);
+    const element = this.elements.get(identity);
+    if (!player || !element || !this.levels || resting === this.resting.has(identity)) return Promise.resolve(false);
     if (resting) {
-      if (stream === undefined && element.srcObject) {
-        this.restingStreams.set(identity, element.srcObject);
-        element.srcObject = null;
-      }
+      this.resting.add(identity);
+      player.track.detach(element);
       return Promise.resolve(false);
     }
-    if (stream === undefined) return Promise.resolve(false);
-    this.restingStreams.delete(identity);
-    element.srcObject = stream;
+    this.resting.delete(identity);
+    player.track.attach(element);
+    this.applyLevel(identity, element, this.levels);
     return element.play().then(
       () => false,
       () => true,
@@ -140,7 +137,9 @@ export class RemoteAudioElements {
    * player's own volume takes it there. The output volume alone does not move an element that is playing.
    */
   private applyLevel(identity: string, element: HTMLMediaElement, levels: OutputLevels): void {
-    const player = this.players.get(identity) ?? { name: identity, volume: null, muted: false };
+    const player = this.players.get(identity);
+    // A resting element gets its levels when it plays again.
+    if (!player || this.resting.has(identity)) return;
     const { name } = player;
     const ownVolume = volumeOf(levels.playerVolumes, name);
     const ownVolumeChanged = player.volume !== ownVolume;
@@ -152,11 +151,9 @@ export class RemoteAudioElements {
         // The element's stream, not the element: Chromium gives a graph only silence from an element that
         // plays a remote WebRTC stream, and lets the stream into a graph only while an element plays it.
         // The element keeps playing, muted, so the room's sound is heard once.
-        const stream = this.restingStreams.get(identity) ?? element.srcObject;
-        const source = context.createMediaStreamSource(stream as MediaStream);
+        const source = context.createMediaStreamSource(element.srcObject as MediaStream);
         gain = context.createGain();
         source.connect(gain).connect(context.destination);
-        element.muted = true;
         this.gainStages.set(identity, gain);
         this.stageSources.set(identity, source);
       } catch {
@@ -164,6 +161,8 @@ export class RemoteAudioElements {
       }
     }
     if (gain) {
+      // The LiveKit client unmutes an element it attaches to.
+      element.muted = true;
       gain.gain.value = gainStageValue(levels, name);
       routeTo(gain.context, levels.sinkId);
     } else {
@@ -184,7 +183,7 @@ export class RemoteAudioElements {
     this.gainStages.delete(identity);
     this.stageSources.get(identity)?.disconnect();
     this.stageSources.delete(identity);
-    this.restingStreams.delete(identity);
+    this.resting.delete(identity);
   }
 
   /** Removes every element of the maps, then every stray "audio-" element of the document. */
@@ -204,7 +203,7 @@ export class RemoteAudioElements {
     const plays: Promise<boolean>[] = [];
     for (const [identity, element] of this.elements) {
       this.applyLevel(identity, element, levels);
-      plays.push(this.rest(identity, element, rests(this.players.get(identity)?.muted ?? false, levels)));
+      plays.push(this.rest(identity, rests(this.players.get(identity)?.muted ?? false, levels)));
     }
     return Promise.all(plays).then((refused) => refused.includes(true));
   }

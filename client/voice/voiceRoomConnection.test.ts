@@ -592,12 +592,15 @@ describe("remote audio levels", () => {
     expect(playTone).toHaveBeenLastCalledWith(200);
     expect(audio.gainStages.get("early")!.gain.value).toBe(0);
     const late = room.addRemote("late");
-    room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, late);
-    expect(audio.gainStages.get("late")!.gain.value).toBe(0);
+    const lateTrack = new FakeRemoteTrack();
+    room.emit(RoomEvent.TrackSubscribed, lateTrack, {}, late);
+    // A newcomer rests, without his track, until the deafening ends.
+    expect(lateTrack.attached).toEqual([]);
     connection.updateSettings({ ...SETTINGS, outputVolume: 80 });
     connection.toggleDeafen();
     expect(audio.gainStages.get("early")!.gain.value).toBe(0.8);
     expect(element().isConnected).toBe(true);
+    expect(lateTrack.attached).toEqual([document.getElementById("audio-late")]);
   });
 
   describe("silent players cost nothing", () => {
@@ -613,11 +616,12 @@ describe("remote audio levels", () => {
       const track = new FakeRemoteTrack();
       room.emit(RoomEvent.TrackSubscribed, track, muted, quiet);
       const element = document.getElementById("audio-quiet") as HTMLAudioElement;
-      expect(element.srcObject).toBeNull();
+      // Not attached to the track either: the LiveKit client's start of playback would wait on it for ever.
+      expect([element.srcObject, track.attached]).toEqual([null, []]);
       room.emit(RoomEvent.TrackUnmuted, unmuted, quiet);
-      expect(element.srcObject).toBe(track.stream);
+      expect([element.srcObject, track.attached]).toEqual([track.stream, [element]]);
       room.emit(RoomEvent.TrackMuted, muted, quiet);
-      expect(element.srcObject).toBeNull();
+      expect([element.srcObject, track.attached]).toEqual([null, []]);
       // A mute of another kind of track leaves the sound alone.
       room.emit(RoomEvent.TrackUnmuted, { kind: "video", isMuted: false }, quiet);
       expect(element.srcObject).toBeNull();

@@ -264,7 +264,9 @@ export class FakeRemoteTrack {
     element.srcObject = this.stream;
     return element;
   }
+  /** As the LiveKit client does on Chromium: the element loses its stream. */
   detach(element?: HTMLMediaElement) {
+    for (const e of this.attached) if (!element || e === element) e.srcObject = null;
     this.attached = element ? this.attached.filter((e) => e !== element) : [];
   }
 }
