@@ -1,6 +1,7 @@
 import type { App } from "../../foundation/controller";
 import { useStore } from "../ui/useStore";
 import { avatarLetter } from "../ui/avatar";
+import { TEXTS } from "../texts";
 import { StatusMenu } from "./StatusMenu";
 import { Exit, Gear, Mic, MicOff } from "../ui/icons";
 
@@ -9,7 +10,7 @@ export function Header({ app }: { app: App }) {
   const shared = useStore(app.shared);
   const clubName = session.vede?.name;
   const user = session.user;
-  const micHint = shared.micMuted ? "Микрофон выключен" : "Микрофон включен";
+  const micHint = shared.micMuted ? TEXTS.micMuted : TEXTS.micOpen;
   return (
     <header class="header">
       <div class="header-left">
@@ -28,9 +29,9 @@ export function Header({ app }: { app: App }) {
         <div class="online-count">
           <span class="online-total">
             <span class="online-dot" />
-            <span>{shared.onlineCount} онлайн</span>
+            <span>{TEXTS.online(shared.onlineCount)}</span>
           </span>
-          {user?.isVedeGuest && <span class="vede-online-count"> | {shared.vedeOnlineCount} в клубе</span>}
+          {user?.isVedeGuest && <span class="vede-online-count"> | {TEXTS.inClub(shared.vedeOnlineCount)}</span>}
         </div>
       </div>
       {user && (
@@ -56,13 +57,13 @@ export function Header({ app }: { app: App }) {
           <StatusMenu app={app} />
           <button
             class="header-btn"
-            data-tooltip="Настройки"
-            aria-label="Настройки"
+            data-tooltip={TEXTS.settings}
+            aria-label={TEXTS.settings}
             onClick={() => app.feature("settings")?.openSettings()}
           >
             <Gear size={18} />
           </button>
-          <button class="header-btn logout" data-tooltip="Выйти" aria-label="Выйти" onClick={() => void app.signOut()}>
+          <button class="header-btn logout" data-tooltip={TEXTS.signOut} aria-label={TEXTS.signOut} onClick={() => void app.signOut()}>
             <Exit size={18} />
           </button>
         </div>

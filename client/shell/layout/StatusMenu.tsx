@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, useState } from "preact/hooks";
 import type { App } from "../../foundation/controller";
 import type { PresenceStatus } from "../../foundation/api/wire";
+import { TEXTS } from "../texts";
 import { useMenuKeys } from "../ui/menu";
 import { useStore } from "../ui/useStore";
 import { STATUSES, statusColor, statusLabel } from "../ui/statuses";
@@ -17,8 +18,8 @@ export function StatusMenu({ app }: { app: App }) {
     <div class="status-dropdown" ref={dropdown}>
       <button
         class="status-dropdown-trigger"
-        data-tooltip="Изменить статус"
-        aria-label="Изменить статус"
+        data-tooltip={TEXTS.changeStatus}
+        aria-label={TEXTS.changeStatus}
         aria-describedby={currentId}
         aria-haspopup="menu"
         aria-expanded={statusMenuOpen}
@@ -40,7 +41,7 @@ export function StatusMenu({ app }: { app: App }) {
 function StatusList({ app, current, onClose }: { app: App; current: PresenceStatus; onClose(): void }) {
   const menu = useMenuKeys(onClose);
   return (
-    <div class="status-dropdown-menu" role="menu" aria-label="Изменить статус" ref={menu.ref} onKeyDown={menu.onKeyDown}>
+    <div class="status-dropdown-menu" role="menu" aria-label={TEXTS.changeStatus} ref={menu.ref} onKeyDown={menu.onKeyDown}>
       {STATUSES.map((status) => (
         <button
           key={status.value}
