@@ -10,13 +10,14 @@ import { useStore } from "../ui/useStore";
 import { ApplicationTab } from "./ApplicationTab";
 import type { ApplicationSettings } from "./applicationSettings";
 import { SoundTab } from "../../voice/SoundTab";
+import { TEXTS } from "./texts";
 import "./settings.css";
 
 export type SettingsTab = "audio" | "application";
 
 const TABS: Array<[SettingsTab, string]> = [
-  ["audio", "Звук"],
-  ["application", "Приложение"],
+  ["audio", TEXTS.soundTab],
+  ["application", TEXTS.applicationTab],
 ];
 
 /** What the dialog's tabs set, and how it closes. */
@@ -32,7 +33,7 @@ function SettingsDialog({ parts, micMuted }: { parts: SettingsParts; micMuted: b
   // While a hotkey is being recorded, Escape and Tab are keys to record.
   const { recordingHotkey } = useStore(parts.hotkeys.state);
   return (
-    <Modal title="Настройки" class="settings-modal" onClose={() => parts.close()} keys={recordingHotkey === null}>
+    <Modal title={TEXTS.settings} class="settings-modal" onClose={() => parts.close()} keys={recordingHotkey === null}>
       <div class="settings-tabs" role="tablist">
         {TABS.map(([id, label]) => (
           <button
@@ -54,7 +55,7 @@ function SettingsDialog({ parts, micMuted }: { parts: SettingsParts; micMuted: b
       )}
       <div class="modal-actions">
         <button type="button" class="btn-cancel" onClick={() => parts.close()}>
-          Закрыть
+          {TEXTS.close}
         </button>
       </div>
     </Modal>
