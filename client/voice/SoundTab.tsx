@@ -37,7 +37,7 @@ function DeviceSelect({
       value={value}
       onChange={(e) => onChoose(e.currentTarget.value)}
     >
-      <option value={DEFAULT_DEVICE}>По умолчанию</option>
+      <option value={DEFAULT_DEVICE}>{TEXTS.defaultDevice}</option>
       {devices.map((device) => (
         <option key={device.deviceId} value={device.deviceId}>
           {device.label || unnamed + device.deviceId.slice(0, 8)}
@@ -82,14 +82,14 @@ function HotkeyButton({ kind, hotkeys, waiting }: { kind: HotkeyKind; hotkeys: H
         class={recording ? "hotkey-btn recording" : "hotkey-btn"}
         onClick={() => hotkeys.startRecordingHotkey(kind)}
       >
-        {recording ? state.pendingModifiers || waiting : hotkey || "Не назначено"}
+        {recording ? state.pendingModifiers || waiting : hotkey || TEXTS.notAssigned}
       </button>
       {hotkey && (
         <button
           type="button"
           class="hotkey-reset"
-          title="Сбросить"
-          aria-label="Сбросить"
+          title={TEXTS.reset}
+          aria-label={TEXTS.reset}
           onClick={() => hotkeys.setHotkey(kind, "")}
         >
           <Cross size={14} />
@@ -184,57 +184,57 @@ export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: So
   const ptt = !state.voiceActivation;
   return (
     <div class="settings-section">
-      <h3>Устройства ввода/вывода</h3>
-      <SettingRow label="Микрофон">
+      <h3>{TEXTS.devices}</h3>
+      <SettingRow label={TEXTS.microphone}>
         <DeviceSelect
-          label="Микрофон"
+          label={TEXTS.microphone}
           devices={state.audioDevices.inputs}
           value={state.selectedMic}
-          unnamed="Микрофон "
+          unnamed={TEXTS.unnamedMicrophone}
           onChoose={(id) => audio.setSelectedMic(id)}
         />
       </SettingRow>
-      <SettingRow label="Динамики">
+      <SettingRow label={TEXTS.speakers}>
         <DeviceSelect
-          label="Динамики"
+          label={TEXTS.speakers}
           devices={state.audioDevices.outputs}
           value={state.selectedSpeaker}
-          unnamed="Динамик "
+          unnamed={TEXTS.unnamedSpeaker}
           onChoose={(id) => audio.setSelectedSpeaker(id)}
         />
       </SettingRow>
 
-      <h3>Громкость</h3>
-      <VolumeRow label="Микрофон" value={state.inputVolume} kind="input" audio={audio} />
+      <h3>{TEXTS.volume}</h3>
+      <VolumeRow label={TEXTS.microphone} value={state.inputVolume} kind="input" audio={audio} />
       <MicLevel check={check} muted={micMuted} />
-      <VolumeRow label="Динамики" value={state.outputVolume} kind="output" audio={audio} />
+      <VolumeRow label={TEXTS.speakers} value={state.outputVolume} kind="output" audio={audio} />
       <MicCheckToggle check={check} />
 
-      <h3>Режим микрофона</h3>
-      <SettingRow label="Режим передачи" description={ptt ? "Нажми и говори" : "Микрофон всегда включен"}>
+      <h3>{TEXTS.micMode}</h3>
+      <SettingRow label={TEXTS.transmission} description={ptt ? TEXTS.pushToTalkDescription : TEXTS.openMicDescription}>
         <select
           class="setting-select mode-select"
-          aria-label="Режим передачи"
+          aria-label={TEXTS.transmission}
           value={ptt ? MODE_PTT : MODE_VOICE}
           onChange={(e) => audio.setVoiceActivation(e.currentTarget.value === MODE_VOICE)}
         >
-          <option value={MODE_VOICE}>Всегда открыт</option>
-          <option value={MODE_PTT}>Рация</option>
+          <option value={MODE_VOICE}>{TEXTS.openMic}</option>
+          <option value={MODE_PTT}>{TEXTS.pushToTalk}</option>
         </select>
       </SettingRow>
 
-      <h3>Горячие клавиши</h3>
-      <SettingRow label="Клавиша микрофона" description={ptt ? "Зажать для разговора" : "Нажать для вкл/выкл"}>
-        <HotkeyButton kind="mic" hotkeys={hotkeys} waiting="Нажмите клавишу..." />
+      <h3>{TEXTS.hotkeys}</h3>
+      <SettingRow label={TEXTS.micHotkey} description={ptt ? TEXTS.micHotkeyPushToTalk : TEXTS.micHotkeyToggle}>
+        <HotkeyButton kind="mic" hotkeys={hotkeys} waiting={TEXTS.pressKey} />
       </SettingRow>
-      <SettingRow label="Отключить звук" description="Выключить динамики">
-        <HotkeyButton kind="deafen" hotkeys={hotkeys} waiting="Нажмите клавиши..." />
+      <SettingRow label={TEXTS.deafen} description={TEXTS.deafenDescription}>
+        <HotkeyButton kind="deafen" hotkeys={hotkeys} waiting={TEXTS.pressKeys} />
       </SettingRow>
 
-      <h3>Обработка звука</h3>
-      <SettingRow label="Подавление шума" description="Убирает фоновые звуки (вентилятор, клавиатура)">
+      <h3>{TEXTS.processing}</h3>
+      <SettingRow label={TEXTS.noiseSuppression} description={TEXTS.noiseSuppressionDescription}>
         <Toggle
-          label="Подавление шума"
+          label={TEXTS.noiseSuppression}
           on={state.noiseSuppression}
           onToggle={() => audio.setNoiseSuppression(!state.noiseSuppression)}
         />
