@@ -1,9 +1,10 @@
 // The "Звук" tab: devices, volumes, the transmission mode, the two hotkeys and noise suppression.
+import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
-import type { AudioDevice, AudioSettings, VolumeKind } from "./audioSettings";
+import type { AudioDevice, AudioSettingsState, VolumeKind } from "./audioSettings";
 import { DEFAULT_DEVICE } from "./audioSettings";
 import type { HotkeyKind } from "./hotkeyRules";
-import type { Hotkeys } from "./hotkeys";
+import type { HotkeysState } from "./hotkeys";
 import { SettingRow, Toggle } from "../shell/ui/settingsControls";
 import { isWindowActive } from "../shell/ui/windowActivity";
 import { useEffect, useState } from "preact/hooks";
@@ -51,10 +52,10 @@ interface VolumeRowProps {
   label: string;
   value: number;
   kind: VolumeKind;
-  audio: AudioSettings;
+  onVolume: SoundTabActions["setVolume"];
 }
 
-function VolumeRow({ label, value, kind, audio }: VolumeRowProps) {
+function VolumeRow({ label, value, kind, onVolume }: VolumeRowProps) {
   return (
     <SettingRow label={label} description={`${value}%`}>
       <input
@@ -65,14 +66,21 @@ function VolumeRow({ label, value, kind, audio }: VolumeRowProps) {
         max={200}
         step={1}
         value={value}
-        onInput={(e) => audio.saveVolume(kind, Number(e.currentTarget.value))}
+        onInput={(e) => onVolume(kind, Number(e.currentTarget.value))}
       />
     </SettingRow>
   );
 }
 
-function HotkeyButton({ kind, hotkeys, waiting }: { kind: HotkeyKind; hotkeys: Hotkeys; waiting: string }) {
-  const state = useStore(hotkeys.state);
+interface HotkeyButtonProps {
+  kind: HotkeyKind;
+  hotkeys: Store<HotkeysState>;
+  actions: SoundTabActions;
+  waiting: string;
+}
+
+function HotkeyButton({ kind, hotkeys, actions, waiting }: HotkeyButtonProps) {
+  const state = useStore(hotkeys);
   const hotkey = kind === "mic" ? state.micHotkey : state.deafenHotkey;
   const recording = state.recordingHotkey === kind;
   return (
@@ -80,7 +88,7 @@ function HotkeyButton({ kind, hotkeys, waiting }: { kind: HotkeyKind; hotkeys: H
       <button
         type="button"
         class={recording ? "hotkey-btn recording" : "hotkey-btn"}
-        onClick={() => hotkeys.startRecordingHotkey(kind)}
+        onClick={() => actions.recordHotkey(kind)}
       >
         {recording ? state.pendingModifiers || waiting : hotkey || TEXTS.notAssigned}
       </button>
@@ -90,7 +98,7 @@ function HotkeyButton({ kind, hotkeys, waiting }: { kind: HotkeyKind; hotkeys: H
           class="hotkey-reset"
           title={TEXTS.reset}
           aria-label={TEXTS.reset}
-          onClick={() => hotkeys.setHotkey(kind, "")}
+          onClick={() => actions.clearHotkey(kind)}
         >
           <Cross size={14} />
         </button>
@@ -118,8 +126,8 @@ function useWindowActive(): boolean {
 }
 
 /** The microphone check lives while the tab is shown: the dialog closing or the other tab ends it. */
-function useMicCheck(audio: AudioSettings, muted: boolean, deps: MicCheckDeps): MicCheck {
-  const state = useStore(audio.state);
+function useMicCheck(audio: Store<AudioSettingsState>, muted: boolean, deps: MicCheckDeps): MicCheck {
+  const state = useStore(audio);
   const [check] = useState(() => new MicCheck(deps));
   const active = useWindowActive();
   useEffect(() => () => check.stop(), [check]);
@@ -164,17 +172,29 @@ function MicCheckToggle({ check }: { check: MicCheck }) {
   );
 }
 
+/** What the tab's controls change. */
+export interface SoundTabActions {
+  chooseMic(deviceId: string): void;
+  chooseSpeaker(deviceId: string): void;
+  setVolume(kind: VolumeKind, value: number): void;
+  setVoiceActivation(on: boolean): void;
+  setNoiseSuppression(on: boolean): void;
+  recordHotkey(kind: HotkeyKind): void;
+  clearHotkey(kind: HotkeyKind): void;
+}
+
 export interface SoundTabProps {
-  audio: AudioSettings;
-  hotkeys: Hotkeys;
+  audio: Store<AudioSettingsState>;
+  hotkeys: Store<HotkeysState>;
+  actions: SoundTabActions;
   /** The player's microphone is muted in a voice room. */
   micMuted?: boolean;
   /** The microphone check's capture and playback (tests). */
   micCheck?: Partial<MicCheckDeps>;
 }
 
-export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: SoundTabProps) {
-  const state = useStore(audio.state);
+export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck = {} }: SoundTabProps) {
+  const state = useStore(audio);
   const check = useMicCheck(audio, micMuted, {
     media: browserMedia,
     loadSuppressor: loadNoiseSuppressor,
@@ -191,7 +211,7 @@ export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: So
           devices={state.audioDevices.inputs}
           value={state.selectedMic}
           unnamed={TEXTS.unnamedMicrophone}
-          onChoose={(id) => audio.setSelectedMic(id)}
+          onChoose={actions.chooseMic}
         />
       </SettingRow>
       <SettingRow label={TEXTS.speakers}>
@@ -200,14 +220,14 @@ export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: So
           devices={state.audioDevices.outputs}
           value={state.selectedSpeaker}
           unnamed={TEXTS.unnamedSpeaker}
-          onChoose={(id) => audio.setSelectedSpeaker(id)}
+          onChoose={actions.chooseSpeaker}
         />
       </SettingRow>
 
       <h3>{TEXTS.volume}</h3>
-      <VolumeRow label={TEXTS.microphone} value={state.inputVolume} kind="input" audio={audio} />
+      <VolumeRow label={TEXTS.microphone} value={state.inputVolume} kind="input" onVolume={actions.setVolume} />
       <MicLevel check={check} muted={micMuted} />
-      <VolumeRow label={TEXTS.speakers} value={state.outputVolume} kind="output" audio={audio} />
+      <VolumeRow label={TEXTS.speakers} value={state.outputVolume} kind="output" onVolume={actions.setVolume} />
       <MicCheckToggle check={check} />
 
       <h3>{TEXTS.micMode}</h3>
@@ -216,7 +236,7 @@ export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: So
           class="setting-select mode-select"
           aria-label={TEXTS.transmission}
           value={ptt ? MODE_PTT : MODE_VOICE}
-          onChange={(e) => audio.setVoiceActivation(e.currentTarget.value === MODE_VOICE)}
+          onChange={(e) => actions.setVoiceActivation(e.currentTarget.value === MODE_VOICE)}
         >
           <option value={MODE_VOICE}>{TEXTS.openMic}</option>
           <option value={MODE_PTT}>{TEXTS.pushToTalk}</option>
@@ -225,10 +245,10 @@ export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: So
 
       <h3>{TEXTS.hotkeys}</h3>
       <SettingRow label={TEXTS.micHotkey} description={ptt ? TEXTS.micHotkeyPushToTalk : TEXTS.micHotkeyToggle}>
-        <HotkeyButton kind="mic" hotkeys={hotkeys} waiting={TEXTS.pressKey} />
+        <HotkeyButton kind="mic" hotkeys={hotkeys} actions={actions} waiting={TEXTS.pressKey} />
       </SettingRow>
       <SettingRow label={TEXTS.deafen} description={TEXTS.deafenDescription}>
-        <HotkeyButton kind="deafen" hotkeys={hotkeys} waiting={TEXTS.pressKeys} />
+        <HotkeyButton kind="deafen" hotkeys={hotkeys} actions={actions} waiting={TEXTS.pressKeys} />
       </SettingRow>
 
       <h3>{TEXTS.processing}</h3>
@@ -236,7 +256,7 @@ export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: So
         <Toggle
           label={TEXTS.noiseSuppression}
           on={state.noiseSuppression}
-          onToggle={() => audio.setNoiseSuppression(!state.noiseSuppression)}
+          onToggle={() => actions.setNoiseSuppression(!state.noiseSuppression)}
         />
       </SettingRow>
     </div>

@@ -1,7 +1,8 @@
 // The "Приложение" tab: start with Windows, close to the tray, and the version.
+import type { Store } from "../../foundation/store";
 import { CLIENT_VERSION } from "../../foundation/version";
 import { useStore } from "../ui/useStore";
-import type { ApplicationSettings, ApplicationSettingsState } from "./applicationSettings";
+import type { ApplicationSettingsState } from "./applicationSettings";
 import { SettingRow, Toggle } from "../ui/settingsControls";
 import { TEXTS } from "./texts";
 
@@ -11,20 +12,26 @@ function trayDescription({ minimizeToTray, trayAvailable }: ApplicationSettingsS
   return minimizeToTray ? TEXTS.closesToTray : TEXTS.closeQuits;
 }
 
-export function ApplicationTab({ application }: { application: ApplicationSettings }) {
-  const state = useStore(application.state);
+export interface ApplicationTabProps {
+  state: Store<ApplicationSettingsState>;
+  onToggleAutostart(): void;
+  onToggleMinimizeToTray(): void;
+}
+
+export function ApplicationTab(props: ApplicationTabProps) {
+  const state = useStore(props.state);
   return (
     <div class="settings-section">
       <h3>{TEXTS.behaviour}</h3>
       <SettingRow label={TEXTS.autostart} description={TEXTS.autostartDescription}>
-        <Toggle label={TEXTS.autostart} on={state.autostart} onToggle={() => void application.toggleAutostart()} />
+        <Toggle label={TEXTS.autostart} on={state.autostart} onToggle={props.onToggleAutostart} />
       </SettingRow>
       <SettingRow label={TEXTS.minimizeToTray} description={trayDescription(state)}>
         <Toggle
           label={TEXTS.minimizeToTray}
           on={state.minimizeToTray && state.trayAvailable}
           disabled={!state.trayAvailable}
-          onToggle={() => void application.toggleMinimizeToTray()}
+          onToggle={props.onToggleMinimizeToTray}
         />
       </SettingRow>
       <h3 class="settings-about">{TEXTS.about}</h3>
