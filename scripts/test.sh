@@ -37,8 +37,10 @@ suite "host Windows layer under Wine" scripts/test-windows.sh
 # tsx strips types when the servers run, so their types are checked here.
 has tools/club-server && suite "club server types" in_dir tools/club-server npm run typecheck
 has tools/club-server && suite "club server" in_dir tools/club-server npm test
+has tools/club-server && suite "club server format" in_dir tools/club-server npm run format:check
 has tools/media-server && suite "media server types" in_dir tools/media-server npm run typecheck
 has tools/media-server && suite "media server" in_dir tools/media-server npm test
+has tools/media-server && suite "media server format" in_dir tools/media-server npm run format:check
 suite "client types" in_dir client npm run typecheck
 suite "client unit tests" in_dir client npm test
 if [[ -d client/e2e ]]; then suite "client in the browser" in_dir client npm run e2e; fi

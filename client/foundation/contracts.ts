@@ -52,12 +52,16 @@ export interface ListedParticipant {
   isVeriv?: boolean;
 }
 
-/** The room list: the rooms, the active one and its participants. */
+/** The room list: the rooms, the active one and its participants; a club member's room and menu. */
 export interface RoomsSource {
   roomList: {
     readonly state: { rooms: ListedRoom[]; activeRoomId: string | null; participants: ListedParticipant[] };
     readonly store: { subscribe(listener: () => void): () => void };
   };
+  /** Joins the club member's own room. */
+  joinMemberRoom(memberId: string | number, memberName: string): void;
+  /** Opens the room menu of a club member's entry at a point of the window. */
+  openMemberMenu(x: number, y: number, memberId: string | number, memberName: string): void;
 }
 
 export function activeRoom<R extends ListedRoom>(state: { rooms: R[]; activeRoomId: string | null }): R | null {

@@ -28,6 +28,7 @@ import { createSession, type Session } from "./session";
 import { createSounds, type Sounds } from "./sounds";
 import type { KeyValueStore } from "./storage";
 import { createStore, type Store } from "./store";
+import { TEXTS } from "./texts";
 import { realTimers, type Timers } from "./timers";
 import { DEFAULT_TOAST_MS, type ShowToast, type Toast } from "./toast";
 import type { ComponentType } from "preact";
@@ -188,12 +189,12 @@ export function createApp(options: AppOptions = {}): App {
   const callbacks: Partial<RealtimeCallbacks> = {
     onReconnect() {
       console.log("[App] Socket reconnected — refreshing LFG, game rooms...");
-      showToast("Связь с сервером восстановлена", "success", 3000);
+      showToast(TEXTS.reconnected, "success", 3000);
       for (const feature of features) feature.onReconnect?.();
     },
     onDisconnect(reason) {
       console.log("[App] Socket disconnected:", reason);
-      showToast("Потеря связи с сервером", "error", 5000);
+      showToast(TEXTS.disconnected, "error", 5000);
     },
     onRefused() {
       const token = session.state.get().token;

@@ -4,6 +4,7 @@ import { MEDIA_PORT, API_PORT, type Endpoint } from "./endpoint";
 import type { Host } from "./host";
 import type { KeyValueStore } from "./storage";
 import { createStore, type Store } from "./store";
+import { TEXTS } from "./texts";
 
 export const SCAN_BATCH_SIZE = 50;
 export const SCANNED_NETWORKS = ["192.168.0", "192.168.1", "10.0.0"];
@@ -161,7 +162,7 @@ export function createDiscovery(options: DiscoveryOptions): Discovery {
     searchServers,
     async connectToServer(address) {
       const result = await testServer(address);
-      if (!result.success) return { success: false, error: "Не удалось подключиться к " + address };
+      if (!result.success) return { success: false, error: TEXTS.cannotConnectTo(address) };
       apply(result);
       return { success: true };
     },

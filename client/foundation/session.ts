@@ -9,6 +9,7 @@ import type { KeyValueStore } from "./storage";
 import { createLifetime, ENDED, type Lifetime, type OwnedLifetime } from "./lifetime";
 import { runPeriodically } from "./periodic";
 import { createStore, type Store } from "./store";
+import { TEXTS } from "./texts";
 import { realTimers, type Timers } from "./timers";
 import type { ShowToast } from "./toast";
 
@@ -16,7 +17,6 @@ export const TOKEN_KEY = "vede_token";
 export const KEEP_ALIVE_INTERVAL_MS = 15000;
 /** After a check found the session alive (or could not reach the server), further hints wait this long. */
 export const LOST_SESSION_CHECK_PAUSE_MS = 10000;
-export const SESSION_ENDED_TEXT = "Сессия завершена. Войдите снова";
 
 export type View = "login" | "main";
 
@@ -185,7 +185,7 @@ export function createSession(options: SessionOptions): Session {
 
   function machineSignedIn({ token, guest, vede }: { token: string; guest: Guest; vede: Vede | null }): void {
     signIn(token, guest, vede);
-    showToast("Добро пожаловать, " + guest.nickname, "success");
+    showToast(TEXTS.welcome(guest.nickname), "success");
     console.log("[VerivAuth] Hardware auto-login successful:", guest.nickname);
   }
 
@@ -276,7 +276,7 @@ export function createSession(options: SessionOptions): Session {
         return;
       }
       dropSession({ view: "login" });
-      showToast(SESSION_ENDED_TEXT, "info");
+      showToast(TEXTS.sessionEnded, "info");
     } finally {
       recovering = false;
     }
@@ -296,7 +296,7 @@ export function createSession(options: SessionOptions): Session {
         sendTokenLogoutBeacon(sendBeacon, apiBase, token);
       }
       dropSession({ view: "login" });
-      showToast("Вы вышли", "info");
+      showToast(TEXTS.signedOut, "info");
     })().finally(() => (signingOut = null));
     return signingOut;
   }
@@ -338,7 +338,7 @@ export function createSession(options: SessionOptions): Session {
       const reply = await api.auth.login(trimmed, hardwareId);
       if (reply.kind !== "answer") {
         console.log("[VerivAuth] Login error:", failureMessage(reply));
-        return { success: false, error: "Нет соединения с сервером" };
+        return { success: false, error: TEXTS.noConnection };
       }
       const { success, token, error } = reply.data;
       const guest = readGuest(reply.data.guest);
@@ -352,7 +352,7 @@ export function createSession(options: SessionOptions): Session {
           else console.log("[VerivAuth] Hardware session saved");
         });
       }
-      showToast("Добро пожаловать, " + guest.nickname, "success");
+      showToast(TEXTS.welcome(guest.nickname), "success");
       return { success: true };
     },
     async changeStatus(status) {
@@ -362,10 +362,10 @@ export function createSession(options: SessionOptions): Session {
       state.set({ userStatus: status });
       const { success } = await api.users.setStatus(token, status);
       if (success) {
-        showToast("Статус изменен", "success");
+        showToast(TEXTS.statusChanged, "success");
       } else {
         state.set({ userStatus: previous });
-        showToast("Не удалось изменить статус", "error");
+        showToast(TEXTS.statusNotChanged, "error");
       }
     },
     logout,

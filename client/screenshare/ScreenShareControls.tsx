@@ -2,21 +2,24 @@
 import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
 import type { ScreenShareState } from "./screenShare";
-import { shareButtonView, type ShareButton } from "./shareButton";
+import { shareButtonView } from "./shareButton";
 import { TEXTS } from "./texts";
 import "./screenshare.css";
 import { Monitor, MonitorOff, Warning } from "../shell/ui/icons";
 
 export interface ScreenShareControlsProps {
   store: Store<ScreenShareState>;
-  button: ShareButton;
+  /** The warning a refused start leaves above the bar for a while. */
+  warning: Store<{ text: string | null }>;
   ui: Store<{ roomName: string | null }>;
+  /** Starts sharing, or stops it. */
+  onPress(): void;
 }
 
-export function ScreenShareControls({ store, button, ui }: ScreenShareControlsProps) {
+export function ScreenShareControls({ store, warning: warningStore, ui, onPress }: ScreenShareControlsProps) {
   const state = useStore(store);
   const { roomName } = useStore(ui);
-  const { text: warning } = useStore(button.warning);
+  const { text: warning } = useStore(warningStore);
   const view = shareButtonView(state, roomName);
   return (
     <>
@@ -26,7 +29,7 @@ export function ScreenShareControls({ store, button, ui }: ScreenShareControlsPr
           <span>{warning}</span>
         </div>
       )}
-      <button class={view.className} title={view.hint} onClick={() => void button.press()}>
+      <button class={view.className} title={view.hint} onClick={onPress}>
         {view.sharing ? <MonitorOff /> : <Monitor />}
         {view.sharing ? TEXTS.stopLabel : TEXTS.startLabel}
       </button>

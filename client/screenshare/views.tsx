@@ -13,6 +13,8 @@ export function shareViews(
 ): ScreenSharePanelParts["panelViews"] {
   return {
     Viewer: () => <ScreenShareViewer store={screenShare.store} />,
-    Controls: () => <ScreenShareControls store={screenShare.store} button={button} ui={ui} />,
+    Controls: () => (
+      <ScreenShareControls store={screenShare.store} warning={button.warning} ui={ui} onPress={() => void button.press()} />
+    ),
   };
 }

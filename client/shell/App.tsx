@@ -1,5 +1,6 @@
 import type { App as AppModules } from "../foundation/controller";
 import { ConfirmDialog } from "./layout/ConfirmDialog";
+import { Header } from "./layout/Header";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { MainLayout } from "./layout/MainLayout";
 import { ToastView } from "./layout/Toast";
@@ -40,7 +41,21 @@ export function App({ app }: { app: AppModules }) {
             getHostname={app.discovery.getHostname}
           />
         )}
-        {view === "main" && <MainLayout app={app} />}
+        {view === "main" && (
+          <MainLayout
+            header={
+              <Header
+                session={app.session.state}
+                shared={app.shared}
+                onChangeStatus={(status) => void app.session.changeStatus(status)}
+                onOpenSettings={() => app.feature("settings")?.openSettings()}
+                onSignOut={() => void app.signOut()}
+                dismissOnClick={app.dismissOnClick}
+              />
+            }
+            views={app.views}
+          />
+        )}
         {view === "main" && confirmation && <ConfirmDialog request={confirmation} />}
       </ViewBoundary>
       <ToastView toast={toast} />

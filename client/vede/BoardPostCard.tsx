@@ -24,7 +24,7 @@ function PasswordPrompt({ post, actions, password }: { post: LfgPost; actions: P
       <input
         class="lfg-password-input"
         type="password"
-        placeholder="Пароль"
+        placeholder={TEXTS.password}
         maxLength={20}
         ref={field}
         value={password}
@@ -35,7 +35,7 @@ function PasswordPrompt({ post, actions, password }: { post: LfgPost; actions: P
         }}
       />
       <button class="lfg-password-submit" onClick={() => actions.submitPassword(post)}>
-        Войти
+        {TEXTS.signIn}
       </button>
       <button class="lfg-password-close" aria-label={TEXTS.closePasswordPrompt} onClick={() => actions.closePasswordPrompt()}>
         <Cross size={12} />
@@ -50,19 +50,20 @@ function CardAction(props: BoardPostCardProps) {
     case "close":
       return (
         <button class="lfg-close-btn" onClick={() => actions.cancelPost(post.id)}>
-          Закрыть поиск
+          {TEXTS.closeSearch}
         </button>
       );
     case "creating":
       return (
         <button class="lfg-close-btn" disabled>
-          Закрыть поиск
+          {TEXTS.closeSearch}
         </button>
       );
     case "inRoom":
       return (
         <button class="lfg-join-btn joined" disabled>
-          <Check size={14} />В комнате
+          <Check size={14} />
+          {TEXTS.inRoom}
         </button>
       );
     case "password":
@@ -71,7 +72,7 @@ function CardAction(props: BoardPostCardProps) {
       return (
         <button class="lfg-join-btn" onClick={() => actions.joinPost(post)}>
           {post.has_password && <Lock size={12} />}
-          Присоединиться
+          {TEXTS.join}
         </button>
       );
   }
@@ -84,7 +85,7 @@ export function BoardPostCard(props: BoardPostCardProps) {
     <div class="lfg-card">
       <div class="lfg-card-left">
         {/* The hint on the game names the filter; the whole title is in the field's text once chosen. */}
-        <button class="lfg-card-game" data-tooltip="Фильтр по игре" onClick={() => actions.filterByGame(post.game)}>
+        <button class="lfg-card-game" data-tooltip={TEXTS.filterByGame} onClick={() => actions.filterByGame(post.game)}>
           <span class="lfg-card-game-text" title={post.game}>
             {post.game}
           </span>
@@ -98,7 +99,7 @@ export function BoardPostCard(props: BoardPostCardProps) {
           {post.nickname}
         </span>
         {post.has_password && (
-          <span class="lfg-card-lock" data-tooltip="Требуется пароль" role="img" aria-label="Требуется пароль">
+          <span class="lfg-card-lock" data-tooltip={TEXTS.passwordRequired} role="img" aria-label={TEXTS.passwordRequired}>
             <Lock size={12} />
           </span>
         )}

@@ -13,6 +13,7 @@ import type { RoomListState } from "./roomList";
 import { SCOPES, scopeLabel } from "./lfgPost";
 import "./board.css";
 import { Chevron, Cross, Plus, Search, Users } from "../shell/ui/icons";
+import { TEXTS } from "./texts";
 
 /** Focus leaving a widget for somewhere outside it; the widget's own menu does not count. */
 const leavesWidget = (event: FocusEvent) =>
@@ -84,7 +85,7 @@ function GameFilter({ board, actions }: { board: Store<BoardState>; actions: Fil
         ref={field}
         class="lfg-filter-input"
         type="text"
-        placeholder="Поиск игры..."
+        placeholder={TEXTS.searchGame}
         value={state.filterText}
         onInput={(event) => actions.typeFilter((event.target as HTMLInputElement).value)}
         onFocus={() => actions.focusFilter()}
@@ -132,7 +133,7 @@ export function BoardView(props: BoardViewProps) {
       <div class="lfg-header">
         <div class="lfg-title">
           <Users size={18} />
-          <span>Ищут команду</span>
+          <span>{TEXTS.boardTitle}</span>
         </div>
         <div class="lfg-controls">
           <ScopeMenu board={board} actions={actions} />
@@ -140,8 +141,8 @@ export function BoardView(props: BoardViewProps) {
           {state.gameFilter && (
             <button
               class="lfg-filter-reset"
-              data-tooltip="Сбросить фильтр"
-              aria-label="Сбросить фильтр"
+              data-tooltip={TEXTS.resetFilter}
+              aria-label={TEXTS.resetFilter}
               onClick={() => actions.resetFilter()}
             >
               <Cross size={14} />
@@ -149,16 +150,16 @@ export function BoardView(props: BoardViewProps) {
           )}
           <button class="lfg-create-btn" onClick={() => actions.openCreateDialog()}>
             <Plus size={14} />
-            Создать пост
+            {TEXTS.createPost}
           </button>
         </div>
       </div>
       <div class="lfg-list">
         {shown.length === 0 ? (
           <div class="lfg-empty">
-            <div class="lfg-empty-title">Здесь появляются игроки в поиске команды</div>
-            <div class="lfg-empty-hint">Нажми на пост чтобы присоединиться к голосовой комнате игрока.</div>
-            <div class="lfg-empty-hint">Или создай свой пост — тебя найдут!</div>
+            <div class="lfg-empty-title">{TEXTS.emptyBoardTitle}</div>
+            <div class="lfg-empty-hint">{TEXTS.emptyBoardHint}</div>
+            <div class="lfg-empty-hint">{TEXTS.emptyBoardCreateHint}</div>
           </div>
         ) : (
           shown.map((post) => (

@@ -4,6 +4,7 @@ import { useStore } from "../shell/ui/useStore";
 import { ROOM_CODE_LENGTH, sanitizeRoomCode } from "./roomRecord";
 import type { Store } from "../foundation/store";
 import type { RoomsUiState } from "./roomsUi";
+import { TEXTS } from "./texts";
 
 export interface JoinByCodeDialogProps {
   ui: Store<RoomsUiState>;
@@ -24,9 +25,9 @@ export function JoinByCodeDialog(props: JoinByCodeDialogProps) {
     close();
   };
   return (
-    <Modal title="Войти в комнату по коду" class="join-code-modal" onClose={close} onSubmit={submit}>
+    <Modal title={TEXTS.joinByCodeTitle} class="join-code-modal" onClose={close} onSubmit={submit}>
       <div class="form-group">
-        <label for="room-code">Код комнаты</label>
+        <label for="room-code">{TEXTS.roomCode}</label>
         <input
           id="room-code"
           class="room-code-input"
@@ -42,14 +43,14 @@ export function JoinByCodeDialog(props: JoinByCodeDialogProps) {
             props.onCode(code);
           }}
         />
-        <div class="room-code-hint">Введите 6-символьный код комнаты</div>
+        <div class="room-code-hint">{TEXTS.roomCodeHint}</div>
       </div>
       <div class="modal-actions">
         <button type="button" class="btn-cancel" onClick={close}>
-          Отмена
+          {TEXTS.cancel}
         </button>
         <button type="submit" class="btn-confirm" disabled={ui.code.length !== ROOM_CODE_LENGTH}>
-          Войти
+          {TEXTS.signIn}
         </button>
       </div>
     </Modal>

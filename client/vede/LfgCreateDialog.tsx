@@ -6,6 +6,7 @@ import type { DraftActions } from "./boardActions";
 import type { Store } from "../foundation/store";
 import { GAMES, OTHER_GAME, TEAM_SIZES, VISIBILITIES, type LfgVisibility } from "./lfgPost";
 import "./board.css";
+import { TEXTS } from "./texts";
 
 const valueOf = (event: Event) => (event.target as HTMLInputElement | HTMLSelectElement).value;
 
@@ -18,9 +19,9 @@ export function LfgCreateDialog({ board, actions }: { board: Store<BoardState>; 
     actions.createPost();
   };
   return (
-    <Modal title="Создать пост" class="lfg-create-modal" onClose={() => actions.closeCreateDialog()} onSubmit={submit}>
+    <Modal title={TEXTS.createPost} class="lfg-create-modal" onClose={() => actions.closeCreateDialog()} onSubmit={submit}>
       <div class="form-group">
-        <label for="lfg-game">Игра</label>
+        <label for="lfg-game">{TEXTS.game}</label>
         <select id="lfg-game" value={draft.game} onChange={(event) => actions.updateDraft({ game: valueOf(event) })}>
           {GAMES.map((game) => (
             <option key={game.value} value={game.value}>
@@ -31,11 +32,11 @@ export function LfgCreateDialog({ board, actions }: { board: Store<BoardState>; 
       </div>
       {draft.game === OTHER_GAME && (
         <div class="form-group">
-          <label for="lfg-custom-game">Название игры</label>
+          <label for="lfg-custom-game">{TEXTS.gameName}</label>
           <input
             id="lfg-custom-game"
             type="text"
-            placeholder="Введите название игры"
+            placeholder={TEXTS.enterGameName}
             maxLength={50}
             value={draft.customGame}
             onInput={(event) => actions.updateDraft({ customGame: valueOf(event) })}
@@ -43,17 +44,17 @@ export function LfgCreateDialog({ board, actions }: { board: Store<BoardState>; 
         </div>
       )}
       <div class="form-group">
-        <label for="lfg-map">Карта (опционально)</label>
+        <label for="lfg-map">{TEXTS.map}</label>
         <input
           id="lfg-map"
           type="text"
-          placeholder="Любая карта"
+          placeholder={TEXTS.anyMap}
           value={draft.map}
           onInput={(event) => actions.updateDraft({ map: valueOf(event) })}
         />
       </div>
       <div class="form-group">
-        <label for="lfg-team-size">Ищу игроков в команду</label>
+        <label for="lfg-team-size">{TEXTS.teamSize}</label>
         <select
           id="lfg-team-size"
           value={String(draft.teamSize)}
@@ -73,12 +74,12 @@ export function LfgCreateDialog({ board, actions }: { board: Store<BoardState>; 
             checked={draft.manualClose}
             onChange={(event) => actions.updateDraft({ manualClose: (event.target as HTMLInputElement).checked })}
           />
-          Не снимать пост при заполнении
+          {TEXTS.keepPost}
         </label>
-        <div class="lfg-hint">Можно выгнать неподходящего игрока — место освободится для других</div>
+        <div class="lfg-hint">{TEXTS.kickHint}</div>
       </div>
       <div class="form-group">
-        <label for="lfg-visibility">Кто увидит пост</label>
+        <label for="lfg-visibility">{TEXTS.visibility}</label>
         <select
           id="lfg-visibility"
           value={draft.visibility}
@@ -92,11 +93,11 @@ export function LfgCreateDialog({ board, actions }: { board: Store<BoardState>; 
         </select>
       </div>
       <div class="form-group">
-        <label for="lfg-password">Пароль для входа</label>
+        <label for="lfg-password">{TEXTS.postPassword}</label>
         <input
           id="lfg-password"
           type="password"
-          placeholder="Оставьте пустым — вход свободный"
+          placeholder={TEXTS.postPasswordPlaceholder}
           maxLength={20}
           autoComplete="new-password"
           value={draft.password}
@@ -105,10 +106,10 @@ export function LfgCreateDialog({ board, actions }: { board: Store<BoardState>; 
       </div>
       <div class="modal-actions">
         <button type="button" class="btn-cancel" onClick={() => actions.closeCreateDialog()}>
-          Отмена
+          {TEXTS.cancel}
         </button>
         <button type="submit" class="btn-confirm">
-          Создать
+          {TEXTS.create}
         </button>
       </div>
     </Modal>

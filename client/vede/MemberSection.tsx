@@ -45,12 +45,12 @@ export function MemberSection(props: MemberSectionProps) {
           onClick={() => ui.set({ sectionExpanded: !sectionExpanded })}
         >
           <Chevron size={12} open={sectionExpanded} />
-          <span>Участники клуба ({members.length})</span>
+          <span>{TEXTS.clubMembers(members.length)}</span>
         </button>
       </div>
       {sectionExpanded && (
         <div class="member-list">
-          {members.length === 0 && <div class="member-empty">Нет других участников онлайн</div>}
+          {members.length === 0 && <div class="member-empty">{TEXTS.noMembers}</div>}
           {members.map((member) => {
             const statusText = memberStatusLabel(member.status);
             const openMenu = (x: number, y: number) => onContextMenu(x, y, member.id, member.username);
@@ -96,10 +96,10 @@ export function MemberSection(props: MemberSectionProps) {
                     )}
                   </span>
                 </button>
-                <FloatingTooltip text="Присоединиться к комнате">
+                <FloatingTooltip text={TEXTS.joinMemberRoom}>
                   <button
                     class="member-join-btn"
-                    aria-label="Присоединиться к комнате"
+                    aria-label={TEXTS.joinMemberRoom}
                     onClick={() => onJoin(member.id, member.username)}
                   >
                     <Join size={14} />

@@ -26,10 +26,10 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChatParts; roomId: st
     <div class="room-chat">
       <div class="room-chat-header">
         <Chat size={14} />
-        <span>Чат комнаты</span>
+        <span>{TEXTS.roomChat}</span>
         <button
           class="room-chat-sound"
-          title={state.chatSoundMuted ? "Включить звук чата" : "Выключить звук чата"}
+          title={state.chatSoundMuted ? TEXTS.chatSoundOn : TEXTS.chatSoundOff}
           onClick={() => chat.toggleSound()}
         >
           {state.chatSoundMuted ? <SpeakerOff size={14} /> : <Speaker size={14} />}
@@ -44,7 +44,7 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChatParts; roomId: st
         tabIndex={0}
       >
         {messages.length === 0 ? (
-          <div class="room-chat-empty">Сообщений пока нет</div>
+          <div class="room-chat-empty">{TEXTS.noMessages}</div>
         ) : (
           messages.map((message) => (
             <div
@@ -65,7 +65,7 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChatParts; roomId: st
       <form class="room-chat-input" onSubmit={send}>
         <input
           type="text"
-          placeholder="Написать сообщение..."
+          placeholder={TEXTS.writeMessage}
           maxLength={CHAT_INPUT_LIMIT}
           value={state.input}
           onInput={(event) => chat.type((event.target as HTMLInputElement).value)}

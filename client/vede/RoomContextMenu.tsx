@@ -6,6 +6,7 @@ import type { RoomListState } from "./roomList";
 import { isClosableRoom, type RoomRecord } from "./roomRecord";
 import type { RoomContextMenu as OpenedMenu, RoomsUiState } from "./roomsUi";
 import { Join, Trash } from "../shell/ui/icons";
+import { TEXTS } from "./texts";
 
 interface MenuItem {
   text: string;
@@ -32,7 +33,7 @@ export function RoomContextMenu(props: RoomContextMenuProps) {
   let item: MenuItem | null = null;
   if (target.kind === "member") {
     item = {
-      text: "Присоединиться",
+      text: TEXTS.join,
       danger: false,
       icon: <Join size={14} />,
       run: () => props.onJoinMember(target.memberId, target.memberName),
@@ -41,7 +42,7 @@ export function RoomContextMenu(props: RoomContextMenuProps) {
     const room = rooms.rooms.find((entry) => entry.id === target.roomId);
     if (room && isClosableRoom(room)) {
       const close = room.isGameRoom ? props.onCloseGameRoom : props.onClosePrivateRoom;
-      item = { text: "Закрыть комнату", danger: true, icon: <Trash size={14} />, run: () => close(room) };
+      item = { text: TEXTS.closeRoom, danger: true, icon: <Trash size={14} />, run: () => close(room) };
     }
   }
   if (!item) return null;

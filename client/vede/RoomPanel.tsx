@@ -13,6 +13,7 @@ import type { VoiceSessionState } from "../voice/voiceSession";
 import type { RoomListState } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
 import { Clock, Mic, MicOff } from "../shell/ui/icons";
+import { TEXTS } from "./texts";
 
 const NO_PLAYER_VOLUMES = createStore({ volumes: {} });
 
@@ -57,7 +58,7 @@ export function RoomPanel(props: RoomPanelProps) {
               <span>{countdown.text}</span>
             </div>
           )}
-          <div class={live ? "room-badge connected" : "room-badge"}>{live ? "Подключено" : "Не подключено"}</div>
+          <div class={live ? "room-badge connected" : "room-badge"}>{live ? TEXTS.connected : TEXTS.notConnected}</div>
         </div>
       </div>
       {live ? (
@@ -80,16 +81,16 @@ export function RoomPanel(props: RoomPanelProps) {
           <div class="room-empty-icon">
             <MicOff size={40} />
           </div>
-          <div class="room-empty-title">Твоя голосовая комната</div>
-          <div class="room-empty-hint">Подключись, чтобы общаться голосом с друзьями</div>
-          <div class="room-empty-hint">Нужны тиммейты? Создай пост в «Ищут команду» ↓</div>
+          <div class="room-empty-title">{TEXTS.emptyRoomTitle}</div>
+          <div class="room-empty-hint">{TEXTS.emptyRoomHint}</div>
+          <div class="room-empty-hint">{TEXTS.emptyRoomBoardHint}</div>
           <button
             class="room-connect-btn"
             disabled={!session.user}
             onClick={() => props.onConnect(room)}
           >
             <Mic size={16} />
-            Подключиться
+            {TEXTS.connect}
           </button>
         </div>
       )}

@@ -11,6 +11,7 @@ import type { RoomListState } from "./roomList";
 import type { RoomsUiState } from "./roomsUi";
 import "./rooms.css";
 import { Chevron, Copy, Cross, Key, Plus } from "../shell/ui/icons";
+import { TEXTS } from "./texts";
 
 const stop = (event: Event) => event.stopPropagation();
 
@@ -33,7 +34,7 @@ function ItemButton(props: { class: string; hint: string; onPress(): void; child
 }
 
 const LeaveButton = ({ onLeave }: { onLeave(): void }) => (
-  <ItemButton class="room-item-leave" hint="Выйти из комнаты" onPress={onLeave}>
+  <ItemButton class="room-item-leave" hint={TEXTS.leaveRoom} onPress={onLeave}>
     <Cross size={14} />
   </ItemButton>
 );
@@ -72,11 +73,11 @@ function RoomMenu({ actions }: { actions: RoomSectionActions }) {
     <div class="room-menu" role="menu" ref={menu.ref} onKeyDown={menu.onKeyDown}>
       <button class="room-menu-item" role="menuitem" onClick={menu.choose(actions.createCustomRoom)}>
         <Plus size={14} />
-        Создать приватную комнату
+        {TEXTS.createPrivateRoom}
       </button>
       <button class="room-menu-item" role="menuitem" onClick={menu.choose(actions.openJoinDialog)}>
         <Key size={14} />
-        Войти по коду
+        {TEXTS.joinByCode}
       </button>
     </div>
   );
@@ -113,8 +114,8 @@ export function RoomSection(props: RoomSectionProps) {
       openContextMenu(room, x, y);
     }
   };
-  const sectionTitle = `Комнаты (${rooms.rooms.length}/${MAX_ROOMS})`;
-  const ownItemName = own ? "Моя комната" : "Моя комната (подключиться)";
+  const sectionTitle = TEXTS.roomsTitle(rooms.rooms.length, MAX_ROOMS);
+  const ownItemName = own ? TEXTS.myRoom : TEXTS.myRoomToConnect;
 
   return (
     <div class="sidebar-section rooms-section">
@@ -128,10 +129,10 @@ export function RoomSection(props: RoomSectionProps) {
           <span>{sectionTitle}</span>
         </button>
         <div class="room-menu-anchor" onClick={stop}>
-          <FloatingTooltip text="Создать приватную комнату">
+          <FloatingTooltip text={TEXTS.createPrivateRoom}>
             <button
               class="room-add-btn"
-              aria-label="Создать приватную комнату"
+              aria-label={TEXTS.createPrivateRoom}
               aria-haspopup="menu"
               aria-expanded={ui.roomMenuOpen}
               onClick={() => actions.setRoomMenuOpen(!ui.roomMenuOpen)}
@@ -155,7 +156,8 @@ export function RoomSection(props: RoomSectionProps) {
             >
               <ItemBody name={ownItemName} active={!!own && rooms.activeRoomId === own.id}>
                 <span class="room-item-name">
-                  Моя комната{own ? "" : <span class="room-item-hint"> (подключиться)</span>}
+                  {TEXTS.myRoom}
+                  {own ? "" : <span class="room-item-hint">{TEXTS.toConnect}</span>}
                 </span>
                 <CountLine count={own ? own.participantCount : rooms.myRoomParticipantCount} />
               </ItemBody>
@@ -175,7 +177,7 @@ export function RoomSection(props: RoomSectionProps) {
                 <CountLine count={room.participantCount} roomCode={room.isPrivateRoom ? room.roomCode : undefined} />
               </ItemBody>
               {room.isPrivateRoom && (
-                <ItemButton class="room-item-copy" hint="Скопировать код комнаты" onPress={() => actions.copyCode(room)}>
+                <ItemButton class="room-item-copy" hint={TEXTS.copyRoomCode} onPress={() => actions.copyCode(room)}>
                   <Copy size={14} />
                 </ItemButton>
               )}

@@ -21,14 +21,15 @@ import {
 import type { RoomList } from "./roomList";
 import { MAX_ROOMS, joinedGameRoomRecord, ownGameRoomRecord } from "./roomRecord";
 import { carriedRefusal, enterRoom, errorNotice, type JoinDoor } from "./roomJoin";
+import { TEXTS } from "./texts";
 
 export const MENU_CLOSE_DELAY_MS = 200;
 
 export const REPLACE_CONFIRMATION: ConfirmOptions = {
-  title: "Создать новый пост?",
-  message: "Ты в комнате с игроками. Создать новый пост? Ты выйдешь, но они смогут продолжить.",
-  confirmText: "Создать",
-  cancelText: "Отмена",
+  title: TEXTS.replaceTitle,
+  message: TEXTS.replaceMessage,
+  confirmText: TEXTS.create,
+  cancelText: TEXTS.cancel,
 };
 
 /** The create-post dialog's fields; they outlive the dialog. */
@@ -221,7 +222,7 @@ export class Board {
     const { draft } = this.state;
     const game = draft.game === OTHER_GAME ? draft.customGame.trim() : draft.game;
     if (!game) {
-      this.deps.showToast("Введите название игры", "error");
+      this.deps.showToast(TEXTS.enterGameName, "error");
       return;
     }
     const ownedGameRooms = this.rooms.filter((room) => room.isOwner && room.isGameRoom);
@@ -273,12 +274,12 @@ export class Board {
     if (reply.kind !== "answer") {
       this.log("CreateLFG error:", reply.error);
       takeBack();
-      this.deps.showToast("Ошибка соединения", "error");
+      this.deps.showToast(TEXTS.connectionError, "error");
       return;
     }
     if (!reply.ok) {
       takeBack();
-      this.deps.showToast(errorText(reply) || "Ошибка создания поста", "error");
+      this.deps.showToast(errorText(reply) || TEXTS.postNotCreated, "error");
       return;
     }
 
@@ -286,11 +287,11 @@ export class Board {
     const gameRoom = reply.data.game_room;
     const roomName = isRecord(gameRoom) ? pathSafeName(gameRoom.livekit_room) : undefined;
     if (!isRecord(gameRoom) || !roomName) {
-      this.deps.showToast("Пост создан!", "success");
+      this.deps.showToast(TEXTS.postCreated, "success");
       return;
     }
     if (listWasFull) {
-      this.deps.showToast("Пост создан! Выйди из одной комнаты чтобы подключиться.", "info");
+      this.deps.showToast(TEXTS.postCreatedListFull, "info");
       return;
     }
     const gameRoomId = pathSafeId(gameRoom.id) ?? null;
@@ -298,15 +299,15 @@ export class Board {
     await enterRoom(rooms, this.door, join, roomName, {
       request: (name) => this.deps.gameRoomToken(name),
       failure: (result) => {
-        if (result.error !== "network") return { text: "Пост создан! Подключись к комнате вручную.", kind: "success" };
+        if (result.error !== "network") return { text: TEXTS.postCreatedConnectYourself, kind: "success" };
         this.log("Voice connection error:", new Error("No answer to the voice token request"));
-        return { text: "Пост создан! Нажми 'Подключиться' в комнате.", kind: "success" };
+        return { text: TEXTS.postCreatedPressConnect, kind: "success" };
       },
       landing: {
         record: (token, name) => ownGameRoomRecord(rooms.newRoomId("gameroom-"), name, token, game, gameRoomId),
       },
-      success: "Пост создан! Ты в игровой комнате — жди тиммейтов.",
-      elsewhere: "Пост создан!",
+      success: TEXTS.postCreatedInRoom,
+      elsewhere: TEXTS.postCreated,
     });
   }
 
@@ -327,7 +328,7 @@ export class Board {
   async cancelLFG(postId: Id): Promise<void> {
     if (!this.deps.token()) return;
     this.removePost(postId);
-    this.deps.showToast("Поиск закрыт", "success");
+    this.deps.showToast(TEXTS.searchClosed, "success");
     const session = this.deps.session();
     const reply = await this.deps.closePost(postId);
     // A post the club server kept comes back.
@@ -348,7 +349,7 @@ export class Board {
     return rooms.join(
       {
         roomName: mark,
-        listed: { text: "Вы уже в этой комнате" },
+        listed: { text: TEXTS.alreadyInThisRoom },
         start: () => {
           if (this.state.joiningLfgRooms.has(mark)) return false;
           this.setJoining(mark, true);
@@ -356,8 +357,8 @@ export class Board {
         },
         resolve: async () => {
           const reply = await this.deps.joinPost(postId, password);
-          if (reply.kind !== "answer") return { refusal: "Ошибка соединения" };
-          if (!reply.ok) return { refusal: errorText(reply) || "Ошибка" };
+          if (reply.kind !== "answer") return { refusal: TEXTS.connectionError };
+          if (!reply.ok) return { refusal: errorText(reply) || TEXTS.error };
           gameRoomId = pathSafeId(reply.data.gameRoomId) ?? null;
           return { roomName: pathSafeName(reply.data.roomName) ?? mark };
         },
@@ -365,14 +366,14 @@ export class Board {
         failure: (result) =>
           errorNotice(
             result.error === "not_found"
-              ? "Комната не найдена или закрыта"
-              : carriedRefusal(result) || "Не удалось подключиться",
+              ? TEXTS.roomNotFound
+              : carriedRefusal(result) || TEXTS.cannotConnect,
           ),
         landing: {
           record: (token, name) =>
             joinedGameRoomRecord(rooms.newRoomId("vede-lfg-"), name, token, { game, nickname }, gameRoomId),
         },
-        success: `Подключился к ${game || nickname}`,
+        success: TEXTS.joinedPostRoom(game || nickname),
       },
       this.door,
     );

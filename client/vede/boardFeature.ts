@@ -9,8 +9,7 @@ import { realTimers, type Timers } from "../foundation/timers";
 import type { ShowToast } from "../foundation/toast";
 import { Board, type BoardDeps } from "./board";
 import { boardViews } from "./boardViews";
-import type { RoomList } from "./roomList";
-import { roomsFeatureOf } from "./roomsFeature";
+import { RoomList } from "./roomList";
 
 export interface BoardFeature extends Feature, BoardPosts {
   slot: "board";
@@ -65,10 +64,11 @@ export const boardEvents = (board: Board): Partial<RealtimeHandlers> => ({
 export const createBoardFeature =
   (): FeatureFactory =>
   (ctx) => {
-    const rooms = roomsFeatureOf(ctx);
-    if (!rooms) throw new Error("The board needs the rooms feature listed before it");
+    // The board adds and joins rooms in the list itself, which the feature map shows only as its contract.
+    const roomList = ctx.feature("rooms")?.roomList;
+    if (!(roomList instanceof RoomList)) throw new Error("The board needs the rooms feature listed before it");
     const { api, session, showToast, confirm } = ctx;
-    const board = new Board(boardDeps({ api, session, roomList: rooms.roomList, showToast, confirm }));
+    const board = new Board(boardDeps({ api, session, roomList, showToast, confirm }));
 
     // The list follows the signed-in player and the token; the own game room comes back with a token.
     const start = () => {
@@ -91,6 +91,6 @@ export const createBoardFeature =
       onSignOut: () => board.clear(),
       dispose: stop,
     };
-    feature.views = boardViews(board, rooms.roomList.store, session.state);
+    feature.views = boardViews(board, roomList.store, session.state);
     return feature;
   };

@@ -1,6 +1,7 @@
 // The choice lists of the board and the create-post dialog, and how a post is shown.
 import type { LfgScope } from "../foundation/api/lfg";
 import type { Id, LfgPost, LfgVisibility } from "../foundation/api/wire";
+import { TEXTS } from "./texts";
 
 export type { LfgScope, LfgVisibility };
 
@@ -24,29 +25,28 @@ export const GAMES: ReadonlyArray<Choice<string>> = [
   { value: "Apex", label: "Apex Legends" },
   { value: "Hell Let Loose", label: "Hell Let Loose" },
   { value: "Ready or Not", label: "Ready or Not" },
-  { value: OTHER_GAME, label: "Другое..." },
+  { value: OTHER_GAME, label: TEXTS.otherGame },
 ];
 
 export const SCOPES: ReadonlyArray<Choice<LfgScope>> = [
-  { value: "my_vede", label: "Мой клуб" },
-  { value: "all_clubs", label: "Все клубы" },
-  { value: "all", label: "Все посты" },
+  { value: "my_vede", label: TEXTS.myClub },
+  { value: "all_clubs", label: TEXTS.allClubs },
+  { value: "all", label: TEXTS.allPosts },
 ];
 
 export const VISIBILITIES: ReadonlyArray<Choice<LfgVisibility>> = [
-  { value: "my_vede", label: "Только мой клуб" },
-  { value: "all_clubs", label: "Все клубы" },
-  { value: "everyone", label: "Все пользователи" },
+  { value: "my_vede", label: TEXTS.onlyMyClub },
+  { value: "all_clubs", label: TEXTS.allClubs },
+  { value: "everyone", label: TEXTS.everyone },
 ];
 
 export const TEAM_SIZES: ReadonlyArray<Choice<number>> = Array.from({ length: 9 }, (_, index) => {
   const total = index + 2;
-  const word = total === 2 ? "игрока" : "игроков";
-  return { value: total, label: `+${total - 1} ${word} (всего ${total})` };
+  return { value: total, label: TEXTS.teamSizeChoice(total) };
 });
 
 export function scopeLabel(scope: string): string {
-  return SCOPES.find((choice) => choice.value === scope)?.label ?? "Мой клуб";
+  return SCOPES.find((choice) => choice.value === scope)?.label ?? TEXTS.myClub;
 }
 
 export interface VisibilityBadge {
@@ -56,9 +56,9 @@ export interface VisibilityBadge {
 }
 
 export function visibilityBadge(visibility: string): VisibilityBadge {
-  if (visibility === "everyone") return { label: "Все", color: "#10b981", background: "rgba(16,185,129,0.15)" };
-  if (visibility === "all_clubs") return { label: "Все клубы", color: "#6366f1", background: "rgba(99,102,241,0.15)" };
-  return { label: "Мой клуб", color: "#9ca3af", background: "rgba(255,255,255,0.06)" };
+  if (visibility === "everyone") return { label: TEXTS.everyoneBadge, color: "#10b981", background: "rgba(16,185,129,0.15)" };
+  if (visibility === "all_clubs") return { label: TEXTS.allClubs, color: "#6366f1", background: "rgba(99,102,241,0.15)" };
+  return { label: TEXTS.myClub, color: "#9ca3af", background: "rgba(255,255,255,0.06)" };
 }
 
 /** The game room a post's join goes to when the club server names none in its answer. */

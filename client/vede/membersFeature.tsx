@@ -4,7 +4,6 @@ import { createStore, type Store } from "../foundation/store";
 import { realTimers, type Timers } from "../foundation/timers";
 import { MemberList } from "./memberList";
 import { MemberSection } from "./MemberSection";
-import { roomsFeatureOf } from "./roomsFeature";
 
 export interface MembersFeature extends Feature {
   slot: "members";
@@ -28,10 +27,10 @@ export const createMembersFeature =
     follow();
 
     const ui = createStore({ sectionExpanded: true });
-    const rooms = roomsFeatureOf(ctx);
-    const joinMember = (id: string | number, name: string) => void rooms?.roomList.joinVedeMemberRoom(id, name);
+    const rooms = ctx.feature("rooms");
+    const joinMember = (id: string | number, name: string) => rooms?.joinMemberRoom(id, name);
     const openMenu = (x: number, y: number, memberId: string | number, memberName: string) =>
-      rooms?.openContextMenu(x, y, { kind: "member", memberId, memberName });
+      rooms?.openMemberMenu(x, y, memberId, memberName);
 
     return {
       slot: "members",

@@ -4,6 +4,7 @@ import type { OwnPostCandidate } from "../foundation/contracts";
 import type { ShowToast } from "../foundation/toast";
 import type { RoomList } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
+import { TEXTS } from "./texts";
 
 /** The fields of a looking-for-group post this module reads. */
 
@@ -32,11 +33,11 @@ export class Moderation {
   }
 
   kickUser(identity: string): Promise<void> {
-    return this.act(identity, this.deps.kick, (name) => `${name} удалён из комнаты`);
+    return this.act(identity, this.deps.kick, TEXTS.kicked);
   }
 
   muteParticipant(identity: string): Promise<void> {
-    return this.act(identity, this.deps.mute, (name) => `${name} заглушен`);
+    return this.act(identity, this.deps.mute, TEXTS.muted);
   }
 
   private async act(
@@ -49,9 +50,9 @@ export class Moderation {
     if (!this.deps.token() || !room) return;
     const name = roomList.state.participants.find((person) => person.identity === identity)?.name || identity;
     const reply = await request(identity, room.roomName);
-    if (reply.kind !== "answer") showToast("Ошибка соединения", "error");
+    if (reply.kind !== "answer") showToast(TEXTS.connectionError, "error");
     else if (reply.ok) showToast(success(name), "success");
-    else showToast(errorText(reply) || "Ошибка", "error");
+    else showToast(errorText(reply) || TEXTS.error, "error");
   }
 
   async closeGameRoom(entry: RoomRecord, ownGuestId: string | number | null): Promise<void> {
@@ -61,7 +62,7 @@ export class Moderation {
       const reply = await this.deps.deleteGameRoom(entry.gameRoomId);
       // The room is still open on the server: say why and keep it listed, with its post.
       if (failureOf(reply)) {
-        showToast(errorText(reply) || "Ошибка закрытия комнаты", "error");
+        showToast(errorText(reply) || TEXTS.roomNotClosed, "error");
         return;
       }
     }
@@ -76,7 +77,7 @@ export class Moderation {
       this.deps.removePost(post.id);
     }
     roomList.removeRoom(entry.id, "none", false);
-    showToast("Комната закрыта", "success");
+    showToast(TEXTS.roomClosed, "success");
   }
 
   async closePrivateRoom(entry: RoomRecord): Promise<void> {
@@ -90,10 +91,10 @@ export class Moderation {
         await this.deps.kick(person.identity, entry.roomName);
       }
       roomList.removeRoom(entry.id, "first", true);
-      showToast("Комната закрыта", "success");
+      showToast(TEXTS.roomClosed, "success");
     } catch (error) {
       this.logError("Error", error);
-      showToast("Ошибка закрытия комнаты", "error");
+      showToast(TEXTS.roomNotClosed, "error");
     }
   }
 }

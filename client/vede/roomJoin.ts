@@ -4,6 +4,7 @@ import type { VoiceTokenResult } from "../foundation/api/livekit";
 import type { Lifetime } from "../foundation/lifetime";
 import type { ShowToast, ToastType } from "../foundation/toast";
 import { MAX_ROOMS, type RoomId, type RoomRecord } from "./roomRecord";
+import { TEXTS } from "./texts";
 
 /**
  * One join under way: it belongs to the session it began in, and it may make its room active only while it
@@ -90,7 +91,7 @@ export const carriedRefusal = (result: RefusedToken): string | undefined =>
 /** The room limit: a full list refuses a new room and says so. */
 export function atRoomLimit(rooms: readonly RoomRecord[], showToast: ShowToast): boolean {
   if (rooms.length < MAX_ROOMS) return false;
-  showToast(`Максимум ${MAX_ROOMS} комнат`, "error");
+  showToast(TEXTS.roomLimit(MAX_ROOMS), "error");
   return true;
 }
 

@@ -23,6 +23,7 @@ import { createStore, type Store } from "../foundation/store";
 import type { ShowToast } from "../foundation/toast";
 import { activeRoom } from "../foundation/contracts";
 import { carriedRefusal, enterRoom, errorNotice, joinRoom, type Join, type JoinDoor, type JoinPlan } from "./roomJoin";
+import { TEXTS } from "./texts";
 
 export interface RoomListState {
   rooms: RoomRecord[];
@@ -180,11 +181,11 @@ export class RoomList {
         ? null
         : {
             roomName,
-            listed: { text: "Вы уже в своей комнате", replaceIdle: true },
-            connecting: "Подключение...",
-            failure: () => errorNotice("Ошибка соединения"),
+            listed: { text: TEXTS.alreadyInOwnRoom, replaceIdle: true },
+            connecting: TEXTS.connecting,
+            failure: () => errorNotice(TEXTS.connectionError),
             landing: { record: (token) => ownRoomRecord(this.newRoomId("room-"), roomName, token) },
-            success: "Подключился к своей комнате",
+            success: TEXTS.joinedOwnRoom,
           },
     );
   }
@@ -194,10 +195,10 @@ export class RoomList {
     return this.join({
       roomName: privateRoomName(code),
       choose: false,
-      connecting: "Создание комнаты...",
-      failure: () => errorNotice("Ошибка создания комнаты"),
+      connecting: TEXTS.creatingRoom,
+      failure: () => errorNotice(TEXTS.roomNotCreated),
       landing: { record: (token) => privateRoomRecord(this.newRoomId("room-"), code, token, true) },
-      success: `Комната создана! Код: ${code.toUpperCase()}`,
+      success: TEXTS.roomCreated(code.toUpperCase()),
     });
   }
 
@@ -206,12 +207,12 @@ export class RoomList {
     return this.join({
       roomName: privateRoomName(code),
       // Codes are drawn from a–z and 0–9 only; any other character cannot name a private room.
-      refusal: isValidRoomCode(code) ? undefined : "Код должен быть 6 символов",
-      listed: { text: "Вы уже в этой комнате" },
-      connecting: "Подключение...",
-      failure: () => errorNotice("Не удалось подключиться"),
+      refusal: isValidRoomCode(code) ? undefined : TEXTS.codeLength,
+      listed: { text: TEXTS.alreadyInThisRoom },
+      connecting: TEXTS.connecting,
+      failure: () => errorNotice(TEXTS.cannotConnect),
       landing: { record: (token) => privateRoomRecord(this.newRoomId("room-"), code, token, false) },
-      success: `Подключился к комнате ${code.toUpperCase()}`,
+      success: TEXTS.joinedRoom(code.toUpperCase()),
     });
   }
 
@@ -219,11 +220,11 @@ export class RoomList {
     const roomName = personalRoomName(memberId);
     return this.join({
       roomName,
-      listed: { text: `Вы уже в комнате ${memberName}` },
-      connecting: `Подключение к ${memberName}...`,
-      failure: (result) => errorNotice(carriedRefusal(result) || "Не удалось подключиться"),
+      listed: { text: TEXTS.alreadyInMemberRoom(memberName) },
+      connecting: TEXTS.connectingTo(memberName),
+      failure: (result) => errorNotice(carriedRefusal(result) || TEXTS.cannotConnect),
       landing: { record: (token) => memberRoomRecord(this.newRoomId("vede-room-"), roomName, token, memberName) },
-      success: `Подключился к комнате ${memberName}`,
+      success: TEXTS.joinedRoom(memberName),
     });
   }
 
@@ -246,8 +247,8 @@ export class RoomList {
     }
     const quiet = this.isOwnRoom(room);
     await enterRoom(this, this.door, join, room.roomName, {
-      failure: () => (quiet ? null : errorNotice("Не удалось подключиться к комнате")),
-      broken: { text: quiet ? null : "Ошибка подключения" },
+      failure: () => (quiet ? null : errorNotice(TEXTS.cannotConnectToRoom)),
+      broken: { text: quiet ? null : TEXTS.connectionFailed },
       landing: { listed: id },
     });
   }
@@ -278,7 +279,7 @@ export class RoomList {
     } finally {
       this.reportedLeft = null;
     }
-    this.deps.showToast(isClosableRoom(room) ? "Отключено от комнаты. Нажмите чтобы переподключиться." : "Вы вышли из комнаты", "info");
+    this.deps.showToast(isClosableRoom(room) ? TEXTS.parked : TEXTS.leftRoom, "info");
   }
 
   /** The active room's connection was ended by the other side. */
@@ -286,7 +287,7 @@ export class RoomList {
     const id = this.state.activeRoomId;
     if (id === null) return;
     this.removeRoom(id, "first", false);
-    this.deps.showToast("Вас удалили из комнаты", "error");
+    this.deps.showToast(TEXTS.removedFromRoom, "error");
   }
 
   updateRoomParticipants(id: RoomId, participants: ParticipantEntry[]): void {

@@ -1,5 +1,6 @@
 // The room record and the naming rules of every room kind.
 import type { ParticipantRecord } from "../voice/participants";
+import { TEXTS } from "./texts";
 
 export const MAX_ROOMS = 5;
 export const OWN_ROOM_PREFIX = "vede-room-";
@@ -45,7 +46,7 @@ export const isClosableRoom = (room: RoomRecord): boolean => room.isOwner && (!!
 
 /** The record of the player's own room. */
 export function ownRoomRecord(id: RoomId, roomName: string, token: string): RoomRecord {
-  const displayName = "Моя комната";
+  const displayName = TEXTS.myRoom;
   return { id, roomName, token, gameName: null, displayName, isOwner: true, participantCount: 0, participants: [] };
 }
 
@@ -85,7 +86,7 @@ export function privateRoomRecord(id: RoomId, code: string, token: string, isOwn
     roomCode: code,
     token,
     gameName: null,
-    displayName: `Комната ${code.toUpperCase()}`,
+    displayName: TEXTS.privateRoomName(code.toUpperCase()),
     isOwner,
     isPrivateRoom: true,
     participantCount: 0,
@@ -141,6 +142,6 @@ export function drawRoomCode(randomBytes: (count: number) => Uint8Array): string
 
 /** Name shown in the sidebar for an entry other than the own-room item. */
 export function sidebarRoomName(room: RoomRecord): string {
-  if (room.isGameRoom) return `${room.gameName || "Поиск команды"} • ПК`;
-  return room.displayName || (room.isOwner ? "Моя комната" : room.roomName);
+  if (room.isGameRoom) return TEXTS.sidebarGameRoom(room.gameName || TEXTS.teamSearch);
+  return room.displayName || (room.isOwner ? TEXTS.myRoom : room.roomName);
 }

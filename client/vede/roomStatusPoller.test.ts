@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
 import type { RoomRecord } from "./roomRecord";
 import {
-  ROOM_CLOSED_TEXT,
-  ROOM_DELETED_TEXT,
   RoomStatusWatch,
   decideStatus,
   formatCountdown,
@@ -10,6 +8,7 @@ import {
   type StatusDecision,
   type StatusRequest,
 } from "./roomStatusPoller";
+import { TEXTS } from "./texts";
 import type { RoomStatus } from "../foundation/api/wire";
 import type { Reply } from "../foundation/api/http";
 
@@ -74,16 +73,16 @@ describe("what a status answer means", () => {
     closing,
   });
   test.each<[string, StatusRequest, RoomStatus, boolean, StatusDecision]>([
-    ["a private room that is gone", BY_CODE, status({ exists: false }), false, { kind: "gone", message: ROOM_DELETED_TEXT }],
+    ["a private room that is gone", BY_CODE, status({ exists: false }), false, { kind: "gone", message: TEXTS.roomDeleted }],
     ["a game room is never gone by that flag", BY_ID, status({ exists: false }), false, countdown(null, false, null)],
     ["two people stop the countdown", BY_ID, status({ participant_count: 2, time_remaining_ms: 1000 }), true, { kind: "busy" }],
     ["two people in a private room too", BY_CODE, status({ participant_count: 2 }), false, { kind: "busy" }],
     ["time well above five minutes", BY_ID, status({ time_remaining_ms: 400000 }), false, countdown(400000, false, null)],
     ["five minutes left, warned for the first time", BY_ID, status({ time_remaining_ms: 300000 }), false, countdown(300000, true, null)],
     ["five minutes left, warned before", BY_ID, status({ time_remaining_ms: 300000 }), true, countdown(300000, false, null)],
-    ["no time left closes, with the warning not given yet", BY_ID, status({ time_remaining_ms: 0 }), false, countdown(0, true, ROOM_CLOSED_TEXT)],
-    ["a closed status closes", BY_CODE, status({ time_remaining_ms: 60000, status: "closed" }), true, countdown(60000, false, ROOM_CLOSED_TEXT)],
-    ["a closed status without a time closes", BY_ID, status({ status: "closed" }), false, countdown(null, false, ROOM_CLOSED_TEXT)],
+    ["no time left closes, with the warning not given yet", BY_ID, status({ time_remaining_ms: 0 }), false, countdown(0, true, TEXTS.roomClosedForInactivity)],
+    ["a closed status closes", BY_CODE, status({ time_remaining_ms: 60000, status: "closed" }), true, countdown(60000, false, TEXTS.roomClosedForInactivity)],
+    ["a closed status without a time closes", BY_ID, status({ status: "closed" }), false, countdown(null, false, TEXTS.roomClosedForInactivity)],
     ["no time is no countdown", BY_ID, status({ status: "open" }), false, countdown(null, false, null)],
   ])("%s", (_title, request, answer, warningShown, decision) => {
     expect(decideStatus(request, answer, warningShown)).toEqual(decision);

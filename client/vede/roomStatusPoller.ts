@@ -8,12 +8,12 @@ import type { ChatMessageRecord } from "./roomChat";
 import { createLifetime } from "../foundation/lifetime";
 import { runPeriodically } from "../foundation/periodic";
 import { createStore, type Store } from "../foundation/store";
+import { TEXTS } from "./texts";
 
 export const STATUS_POLL_MS = 5000;
 export const COUNTDOWN_TICK_MS = 1000;
 export const WARNING_THRESHOLD_MS = 300000;
 export const PARTICIPANTS_STOPPING_COUNTDOWN = 2;
-export const WARNING_TEXT = "⚠️ Комната закроется через 5 минут из-за неактивности";
 
 export type StatusRequest =
   | { kind: "gameRoom"; gameRoomId: string | number }
@@ -35,8 +35,6 @@ export function statusRequestFor(room: RoomRecord | null): StatusRequest | null 
   return null;
 }
 
-export const ROOM_DELETED_TEXT = "Комната удалена";
-export const ROOM_CLOSED_TEXT = "Комната закрыта из-за неактивности";
 
 /** What one status answer means for the watched room. */
 export type StatusDecision =
@@ -48,7 +46,7 @@ export type StatusDecision =
   | { kind: "countdown"; roomTimer: number | null; warn: boolean; closing: string | null };
 
 export function decideStatus(request: StatusRequest, status: RoomStatus, warningShown: boolean): StatusDecision {
-  if (request.kind === "privateRoom" && status.exists === false) return { kind: "gone", message: ROOM_DELETED_TEXT };
+  if (request.kind === "privateRoom" && status.exists === false) return { kind: "gone", message: TEXTS.roomDeleted };
   if (status.participant_count >= PARTICIPANTS_STOPPING_COUNTDOWN) return { kind: "busy" };
   const remaining = status.time_remaining_ms;
   // A room the server reports closed goes even when it sends no time with it.
@@ -57,7 +55,7 @@ export function decideStatus(request: StatusRequest, status: RoomStatus, warning
     kind: "countdown",
     roomTimer: remaining,
     warn: remaining !== null && remaining <= WARNING_THRESHOLD_MS && !warningShown,
-    closing: ranOut ? ROOM_CLOSED_TEXT : null,
+    closing: ranOut ? TEXTS.roomClosedForInactivity : null,
   };
 }
 
@@ -175,8 +173,8 @@ export class RoomStatusWatch {
         const now = this.now();
         this.deps.appendSystemMessage(room.id, {
           id: `warning-${now}`,
-          text: WARNING_TEXT,
-          sender: "Система",
+          text: TEXTS.inactivityWarning,
+          sender: TEXTS.systemSender,
           timestamp: now,
           isSystem: true,
           isWarning: true,

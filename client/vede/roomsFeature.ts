@@ -1,7 +1,7 @@
 // The rooms feature: the room list, the voice connection of the active room,
 // moderation, the room status poller and the room chat, wired to the controller.
-import type { VoiceRoomSettings } from "../foundation/contracts";
-import type { Feature, FeatureContext, FeatureFactory } from "../foundation/features";
+import type { RoomsSource, VoiceRoomSettings } from "../foundation/contracts";
+import type { Feature, FeatureFactory } from "../foundation/features";
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
 import { playTone } from "../voice/tones";
@@ -12,10 +12,10 @@ import { RoomChat } from "./roomChat";
 import { RoomList, activeRoom } from "./roomList";
 import type { RoomId } from "./roomRecord";
 import { RoomStatusWatch, type StatusRequest } from "./roomStatusPoller";
-import type { RoomContextTarget, RoomsUiState } from "./roomsUi";
+import type { RoomsUiState } from "./roomsUi";
 import { roomsViews } from "./views";
 
-export interface RoomsFeature extends Feature {
+export interface RoomsFeature extends Feature, RoomsSource {
   slot: "rooms";
   roomList: RoomList;
   chat: RoomChat;
@@ -23,14 +23,7 @@ export interface RoomsFeature extends Feature {
   statusWatch: RoomStatusWatch;
   voice: VoiceSession;
   ui: Store<RoomsUiState>;
-  /** The member list opens its entries' menu here too. */
-  openContextMenu(x: number, y: number, target: RoomContextTarget): void;
-  ctx: FeatureContext;
 }
-
-/** The rooms feature of each application: the board and the member list beside it use all of it. */
-const created = new WeakMap<FeatureContext, RoomsFeature>();
-export const roomsFeatureOf = (ctx: FeatureContext): RoomsFeature | undefined => created.get(ctx);
 
 export const DEFAULT_AUDIO_SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
 
@@ -186,9 +179,10 @@ export const createRoomsFeature =
       moderation,
       statusWatch,
       voice,
-      ctx,
       ui,
-      openContextMenu: (x, y, target) => ui.set({ contextMenu: { x, y, target } }),
+      joinMemberRoom: (memberId, memberName) => void roomList.joinVedeMemberRoom(memberId, memberName),
+      openMemberMenu: (x, y, memberId, memberName) =>
+        ui.set({ contextMenu: { x, y, target: { kind: "member", memberId, memberName } } }),
       realtime: {
         onRoomParticipantsUpdate: (occupancy) => roomList.handleRoomParticipantsUpdate(occupancy),
         onRoomUserDisconnected: (left) => roomList.handleRoomUserDisconnected(left),
@@ -204,6 +198,5 @@ export const createRoomsFeature =
       },
     };
     feature.views = roomsViews({ roomList, chat: roomChat, moderation, voice, ui, ctx });
-    created.set(ctx, feature);
     return feature;
   };

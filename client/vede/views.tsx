@@ -13,6 +13,7 @@ import { RoomPanel } from "./RoomPanel";
 import type { RoomRecord } from "./roomRecord";
 import { RoomSection } from "./RoomSection";
 import type { RoomsUiState } from "./roomsUi";
+import { TEXTS } from "./texts";
 
 export interface RoomsViewSources {
   roomList: RoomList;
@@ -28,7 +29,7 @@ export function roomsViews({ roomList, chat, moderation, voice, ui, ctx }: Rooms
   const copyCode = (room: RoomRecord) => {
     const code = (room.roomCode ?? "").toUpperCase();
     navigator.clipboard.writeText(code).then(
-      () => ctx.showToast(`Код скопирован: ${code}`, "success"),
+      () => ctx.showToast(TEXTS.codeCopied(code), "success"),
       (error) => console.error("Error", error),
     );
   };

@@ -1,9 +1,10 @@
 // The "Звук" tab: devices, volumes, the transmission mode, the two hotkeys and noise suppression.
+import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
-import type { AudioDevice, AudioSettings, VolumeKind } from "./audioSettings";
+import type { AudioDevice, AudioSettingsState, VolumeKind } from "./audioSettings";
 import { DEFAULT_DEVICE } from "./audioSettings";
 import type { HotkeyKind } from "./hotkeyRules";
-import type { Hotkeys } from "./hotkeys";
+import type { HotkeysState } from "./hotkeys";
 import { SettingRow, Toggle } from "../shell/ui/settingsControls";
 import { isWindowActive } from "../shell/ui/windowActivity";
 import { useEffect, useState } from "preact/hooks";
@@ -37,7 +38,7 @@ function DeviceSelect({
       value={value}
       onChange={(e) => onChoose(e.currentTarget.value)}
     >
-      <option value={DEFAULT_DEVICE}>По умолчанию</option>
+      <option value={DEFAULT_DEVICE}>{TEXTS.defaultDevice}</option>
       {devices.map((device) => (
         <option key={device.deviceId} value={device.deviceId}>
           {device.label || unnamed + device.deviceId.slice(0, 8)}
@@ -51,10 +52,10 @@ interface VolumeRowProps {
   label: string;
   value: number;
   kind: VolumeKind;
-  audio: AudioSettings;
+  onVolume: SoundTabActions["setVolume"];
 }
 
-function VolumeRow({ label, value, kind, audio }: VolumeRowProps) {
+function VolumeRow({ label, value, kind, onVolume }: VolumeRowProps) {
   return (
     <SettingRow label={label} description={`${value}%`}>
       <input
@@ -65,14 +66,21 @@ function VolumeRow({ label, value, kind, audio }: VolumeRowProps) {
         max={200}
         step={1}
         value={value}
-        onInput={(e) => audio.saveVolume(kind, Number(e.currentTarget.value))}
+        onInput={(e) => onVolume(kind, Number(e.currentTarget.value))}
       />
     </SettingRow>
   );
 }
 
-function HotkeyButton({ kind, hotkeys, waiting }: { kind: HotkeyKind; hotkeys: Hotkeys; waiting: string }) {
-  const state = useStore(hotkeys.state);
+interface HotkeyButtonProps {
+  kind: HotkeyKind;
+  hotkeys: Store<HotkeysState>;
+  actions: SoundTabActions;
+  waiting: string;
+}
+
+function HotkeyButton({ kind, hotkeys, actions, waiting }: HotkeyButtonProps) {
+  const state = useStore(hotkeys);
   const hotkey = kind === "mic" ? state.micHotkey : state.deafenHotkey;
   const recording = state.recordingHotkey === kind;
   return (
@@ -80,17 +88,17 @@ function HotkeyButton({ kind, hotkeys, waiting }: { kind: HotkeyKind; hotkeys: H
       <button
         type="button"
         class={recording ? "hotkey-btn recording" : "hotkey-btn"}
-        onClick={() => hotkeys.startRecordingHotkey(kind)}
+        onClick={() => actions.recordHotkey(kind)}
       >
-        {recording ? state.pendingModifiers || waiting : hotkey || "Не назначено"}
+        {recording ? state.pendingModifiers || waiting : hotkey || TEXTS.notAssigned}
       </button>
       {hotkey && (
         <button
           type="button"
           class="hotkey-reset"
-          title="Сбросить"
-          aria-label="Сбросить"
-          onClick={() => hotkeys.setHotkey(kind, "")}
+          title={TEXTS.reset}
+          aria-label={TEXTS.reset}
+          onClick={() => actions.clearHotkey(kind)}
         >
           <Cross size={14} />
         </button>
@@ -118,8 +126,8 @@ function useWindowActive(): boolean {
 }
 
 /** The microphone check lives while the tab is shown: the dialog closing or the other tab ends it. */
-function useMicCheck(audio: AudioSettings, muted: boolean, deps: MicCheckDeps): MicCheck {
-  const state = useStore(audio.state);
+function useMicCheck(audio: Store<AudioSettingsState>, muted: boolean, deps: MicCheckDeps): MicCheck {
+  const state = useStore(audio);
   const [check] = useState(() => new MicCheck(deps));
   const active = useWindowActive();
   useEffect(() => () => check.stop(), [check]);
@@ -164,17 +172,29 @@ function MicCheckToggle({ check }: { check: MicCheck }) {
   );
 }
 
+/** What the tab's controls change. */
+export interface SoundTabActions {
+  chooseMic(deviceId: string): void;
+  chooseSpeaker(deviceId: string): void;
+  setVolume(kind: VolumeKind, value: number): void;
+  setVoiceActivation(on: boolean): void;
+  setNoiseSuppression(on: boolean): void;
+  recordHotkey(kind: HotkeyKind): void;
+  clearHotkey(kind: HotkeyKind): void;
+}
+
 export interface SoundTabProps {
-  audio: AudioSettings;
-  hotkeys: Hotkeys;
+  audio: Store<AudioSettingsState>;
+  hotkeys: Store<HotkeysState>;
+  actions: SoundTabActions;
   /** The player's microphone is muted in a voice room. */
   micMuted?: boolean;
   /** The microphone check's capture and playback (tests). */
   micCheck?: Partial<MicCheckDeps>;
 }
 
-export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: SoundTabProps) {
-  const state = useStore(audio.state);
+export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck = {} }: SoundTabProps) {
+  const state = useStore(audio);
   const check = useMicCheck(audio, micMuted, {
     media: browserMedia,
     loadSuppressor: loadNoiseSuppressor,
@@ -184,59 +204,59 @@ export function SoundTab({ audio, hotkeys, micMuted = false, micCheck = {} }: So
   const ptt = !state.voiceActivation;
   return (
     <div class="settings-section">
-      <h3>Устройства ввода/вывода</h3>
-      <SettingRow label="Микрофон">
+      <h3>{TEXTS.devices}</h3>
+      <SettingRow label={TEXTS.microphone}>
         <DeviceSelect
-          label="Микрофон"
+          label={TEXTS.microphone}
           devices={state.audioDevices.inputs}
           value={state.selectedMic}
-          unnamed="Микрофон "
-          onChoose={(id) => audio.setSelectedMic(id)}
+          unnamed={TEXTS.unnamedMicrophone}
+          onChoose={actions.chooseMic}
         />
       </SettingRow>
-      <SettingRow label="Динамики">
+      <SettingRow label={TEXTS.speakers}>
         <DeviceSelect
-          label="Динамики"
+          label={TEXTS.speakers}
           devices={state.audioDevices.outputs}
           value={state.selectedSpeaker}
-          unnamed="Динамик "
-          onChoose={(id) => audio.setSelectedSpeaker(id)}
+          unnamed={TEXTS.unnamedSpeaker}
+          onChoose={actions.chooseSpeaker}
         />
       </SettingRow>
 
-      <h3>Громкость</h3>
-      <VolumeRow label="Микрофон" value={state.inputVolume} kind="input" audio={audio} />
+      <h3>{TEXTS.volume}</h3>
+      <VolumeRow label={TEXTS.microphone} value={state.inputVolume} kind="input" onVolume={actions.setVolume} />
       <MicLevel check={check} muted={micMuted} />
-      <VolumeRow label="Динамики" value={state.outputVolume} kind="output" audio={audio} />
+      <VolumeRow label={TEXTS.speakers} value={state.outputVolume} kind="output" onVolume={actions.setVolume} />
       <MicCheckToggle check={check} />
 
-      <h3>Режим микрофона</h3>
-      <SettingRow label="Режим передачи" description={ptt ? "Нажми и говори" : "Микрофон всегда включен"}>
+      <h3>{TEXTS.micMode}</h3>
+      <SettingRow label={TEXTS.transmission} description={ptt ? TEXTS.pushToTalkDescription : TEXTS.openMicDescription}>
         <select
           class="setting-select mode-select"
-          aria-label="Режим передачи"
+          aria-label={TEXTS.transmission}
           value={ptt ? MODE_PTT : MODE_VOICE}
-          onChange={(e) => audio.setVoiceActivation(e.currentTarget.value === MODE_VOICE)}
+          onChange={(e) => actions.setVoiceActivation(e.currentTarget.value === MODE_VOICE)}
         >
-          <option value={MODE_VOICE}>Всегда открыт</option>
-          <option value={MODE_PTT}>Рация</option>
+          <option value={MODE_VOICE}>{TEXTS.openMic}</option>
+          <option value={MODE_PTT}>{TEXTS.pushToTalk}</option>
         </select>
       </SettingRow>
 
-      <h3>Горячие клавиши</h3>
-      <SettingRow label="Клавиша микрофона" description={ptt ? "Зажать для разговора" : "Нажать для вкл/выкл"}>
-        <HotkeyButton kind="mic" hotkeys={hotkeys} waiting="Нажмите клавишу..." />
+      <h3>{TEXTS.hotkeys}</h3>
+      <SettingRow label={TEXTS.micHotkey} description={ptt ? TEXTS.micHotkeyPushToTalk : TEXTS.micHotkeyToggle}>
+        <HotkeyButton kind="mic" hotkeys={hotkeys} actions={actions} waiting={TEXTS.pressKey} />
       </SettingRow>
-      <SettingRow label="Отключить звук" description="Выключить динамики">
-        <HotkeyButton kind="deafen" hotkeys={hotkeys} waiting="Нажмите клавиши..." />
+      <SettingRow label={TEXTS.deafen} description={TEXTS.deafenDescription}>
+        <HotkeyButton kind="deafen" hotkeys={hotkeys} actions={actions} waiting={TEXTS.pressKeys} />
       </SettingRow>
 
-      <h3>Обработка звука</h3>
-      <SettingRow label="Подавление шума" description="Убирает фоновые звуки (вентилятор, клавиатура)">
+      <h3>{TEXTS.processing}</h3>
+      <SettingRow label={TEXTS.noiseSuppression} description={TEXTS.noiseSuppressionDescription}>
         <Toggle
-          label="Подавление шума"
+          label={TEXTS.noiseSuppression}
           on={state.noiseSuppression}
-          onToggle={() => audio.setNoiseSuppression(!state.noiseSuppression)}
+          onToggle={() => actions.setNoiseSuppression(!state.noiseSuppression)}
         />
       </SettingRow>
     </div>

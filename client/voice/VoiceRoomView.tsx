@@ -7,9 +7,7 @@ import { PlayerVolumeControl } from "./PlayerVolumeControl";
 import type { VoiceRoomConnection, VoiceRoomState } from "./voiceRoomConnection";
 import "./voice.css";
 import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "../shell/ui/icons";
-
-export const MUTE_HINT = "Заглушить участника (он сможет включить микрофон обратно)";
-export const KICK_HINT = "Выгнать из комнаты (участник не сможет вернуться до перезапуска комнаты)";
+import { TEXTS } from "./texts";
 
 export interface VoiceRoomViewProps {
   connection: VoiceRoomConnection;
@@ -38,7 +36,7 @@ type TileProps = { participant: ParticipantRecord } & Pick<
 >;
 
 function Tile({ participant, isOwner, onKick, onMuteParticipant, playerVolumes = {}, onPlayerVolume }: TileProps) {
-  const shownName = participant.isVeriv ? participant.name + " (ты)" : participant.name;
+  const shownName = participant.isVeriv ? TEXTS.you(participant.name) : participant.name;
   return (
     <div class={participant.isSpeaking ? "participant speaking" : "participant"} data-identity={participant.identity}>
       <div class="participant-avatar">{participantAvatarLetter(participant.name)}</div>
@@ -62,10 +60,10 @@ function Tile({ participant, isOwner, onKick, onMuteParticipant, playerVolumes =
           )}
           {isOwner && (
             <>
-              <button class="participant-mute" title={MUTE_HINT} onClick={() => onMuteParticipant(participant.identity)}>
+              <button class="participant-mute" title={TEXTS.muteHint} onClick={() => onMuteParticipant(participant.identity)}>
                 <MicOff size={14} />
               </button>
-              <button class="participant-kick" title={KICK_HINT} onClick={() => onKick(participant.identity)}>
+              <button class="participant-kick" title={TEXTS.kickHint} onClick={() => onKick(participant.identity)}>
                 <Kick size={14} />
               </button>
             </>
@@ -108,7 +106,7 @@ export function VoiceRoomView({
         </div>
         <div class="voice-controls">
           <button class="voice-btn disconnect" onClick={leave}>
-            Назад
+            {TEXTS.back}
           </button>
         </div>
       </div>
@@ -121,14 +119,14 @@ export function VoiceRoomView({
       <div class="participants">
         {state.audioBlocked && (
           <div class="audio-unlock-banner">
-            <span>🔇 Браузер заблокировал звук</span>
-            <button onClick={() => connection.unblockAudio()}>🔊 Включить звук</button>
+            <span>{TEXTS.audioBlocked}</span>
+            <button onClick={() => connection.unblockAudio()}>{TEXTS.unblockAudio}</button>
           </div>
         )}
         {waiting ? (
-          <Connecting text={state.status === "retrying" && state.error ? state.error : "Подключение..."} />
+          <Connecting text={state.status === "retrying" && state.error ? state.error : TEXTS.connecting} />
         ) : state.participants.length === 0 ? (
-          <Connecting text="Подключение..." />
+          <Connecting text={TEXTS.connecting} />
         ) : (
           state.participants.map((participant) => (
             <Tile
@@ -146,19 +144,19 @@ export function VoiceRoomView({
       <div class="voice-controls">
         <button class={state.isMuted ? "voice-btn mute active" : "voice-btn mute"} onClick={() => connection.toggleMute()}>
           {state.isMuted ? <MicOff /> : <Mic />}
-          {state.isMuted ? " Микрофон выкл." : " Микрофон вкл."}
+          {state.isMuted ? TEXTS.micOff : TEXTS.micOn}
         </button>
         <button
           class={state.isDeafened ? "voice-btn deafen active" : "voice-btn deafen"}
           onClick={() => connection.toggleDeafen()}
         >
           {state.isDeafened ? <SpeakerOff /> : <Speaker />}
-          {state.isDeafened ? " Звук выкл." : " Звук вкл."}
+          {state.isDeafened ? TEXTS.soundOff : TEXTS.soundOn}
         </button>
         {screenShareControls}
         <button class="voice-btn disconnect" onClick={leave}>
           <Cross />
-          {" Выйти из комнаты"}
+          {TEXTS.leaveRoom}
         </button>
       </div>
     </div>

@@ -3,6 +3,7 @@
 import type { KeyValueStore } from "../foundation/storage";
 import { DEFAULT_PTT_KEY } from "./pushToTalk";
 import { cyrillicToLatin } from "./cyrillicKeys";
+import { TEXTS } from "./texts";
 
 export type HotkeyKind = "mic" | "deafen";
 
@@ -10,13 +11,7 @@ export const STORAGE_KEYS: Record<HotkeyKind, string> = { mic: "micHotkey", deaf
 /** Where older versions kept the microphone key, in the order they are tried. */
 export const OLDER_MIC_KEYS = ["pttHotkey", "muteHotkey"];
 
-export const HOTKEY_LABELS: Record<HotkeyKind, string> = { mic: "Микрофон", deafen: "Звук" };
-
-export const HOTKEY_TEXTS = {
-  reserved: "Эта комбинация зарезервирована системой",
-  inUse: (other: HotkeyKind) => `Клавиша уже используется для "${HOTKEY_LABELS[other]}"`,
-  saved: "Горячая клавиша сохранена",
-};
+export const HOTKEY_LABELS: Record<HotkeyKind, string> = { mic: TEXTS.micHotkeyName, deafen: TEXTS.deafenHotkeyName };
 
 export const RESERVED_COMBINATIONS = new Set([
   "CTRL+SHIFT+I",
@@ -55,9 +50,9 @@ export type HotkeyCheck = { ok: true; combination: string } | { ok: false; error
 /** A recorded combination, on the US layout, checked against the reserved ones and the other hotkey. */
 export function checkHotkey(combination: string, other: HotkeyKind, otherHotkey: string): HotkeyCheck {
   const latin = cyrillicToLatin(combination);
-  if (isReserved(latin)) return { ok: false, error: HOTKEY_TEXTS.reserved };
+  if (isReserved(latin)) return { ok: false, error: TEXTS.reservedHotkey };
   if (otherHotkey && otherHotkey.toLowerCase() === latin.toLowerCase()) {
-    return { ok: false, error: HOTKEY_TEXTS.inUse(other) };
+    return { ok: false, error: TEXTS.hotkeyInUse(HOTKEY_LABELS[other]) };
   }
   return { ok: true, combination: latin };
 }

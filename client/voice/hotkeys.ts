@@ -3,8 +3,9 @@
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
 import type { ShowToast } from "../foundation/toast";
-import { checkHotkey, HOTKEY_TEXTS, initialMicHotkey, STORAGE_KEYS, type HotkeyKind } from "./hotkeyRules";
+import { checkHotkey, initialMicHotkey, STORAGE_KEYS, type HotkeyKind } from "./hotkeyRules";
 import { pendingModifiers, recordKeyDown, recordMouseDown } from "./hotkeyRecorder";
+import { TEXTS } from "./texts";
 
 export interface HotkeysState {
   micHotkey: string;
@@ -53,7 +54,7 @@ export class Hotkeys {
       return;
     }
     this.setHotkey(kind, check.combination);
-    this.deps.showToast(HOTKEY_TEXTS.saved, "success");
+    this.deps.showToast(TEXTS.hotkeySaved, "success");
   }
 
   /** Starts recording, or switches the recorded kind while recording. */

@@ -1,5 +1,6 @@
 // Participant records of a voice room, built from whatever the LiveKit room reports.
 import { avatarLetter } from "../shell/ui/avatar";
+import { TEXTS } from "./texts";
 
 export interface ParticipantRecord {
   identity: string;
@@ -41,7 +42,7 @@ export function participantAvatarLetter(name: string): string {
 }
 
 export function participantStatusText(participant: ParticipantRecord): string {
-  if (participant.isSpeaking) return "Говорит";
-  if (participant.isMuted) return "Микрофон выкл.";
-  return "В комнате";
+  if (participant.isSpeaking) return TEXTS.speaking;
+  if (participant.isMuted) return TEXTS.micMuted;
+  return TEXTS.inRoom;
 }

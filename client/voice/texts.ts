@@ -1,5 +1,6 @@
-// Texts of the voice module's own controls: the microphone check, the players' volumes.
+// What the voice room, the sound tab, the hotkeys and the players' volumes say to the player.
 export const TEXTS = {
+  // The microphone check and the players' volumes.
   micLevel: "Уровень микрофона",
   micCheck: "Проверка микрофона",
   micCheckDescription: "Слышать себя в динамиках",
@@ -7,4 +8,57 @@ export const TEXTS = {
   playerVolume: (name: string) => `Громкость: ${name}`,
   resetPlayerVolume: "Сбросить до 100%",
   percent: (value: number) => `${value}%`,
+
+  // The sound tab.
+  defaultDevice: "По умолчанию",
+  notAssigned: "Не назначено",
+  reset: "Сбросить",
+  devices: "Устройства ввода/вывода",
+  microphone: "Микрофон",
+  speakers: "Динамики",
+  unnamedMicrophone: "Микрофон ",
+  unnamedSpeaker: "Динамик ",
+  volume: "Громкость",
+  micMode: "Режим микрофона",
+  transmission: "Режим передачи",
+  pushToTalkDescription: "Нажми и говори",
+  openMicDescription: "Микрофон всегда включен",
+  openMic: "Всегда открыт",
+  pushToTalk: "Рация",
+  hotkeys: "Горячие клавиши",
+  micHotkey: "Клавиша микрофона",
+  micHotkeyPushToTalk: "Зажать для разговора",
+  micHotkeyToggle: "Нажать для вкл/выкл",
+  pressKey: "Нажмите клавишу...",
+  deafen: "Отключить звук",
+  deafenDescription: "Выключить динамики",
+  pressKeys: "Нажмите клавиши...",
+  processing: "Обработка звука",
+  noiseSuppression: "Подавление шума",
+  noiseSuppressionDescription: "Убирает фоновые звуки (вентилятор, клавиатура)",
+
+  // The hotkeys.
+  micHotkeyName: "Микрофон",
+  deafenHotkeyName: "Звук",
+  reservedHotkey: "Эта комбинация зарезервирована системой",
+  hotkeyInUse: (name: string) => `Клавиша уже используется для "${name}"`,
+  hotkeySaved: "Горячая клавиша сохранена",
+
+  // The voice room.
+  muteHint: "Заглушить участника (он сможет включить микрофон обратно)",
+  kickHint: "Выгнать из комнаты (участник не сможет вернуться до перезапуска комнаты)",
+  you: (name: string) => name + " (ты)",
+  back: "Назад",
+  audioBlocked: "🔇 Браузер заблокировал звук",
+  unblockAudio: "🔊 Включить звук",
+  connecting: "Подключение...",
+  micOn: " Микрофон вкл.",
+  micOff: " Микрофон выкл.",
+  soundOn: " Звук вкл.",
+  soundOff: " Звук выкл.",
+  leaveRoom: " Выйти из комнаты",
+  speaking: "Говорит",
+  inRoom: "В комнате",
+  attempt: (attempt: number, attempts: number) => `Попытка ${attempt}/${attempts}...`,
+  connectFailed: (message: string) => `Не удалось подключиться: ${message}. Проверьте интернет-соединение.`,
 };

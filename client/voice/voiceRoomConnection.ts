@@ -28,6 +28,7 @@ import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource
 import { effectivePttKey, startPushToTalk } from "./pushToTalk";
 import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLevels, type RemoteAudioElements } from "./remoteAudio";
 import { roomMicrophone as sharedRoomMicrophone, type RoomMicrophoneStore } from "./roomMicrophone";
+import { TEXTS } from "./texts";
 
 export const CONNECT_ATTEMPTS = 3;
 export const RETRY_DELAY_MS = 2000;
@@ -323,13 +324,13 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       this.logError("Connection error:", error);
       this.attempts += 1;
       if (this.attempts < CONNECT_ATTEMPTS) {
-        this.setState({ status: "retrying", error: `Попытка ${this.attempts}/${CONNECT_ATTEMPTS}...` });
+        this.setState({ status: "retrying", error: TEXTS.attempt(this.attempts, CONNECT_ATTEMPTS) });
         this.retryTimer = this.setTimer(() => void this.retry(), RETRY_DELAY_MS);
       } else {
         const message = error instanceof Error ? error.message : String(error);
         this.setState({
           status: "failed",
-          error: `Не удалось подключиться: ${message}. Проверьте интернет-соединение.`,
+          error: TEXTS.connectFailed(message),
         });
       }
     }

@@ -1,4 +1,5 @@
 import { sleep } from "../timers";
+import { SERVER_REFUSAL_WORDS } from "../texts";
 import { callApi, type ApiContext } from "./context";
 import { errorText, type Reply } from "./http";
 
@@ -43,8 +44,8 @@ export function classifyTokenReply(reply: Reply, refusalsFinal: boolean): Step {
   if (!refusalsFinal) return { retry: "failed" };
   if (reply.status === 403) {
     const message = errorText(reply) ?? "";
-    if (message.includes("Не беспокоить")) return { done: { success: false, error: "dnd" } };
-    if (message.includes("запрещён")) return { done: { success: false, error: "banned", message } };
+    if (message.includes(SERVER_REFUSAL_WORDS.doNotDisturb)) return { done: { success: false, error: "dnd" } };
+    if (message.includes(SERVER_REFUSAL_WORDS.banned)) return { done: { success: false, error: "banned", message } };
     return { done: { success: false, error: "forbidden", message } };
   }
   if (reply.status === 404) return { done: { success: false, error: "not_found" } };

@@ -1,15 +1,30 @@
-import type { App } from "../../foundation/controller";
+import type { PresenceStatus } from "../../foundation/api/wire";
+import type { DismissOnClick } from "../../foundation/dismissal";
+import type { SharedState } from "../../foundation/features";
+import type { SessionState } from "../../foundation/session";
+import type { Store } from "../../foundation/store";
 import { useStore } from "../ui/useStore";
 import { avatarLetter } from "../ui/avatar";
+import { TEXTS } from "../texts";
 import { StatusMenu } from "./StatusMenu";
 import { Exit, Gear, Mic, MicOff } from "../ui/icons";
 
-export function Header({ app }: { app: App }) {
-  const session = useStore(app.session.state);
-  const shared = useStore(app.shared);
+export interface HeaderProps {
+  session: Store<SessionState>;
+  shared: Store<SharedState>;
+  onChangeStatus(status: PresenceStatus): void;
+  onOpenSettings(): void;
+  onSignOut(): void;
+  /** How the status menu closes on a click outside it. */
+  dismissOnClick: DismissOnClick;
+}
+
+export function Header(props: HeaderProps) {
+  const session = useStore(props.session);
+  const shared = useStore(props.shared);
   const clubName = session.vede?.name;
   const user = session.user;
-  const micHint = shared.micMuted ? "Микрофон выключен" : "Микрофон включен";
+  const micHint = shared.micMuted ? TEXTS.micMuted : TEXTS.micOpen;
   return (
     <header class="header">
       <div class="header-left">
@@ -28,9 +43,9 @@ export function Header({ app }: { app: App }) {
         <div class="online-count">
           <span class="online-total">
             <span class="online-dot" />
-            <span>{shared.onlineCount} онлайн</span>
+            <span>{TEXTS.online(shared.onlineCount)}</span>
           </span>
-          {user?.isVedeGuest && <span class="vede-online-count"> | {shared.vedeOnlineCount} в клубе</span>}
+          {user?.isVedeGuest && <span class="vede-online-count"> | {TEXTS.inClub(shared.vedeOnlineCount)}</span>}
         </div>
       </div>
       {user && (
@@ -53,16 +68,16 @@ export function Header({ app }: { app: App }) {
               {user.username}
             </span>
           </div>
-          <StatusMenu app={app} />
+          <StatusMenu status={session.userStatus} onChange={props.onChangeStatus} dismissOnClick={props.dismissOnClick} />
           <button
             class="header-btn"
-            data-tooltip="Настройки"
-            aria-label="Настройки"
-            onClick={() => app.feature("settings")?.openSettings()}
+            data-tooltip={TEXTS.settings}
+            aria-label={TEXTS.settings}
+            onClick={props.onOpenSettings}
           >
             <Gear size={18} />
           </button>
-          <button class="header-btn logout" data-tooltip="Выйти" aria-label="Выйти" onClick={() => void app.signOut()}>
+          <button class="header-btn logout" data-tooltip={TEXTS.signOut} aria-label={TEXTS.signOut} onClick={props.onSignOut}>
             <Exit size={18} />
           </button>
         </div>

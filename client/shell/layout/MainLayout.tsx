@@ -1,31 +1,36 @@
-import type { App } from "../../foundation/controller";
+import type { ComponentChildren, ComponentType } from "preact";
 import type { Region } from "../../foundation/features";
-import { Header } from "./Header";
 
-const RegionViews = ({ app, region }: { app: App; region: Region }) => (
+export interface MainLayoutProps {
+  header: ComponentChildren;
+  /** The features' views of a region, in list order. */
+  views(region: Region): ComponentType[];
+}
+
+const RegionViews = ({ views }: { views: ComponentType[] }) => (
   <>
-    {app.views(region).map((View, index) => (
+    {views.map((View, index) => (
       <View key={index} />
     ))}
   </>
 );
 
 /** Sidebar, header, room panel and board; dialogs and the toast are drawn above by the app. */
-export function MainLayout({ app }: { app: App }) {
+export function MainLayout({ header, views }: MainLayoutProps) {
   return (
     <div class="app">
       <aside class="sidebar">
-        <RegionViews app={app} region="sidebar" />
+        <RegionViews views={views("sidebar")} />
       </aside>
       <main class="main-content">
-        <Header app={app} />
+        {header}
         <div class="room-panel">
-          <RegionViews app={app} region="room" />
-          <RegionViews app={app} region="board" />
+          <RegionViews views={views("room")} />
+          <RegionViews views={views("board")} />
         </div>
       </main>
-      <RegionViews app={app} region="overlay" />
-      <RegionViews app={app} region="settings" />
+      <RegionViews views={views("overlay")} />
+      <RegionViews views={views("settings")} />
     </div>
   );
 }

@@ -4,7 +4,8 @@ import type { Store } from "../../foundation/store";
 import type { ServerConfig } from "../../foundation/discovery";
 import { Modal } from "../ui/Modal";
 import { useStore } from "../ui/useStore";
-import { createLoginModel, TEXTS, type LoginDeps, type LoginModel } from "./loginModel";
+import { TEXTS } from "../texts";
+import { createLoginModel, type LoginDeps, type LoginModel } from "./loginModel";
 
 const useFocusOnMount = () => {
   const ref = useRef<HTMLInputElement>(null);
@@ -64,7 +65,7 @@ function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerC
         ref={field}
         class="auth-input"
         type="text"
-        placeholder="Никнейм"
+        placeholder={TEXTS.nickname}
         maxLength={50}
         minLength={2}
         required
@@ -73,9 +74,9 @@ function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerC
       />
       {state.loginError && <div class="auth-error">{state.loginError}</div>}
       <button class="auth-button" type="submit" disabled={state.signingIn}>
-        {state.signingIn ? "Вход..." : "Войти"}
+        {state.signingIn ? TEXTS.signingIn : TEXTS.signIn}
       </button>
-      <div class="auth-hint">Ctrl+Shift+K — сменить сервер</div>
+      <div class="auth-hint">{TEXTS.setupShortcutHint}</div>
     </form>
   );
 }
@@ -114,23 +115,23 @@ function SetupPanel({ model, configured }: { model: LoginModel; configured: bool
   return (
     <div class="auth-form auth-setup">
       <h1 class="auth-setup-title">Velmora Vede Veriv</h1>
-      <p class="auth-setup-subtitle">{state.searchText ?? "Подключитесь к серверу клуба"}</p>
+      <p class="auth-setup-subtitle">{state.searchText ?? TEXTS.connectToClub}</p>
       <button class="auth-button auth-search" type="button" disabled={state.busy} onClick={() => void model.search()}>
-        {state.busy ? "Поиск..." : "🔍 Найти сервер автоматически"}
+        {state.busy ? TEXTS.searchingShort : TEXTS.searchAutomatically}
       </button>
       <form onSubmit={submit(() => void model.connect())}>
         <label class="auth-label" for={fieldId}>
-          Или введите IP вручную:
+          {TEXTS.orEnterAddress}
         </label>
         <AddressField model={model} id={fieldId} />
         {state.setupError && <div class="auth-error">{state.setupError}</div>}
         <button class="auth-button" type="submit" disabled={state.busy || !state.address.trim()}>
-          Подключиться
+          {TEXTS.connect}
         </button>
       </form>
       {configured && (
         <button class="auth-link" type="button" onClick={model.hideSetup}>
-          Отмена
+          {TEXTS.cancel}
         </button>
       )}
     </div>
@@ -141,28 +142,28 @@ function SetupDialog({ model, serverUrl }: { model: LoginModel; serverUrl: strin
   const state = useStore(model.state);
   const fieldId = useId();
   return (
-    <Modal title="Настройка сервера" onClose={model.hideSetup}>
-      <p class="modal-current">Текущий сервер: {serverUrl}</p>
+    <Modal title={TEXTS.setupTitle} onClose={model.hideSetup}>
+      <p class="modal-current">{TEXTS.currentServer(serverUrl)}</p>
       <form onSubmit={submit(() => void model.connect())}>
         <div class="form-group">
-          <label for={fieldId}>IP адрес нового сервера</label>
+          <label for={fieldId}>{TEXTS.newServerAddress}</label>
           <AddressField model={model} id={fieldId} inDialog />
         </div>
         {state.setupError && <div class="auth-error">{state.setupError}</div>}
         <div class="modal-actions">
           <button type="button" class="btn-cancel" onClick={model.hideSetup}>
-            Отмена
+            {TEXTS.cancel}
           </button>
           <button type="button" class="btn-secondary" disabled={state.busy} onClick={() => void model.search()}>
-            Найти
+            {TEXTS.search}
           </button>
           <button type="submit" class="btn-confirm" disabled={state.busy || !state.address.trim()}>
-            {state.busy ? "Подключение..." : "Подключиться"}
+            {state.busy ? TEXTS.connecting : TEXTS.connect}
           </button>
         </div>
       </form>
       <button type="button" class="auth-link auth-reset" onClick={() => void model.reset()}>
-        Сбросить настройки сервера
+        {TEXTS.resetServer}
       </button>
     </Modal>
   );

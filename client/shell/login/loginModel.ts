@@ -1,16 +1,7 @@
 import type { Discovery, ServerConfig } from "../../foundation/discovery";
 import type { Session } from "../../foundation/session";
 import { createStore, type Store } from "../../foundation/store";
-
-export const TEXTS = {
-  defaultClubName: "Velmora Vede",
-  searching: "Поиск сервера в сети...",
-  notFound: "Сервер не найден. Введите IP вручную.",
-  enterAddress: "Введите IP адрес сервера",
-  enterNickname: "Введите никнейм",
-  nicknameTooShort: "Никнейм минимум 2 символа",
-  loginFailed: "Ошибка входа",
-};
+import { TEXTS } from "../texts";
 
 export interface LoginState {
   nickname: string;

@@ -1,33 +1,41 @@
 // The "Приложение" tab: start with Windows, close to the tray, and the version.
+import type { Store } from "../../foundation/store";
 import { CLIENT_VERSION } from "../../foundation/version";
 import { useStore } from "../ui/useStore";
-import { APPLICATION_TEXTS, type ApplicationSettings, type ApplicationSettingsState } from "./applicationSettings";
+import type { ApplicationSettingsState } from "./applicationSettings";
 import { SettingRow, Toggle } from "../ui/settingsControls";
+import { TEXTS } from "./texts";
 
 /** What a close does; without a notification area the switch cannot help, and the row says why. */
 function trayDescription({ minimizeToTray, trayAvailable }: ApplicationSettingsState): string {
-  if (!trayAvailable) return APPLICATION_TEXTS.trayUnavailable;
-  return minimizeToTray ? "При закрытии — в трей" : "При закрытии — выход";
+  if (!trayAvailable) return TEXTS.trayUnavailable;
+  return minimizeToTray ? TEXTS.closesToTray : TEXTS.closeQuits;
 }
 
-export function ApplicationTab({ application }: { application: ApplicationSettings }) {
-  const state = useStore(application.state);
+export interface ApplicationTabProps {
+  state: Store<ApplicationSettingsState>;
+  onToggleAutostart(): void;
+  onToggleMinimizeToTray(): void;
+}
+
+export function ApplicationTab(props: ApplicationTabProps) {
+  const state = useStore(props.state);
   return (
     <div class="settings-section">
-      <h3>Поведение</h3>
-      <SettingRow label="Запуск при старте Windows" description="Автоматически запускать приложение">
-        <Toggle label="Запуск при старте Windows" on={state.autostart} onToggle={() => void application.toggleAutostart()} />
+      <h3>{TEXTS.behaviour}</h3>
+      <SettingRow label={TEXTS.autostart} description={TEXTS.autostartDescription}>
+        <Toggle label={TEXTS.autostart} on={state.autostart} onToggle={props.onToggleAutostart} />
       </SettingRow>
-      <SettingRow label="Сворачивать в трей" description={trayDescription(state)}>
+      <SettingRow label={TEXTS.minimizeToTray} description={trayDescription(state)}>
         <Toggle
-          label="Сворачивать в трей"
+          label={TEXTS.minimizeToTray}
           on={state.minimizeToTray && state.trayAvailable}
           disabled={!state.trayAvailable}
-          onToggle={() => void application.toggleMinimizeToTray()}
+          onToggle={props.onToggleMinimizeToTray}
         />
       </SettingRow>
-      <h3 class="settings-about">О приложении</h3>
-      <SettingRow label="Версия" description={`Velmora Vede v${CLIENT_VERSION}`} />
+      <h3 class="settings-about">{TEXTS.about}</h3>
+      <SettingRow label={TEXTS.version} description={TEXTS.versionDescription(CLIENT_VERSION)} />
     </div>
   );
 }

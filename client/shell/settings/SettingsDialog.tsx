@@ -1,22 +1,24 @@
 // The settings dialog: title, the two tabs, the open tab's section and "Закрыть". It opens on "Звук"
 // every time, and closing it ends a hotkey recording that is under way.
+import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import type { SharedState } from "../../foundation/features";
 import type { Store } from "../../foundation/store";
 import type { AudioSettings } from "../../voice/audioSettings";
-import type { Hotkeys } from "../../voice/hotkeys";
+import type { Hotkeys, HotkeysState } from "../../voice/hotkeys";
+import { SoundTab, type SoundTabActions } from "../../voice/SoundTab";
 import { Modal } from "../ui/Modal";
 import { useStore } from "../ui/useStore";
 import { ApplicationTab } from "./ApplicationTab";
 import type { ApplicationSettings } from "./applicationSettings";
-import { SoundTab } from "../../voice/SoundTab";
+import { TEXTS } from "./texts";
 import "./settings.css";
 
 export type SettingsTab = "audio" | "application";
 
 const TABS: Array<[SettingsTab, string]> = [
-  ["audio", "Звук"],
-  ["application", "Приложение"],
+  ["audio", TEXTS.soundTab],
+  ["application", TEXTS.applicationTab],
 ];
 
 /** What the dialog's tabs set, and how it closes. */
@@ -27,12 +29,18 @@ export interface SettingsParts {
   close(): void;
 }
 
-function SettingsDialog({ parts, micMuted }: { parts: SettingsParts; micMuted: boolean }) {
+interface SettingsDialogProps {
+  /** While a hotkey is being recorded, Escape and Tab are keys to record. */
+  hotkeys: Store<HotkeysState>;
+  tabs: Record<SettingsTab, ComponentChildren>;
+  onClose(): void;
+}
+
+function SettingsDialog({ hotkeys, tabs, onClose }: SettingsDialogProps) {
   const [tab, setTab] = useState<SettingsTab>("audio");
-  // While a hotkey is being recorded, Escape and Tab are keys to record.
-  const { recordingHotkey } = useStore(parts.hotkeys.state);
+  const { recordingHotkey } = useStore(hotkeys);
   return (
-    <Modal title="Настройки" class="settings-modal" onClose={() => parts.close()} keys={recordingHotkey === null}>
+    <Modal title={TEXTS.settings} class="settings-modal" onClose={onClose} keys={recordingHotkey === null}>
       <div class="settings-tabs" role="tablist">
         {TABS.map(([id, label]) => (
           <button
@@ -47,14 +55,10 @@ function SettingsDialog({ parts, micMuted }: { parts: SettingsParts; micMuted: b
           </button>
         ))}
       </div>
-      {tab === "audio" ? (
-        <SoundTab audio={parts.audio} hotkeys={parts.hotkeys} micMuted={micMuted} />
-      ) : (
-        <ApplicationTab application={parts.application} />
-      )}
+      {tabs[tab]}
       <div class="modal-actions">
-        <button type="button" class="btn-cancel" onClick={() => parts.close()}>
-          Закрыть
+        <button type="button" class="btn-cancel" onClick={onClose}>
+          {TEXTS.close}
         </button>
       </div>
     </Modal>
@@ -62,10 +66,39 @@ function SettingsDialog({ parts, micMuted }: { parts: SettingsParts; micMuted: b
 }
 
 export function settingsViews(parts: SettingsParts, dialog: Store<{ open: boolean }>, shared: Store<SharedState>) {
+  const { audio, hotkeys, application } = parts;
+  const soundActions: SoundTabActions = {
+    chooseMic: (deviceId) => audio.setSelectedMic(deviceId),
+    chooseSpeaker: (deviceId) => audio.setSelectedSpeaker(deviceId),
+    setVolume: (kind, value) => audio.saveVolume(kind, value),
+    setVoiceActivation: (on) => audio.setVoiceActivation(on),
+    setNoiseSuppression: (on) => audio.setNoiseSuppression(on),
+    recordHotkey: (kind) => hotkeys.startRecordingHotkey(kind),
+    clearHotkey: (kind) => hotkeys.setHotkey(kind, ""),
+  };
+  const close = () => parts.close();
   const Settings = () => {
     const { open } = useStore(dialog);
     const { hasActiveRoom, micMuted } = useStore(shared);
-    return open ? <SettingsDialog parts={parts} micMuted={hasActiveRoom && micMuted} /> : null;
+    if (!open) return null;
+    const tabs = {
+      audio: (
+        <SoundTab
+          audio={audio.state}
+          hotkeys={hotkeys.state}
+          actions={soundActions}
+          micMuted={hasActiveRoom && micMuted}
+        />
+      ),
+      application: (
+        <ApplicationTab
+          state={application.state}
+          onToggleAutostart={() => void application.toggleAutostart()}
+          onToggleMinimizeToTray={() => void application.toggleMinimizeToTray()}
+        />
+      ),
+    };
+    return <SettingsDialog hotkeys={hotkeys.state} tabs={tabs} onClose={close} />;
   };
   return { settings: Settings };
 }

@@ -4,6 +4,7 @@ import type { Host } from "../../foundation/host";
 import type { KeyValueStore } from "../../foundation/storage";
 import { createStore, type Store } from "../../foundation/store";
 import type { ShowToast } from "../../foundation/toast";
+import { TEXTS } from "./texts";
 
 export interface ApplicationSettingsState {
   autostart: boolean;
@@ -13,18 +14,6 @@ export interface ApplicationSettingsState {
 }
 
 export const MINIMIZE_TO_TRAY_KEY = "minimizeToTray";
-
-export const APPLICATION_TEXTS = {
-  autostartNotChanged: "Не удалось изменить автозапуск",
-  autostartOn: "Автозапуск включен",
-  autostartOff: "Автозапуск выключен",
-  unavailable: "Функция недоступна в этой версии",
-  error: (message: string) => "Ошибка: " + message,
-  trayOn: "При закрытии — сворачивание в трей",
-  trayOff: "При закрытии — выход из приложения",
-  traySaveFailed: "Ошибка сохранения настройки",
-  trayUnavailable: "Область уведомлений недоступна: окно закрывается",
-};
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -83,14 +72,14 @@ export class ApplicationSettings {
       const enabled = (await host.invoke<boolean>("plugin:autostart|is_enabled")) === true;
       if (enabled !== wanted) {
         this.state.set({ autostart: enabled });
-        showToast(APPLICATION_TEXTS.autostartNotChanged, "error");
+        showToast(TEXTS.autostartNotChanged, "error");
         return;
       }
-      showToast(enabled ? APPLICATION_TEXTS.autostartOn : APPLICATION_TEXTS.autostartOff, "success");
+      showToast(enabled ? TEXTS.autostartOn : TEXTS.autostartOff, "success");
     } catch (error) {
       this.state.set({ autostart: previous });
       const message = messageOf(error);
-      showToast(isUnavailable(message) ? APPLICATION_TEXTS.unavailable : APPLICATION_TEXTS.error(message), "error");
+      showToast(isUnavailable(message) ? TEXTS.unavailable : TEXTS.error(message), "error");
     }
   }
 
@@ -102,9 +91,9 @@ export class ApplicationSettings {
     storage.setItem(MINIMIZE_TO_TRAY_KEY, String(enabled));
     try {
       await host.invoke("set_minimize_to_tray", { enabled });
-      showToast(enabled ? APPLICATION_TEXTS.trayOn : APPLICATION_TEXTS.trayOff, "success");
+      showToast(enabled ? TEXTS.trayOn : TEXTS.trayOff, "success");
     } catch {
-      showToast(APPLICATION_TEXTS.traySaveFailed, "error");
+      showToast(TEXTS.traySaveFailed, "error");
     }
   }
 }

@@ -11,6 +11,7 @@ import { Hotkeys } from "../../voice/hotkeys";
 import { PlayerVolumes } from "../../voice/playerVolumes";
 import { ApplicationSettings } from "./applicationSettings";
 import { settingsViews } from "./SettingsDialog";
+import { TEXTS } from "./texts";
 
 export interface SettingsFeature extends Feature, AudioSettingsSource, SettingsDialogSource {
   slot: "settings";
@@ -45,9 +46,6 @@ function voiceRoomSettings(audio: AudioSettings, hotkeys: Hotkeys, players: Play
 
 const sameSettings = (a: VoiceRoomSettings, b: VoiceRoomSettings) =>
   (Object.keys(a) as Array<keyof VoiceRoomSettings>).every((key) => a[key] === b[key]);
-
-export const ROOM_MUTED_BY_OWNER = "Владелец комнаты";
-export const roomMutedNotice = (by: string | undefined) => `${by || ROOM_MUTED_BY_OWNER} заглушил ваш микрофон`;
 
 export const createSettingsFeature =
   (options: SettingsFeatureOptions = {}): FeatureFactory =>
@@ -91,7 +89,7 @@ export const createSettingsFeature =
       realtime: {
         // The owner's mute: the notice always, the toggle (tone, overlay) only for an open microphone.
         onRoomMuted: ({ by }) => {
-          ctx.showToast(roomMutedNotice(by), "info");
+          ctx.showToast(TEXTS.roomMuted(by), "info");
           const voiceRoom = ctx.shared.get().voiceRoom;
           if (voiceRoom && !voiceRoom.isMuted()) voiceRoom.toggleMute();
         },

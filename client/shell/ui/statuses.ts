@@ -1,11 +1,12 @@
 import type { PresenceStatus } from "../../foundation/api/wire";
+import { TEXTS } from "./texts";
 
 /** The presence statuses in menu order, with label and dot colour. */
 export const STATUSES: ReadonlyArray<{ value: PresenceStatus; label: string; color: string }> = [
-  { value: "online", label: "В сети", color: "var(--green)" },
-  { value: "idle", label: "Отошел", color: "var(--yellow)" },
-  { value: "dnd", label: "Не беспокоить", color: "var(--red)" },
-  { value: "invisible", label: "Невидимка", color: "var(--text-muted)" },
+  { value: "online", label: TEXTS.online, color: "var(--green)" },
+  { value: "idle", label: TEXTS.idle, color: "var(--yellow)" },
+  { value: "dnd", label: TEXTS.dnd, color: "var(--red)" },
+  { value: "invisible", label: TEXTS.invisible, color: "var(--text-muted)" },
 ];
 
 /** An unknown status is shown as online. */
