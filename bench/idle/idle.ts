@@ -39,6 +39,19 @@ interface Row {
 
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
 
+/** Chooses the microphone mode in the settings dialog ("voice" or "ptt"), as a player would. */
+async function chooseMode(host: Host, mode: "voice" | "ptt") {
+  await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
+  await host.waitUntil(`document.querySelector(".mode-select") !== null`);
+  await host.evaluate(`(() => {
+    const select = document.querySelector(".mode-select");
+    select.value = ${JSON.stringify(mode)};
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+  })()`);
+  await host.evaluate(click(".modal-overlay"));
+  await host.waitUntil(`document.querySelector(".modal") === null`);
+}
+
 /** Signs guests in over HTTP and has each write one looking-for-group post. */
 async function writePosts(count: number) {
   const post = async (path: string, body: object, token?: string) => {
@@ -161,9 +174,16 @@ async function main() {
     await host.evaluate(click(".modal-overlay"));
     await host.waitUntil(`document.querySelector(".modal") === null`);
 
+    // Push-to-talk with nobody pressing: unlike a muted open microphone, its capture stays ready for a press.
+    await chooseMode(host, "ptt");
+    await state("voice room, push-to-talk, nobody presses");
+    // Back to an open microphone, which opens on the switch.
+    await chooseMode(host, "voice");
+
     // One microphone open, first through RNNoise (suppression is on by default), then, after a new join
     // with suppression off, without it: the difference is the suppressor's cost per active microphone.
-    await host.evaluate(click(".voice-btn.mute"));
+    await host.evaluate(`document.querySelector(".participant-status").textContent === "Микрофон выкл." &&
+      document.querySelector(".voice-btn.mute").click()`);
     await host.waitUntil(`document.querySelector(".participant-status")?.textContent !== "Микрофон выкл."`, SLOW);
     await state("voice room, microphone open, RNNoise");
     await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
