@@ -50,7 +50,9 @@ function layer(folder, banned, allowed = []) {
   return banned.map((from) => ({
     target: `./${folder}`,
     from: `./${from}`,
-    except: allowed.filter((inside) => inside.startsWith(`${from}/`)).map((inside) => `./${inside.slice(from.length + 1)}`),
+    except: allowed
+      .filter((inside) => inside.startsWith(`${from}/`))
+      .map((inside) => `./${inside.slice(from.length + 1)}`),
     message: `${folder}/ may not import ${from}/${from === "shell" ? ` but ${allowed.join("/, ")}/` : ""}: see client/README.md.`,
   }));
 }

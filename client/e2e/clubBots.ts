@@ -12,7 +12,13 @@ export interface Bot {
   /** Joins a LiveKit room with a token the club server grants. */
   joinVoice(room: string): Promise<void>;
   /** Posts on the board; answers the post's game room name. */
-  post(fields: { game: string; map?: string; team_size?: number; visibility?: string; password?: string }): Promise<string>;
+  post(fields: {
+    game: string;
+    map?: string;
+    team_size?: number;
+    visibility?: string;
+    password?: string;
+  }): Promise<string>;
   setStatus(status: "online" | "idle" | "dnd" | "invisible"): Promise<void>;
   close(): void;
 }
@@ -31,7 +37,10 @@ async function call<T = unknown>(url: string, method: string, body: unknown, tok
 /** Signs a bot in by nickname (and machine identifier, for a seat's PC label) on the club at `clubUrl`. */
 export async function signInBot(clubUrl: string, nickname: string, hardwareId?: string): Promise<Bot> {
   const api = `${clubUrl}/api`;
-  const login = await call<{ token: string; guest: { id: string | number } }>(`${api}/auth/login`, "POST", { nickname, hardware_id: hardwareId ?? null });
+  const login = await call<{ token: string; guest: { id: string | number } }>(`${api}/auth/login`, "POST", {
+    nickname,
+    hardware_id: hardwareId ?? null,
+  });
   const token: string = login.token;
   const sockets: Array<Socket | WebSocket> = [];
   return {
@@ -40,14 +49,22 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
     token,
     goOnline: () =>
       new Promise((resolve, reject) => {
-        const socket = io(clubUrl, { path: "/socket.io", transports: ["websocket"], forceNew: true, reconnection: false, auth: { token } });
+        const socket = io(clubUrl, {
+          path: "/socket.io",
+          transports: ["websocket"],
+          forceNew: true,
+          reconnection: false,
+          auth: { token },
+        });
         sockets.push(socket);
         socket.once("connect", () => resolve());
         socket.once("connect_error", reject);
       }),
     async joinVoice(room) {
       const granted = await call<{ url: string; token: string }>(`${api}/livekit/token`, "POST", { room }, token);
-      const socket = new WebSocket(`${granted.url}/rtc?access_token=${encodeURIComponent(granted.token)}&auto_subscribe=1&sdk=js&protocol=16`);
+      const socket = new WebSocket(
+        `${granted.url}/rtc?access_token=${encodeURIComponent(granted.token)}&auto_subscribe=1&sdk=js&protocol=16`,
+      );
       sockets.push(socket);
       await new Promise((resolve, reject) => {
         socket.once("open", resolve);
@@ -55,7 +72,20 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
       });
     },
     async post(fields) {
-      const answer = await call<{ game_room?: { livekit_room?: string } }>(`${api}/lfg`, "POST", { map: "", team_size: 4, visibility: "my_vede", manual_close: false, password: null, description: null, ...fields }, token);
+      const answer = await call<{ game_room?: { livekit_room?: string } }>(
+        `${api}/lfg`,
+        "POST",
+        {
+          map: "",
+          team_size: 4,
+          visibility: "my_vede",
+          manual_close: false,
+          password: null,
+          description: null,
+          ...fields,
+        },
+        token,
+      );
       return answer.game_room?.livekit_room ?? "";
     },
     setStatus: (status) => call(`${api}/users/status`, "POST", { status }, token).then(() => undefined),

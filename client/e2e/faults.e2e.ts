@@ -10,7 +10,13 @@ import type { Browser, BrowserContext, Page } from "playwright-core";
 import { newContext } from "./browser";
 import { showsPicture } from "./screenSharePicture";
 import { createRelay, startStaticServer } from "./servers";
-import { launchVoiceBrowser, speechLikeWavFile, startMediaServer, startVoiceClubServer, type ToolServer } from "./voiceServers";
+import {
+  launchVoiceBrowser,
+  speechLikeWavFile,
+  startMediaServer,
+  startVoiceClubServer,
+  type ToolServer,
+} from "./voiceServers";
 import type { TestWindow } from "./testWindow";
 
 // Own loopback addresses, apart from the other browser suites.
@@ -122,7 +128,7 @@ function heardPeak(page: Page, ms = 1500): Promise<number> {
     context.createMediaStreamSource(stream).connect(analyser);
     const samples = new Uint8Array(analyser.fftSize);
     let peak = 0;
-    for (const end = performance.now() + ms; performance.now() < end; ) {
+    for (const end = performance.now() + ms; performance.now() < end;) {
       analyser.getByteTimeDomainData(samples);
       for (const sample of samples) peak = Math.max(peak, Math.abs(sample - 128));
       await new Promise((resolve) => setTimeout(resolve, 20));
@@ -230,34 +236,43 @@ describe("a media server killed while two players talk, started again", () => {
     ["Дина", "Егор", ([page]) => page.waitForTimeout(3000), []],
     // The LiveKit client tries for about 45 s by itself before it gives the room up, each page on its own
     // clock: the server comes back once the first of them tries, so both have their attempts left.
-    ["Жора", "Злата", (pages) => eventually(() => seenByEither(pages), 80000).toContain("Попытка 1/3..."), ["Попытка 1/3..."]],
-  ])("%s's room, heard by %s, is connected again with both tiles and the voice back, by at most the attempts of a first connection", async (owner, guest, whileAway, shown) => {
-    const [ownerPage, guestPage] = await Promise.all([
-      player({ nickname: owner, initScript: watchStatus }),
-      player({ nickname: guest, initScript: watchStatus }),
-    ]);
-    await eventually(() => memberNames(guestPage)).toContain(owner);
-    await ownRoomWithGuest(ownerPage, owner, guestPage, guest);
-    await eventually(() => heardPeak(guestPage)).toBeGreaterThan(10);
-    const before = [(await statuses(ownerPage)).length, (await statuses(guestPage)).length];
+    [
+      "Жора",
+      "Злата",
+      (pages) => eventually(() => seenByEither(pages), 80000).toContain("Попытка 1/3..."),
+      ["Попытка 1/3..."],
+    ],
+  ])(
+    "%s's room, heard by %s, is connected again with both tiles and the voice back, by at most the attempts of a first connection",
+    async (owner, guest, whileAway, shown) => {
+      const [ownerPage, guestPage] = await Promise.all([
+        player({ nickname: owner, initScript: watchStatus }),
+        player({ nickname: guest, initScript: watchStatus }),
+      ]);
+      await eventually(() => memberNames(guestPage)).toContain(owner);
+      await ownRoomWithGuest(ownerPage, owner, guestPage, guest);
+      await eventually(() => heardPeak(guestPage)).toBeGreaterThan(10);
+      const before = [(await statuses(ownerPage)).length, (await statuses(guestPage)).length];
 
-    await media.kill();
-    try {
-      await whileAway([ownerPage, guestPage]);
-    } finally {
-      await media.restart();
-    }
+      await media.kill();
+      try {
+        await whileAway([ownerPage, guestPage]);
+      } finally {
+        await media.restart();
+      }
 
-    await eventually(() => tileNames(ownerPage), 30000).toEqual([`${owner} (ты)`, guest]);
-    await eventually(() => tileNames(guestPage), 30000).toEqual([`${guest} (ты)`, owner]);
-    expect(await ownerPage.locator(".room-badge").textContent()).toBe("Подключено");
-    await eventually(() => heardPeak(guestPage)).toBeGreaterThan(10);
-    const seenByOwner = (await statuses(ownerPage)).slice(before[0]);
-    const seen = [...seenByOwner, ...(await statuses(guestPage)).slice(before[1])];
-    console.log(`waiting texts while the media server was away: ${JSON.stringify(seen)}`);
-    for (const text of seen) expect(ATTEMPTS).toContain(text);
-    for (const text of shown) expect(seen).toContain(text);
-  }, 150000);
+      await eventually(() => tileNames(ownerPage), 30000).toEqual([`${owner} (ты)`, guest]);
+      await eventually(() => tileNames(guestPage), 30000).toEqual([`${guest} (ты)`, owner]);
+      expect(await ownerPage.locator(".room-badge").textContent()).toBe("Подключено");
+      await eventually(() => heardPeak(guestPage)).toBeGreaterThan(10);
+      const seenByOwner = (await statuses(ownerPage)).slice(before[0]);
+      const seen = [...seenByOwner, ...(await statuses(guestPage)).slice(before[1])];
+      console.log(`waiting texts while the media server was away: ${JSON.stringify(seen)}`);
+      for (const text of seen) expect(ATTEMPTS).toContain(text);
+      for (const text of shown) expect(seen).toContain(text);
+    },
+    150000,
+  );
 });
 
 describe("a realtime channel dropped ten times in a row", () => {
@@ -275,7 +290,9 @@ describe("a realtime channel dropped ten times in a row", () => {
     await eventually(() => memberNames(ilya)).toEqual(["Зоя"]);
     await ownRoomWithGuest(zoya, "Зоя", ilya, "Илья");
     await zoya.locator(".voice-btn.screen").click();
-    await eventually(() => ilya.locator(".screen-share-viewer .screen-share-title").allTextContents()).toEqual(["Зоя транслирует экран"]);
+    await eventually(() => ilya.locator(".screen-share-viewer .screen-share-title").allTextContents()).toEqual([
+      "Зоя транслирует экран",
+    ]);
     await eventually(() => showsPicture(ilya)).toBe(true);
 
     await eventually(() => relay.realtimeSockets()).toBe(2);
@@ -299,7 +316,9 @@ describe("a realtime channel dropped ten times in a row", () => {
     expect(await tileNames(zoya)).toEqual(["Зоя (ты)", "Илья"]);
     expect(await tileNames(ilya)).toEqual(["Илья (ты)", "Зоя"]);
     expect(await zoya.locator(".voice-btn.screen").textContent()).toBe(" Остановить");
-    await eventually(() => ilya.locator(".screen-share-viewer .screen-share-title").allTextContents()).toEqual(["Зоя транслирует экран"]);
+    await eventually(() => ilya.locator(".screen-share-viewer .screen-share-title").allTextContents()).toEqual([
+      "Зоя транслирует экран",
+    ]);
     await eventually(() => showsPicture(ilya)).toBe(true);
     console.log("notices at the sharer:", JSON.stringify(await toasts(zoya)));
   }, 120000);
@@ -369,7 +388,10 @@ describe("a push-to-talk join while the microphone sounds", () => {
         return play.call(this);
       };
     };
-    const [lev, mira] = await Promise.all([player({ nickname: "Лев", initScript: recordHeard }), player({ nickname: "Мира" })]);
+    const [lev, mira] = await Promise.all([
+      player({ nickname: "Лев", initScript: recordHeard }),
+      player({ nickname: "Мира" }),
+    ]);
     await mira.locator('.header-btn[data-tooltip="Настройки"]').click();
     await mira.locator(".mode-select").selectOption("ptt");
     await eventually(() => mira.locator(".setting-description", { hasText: "Нажми и говори" }).count()).toBe(1);
@@ -384,12 +406,20 @@ describe("a push-to-talk join while the microphone sounds", () => {
     const loudest = (page: Page, from: number, to = Infinity) =>
       page.evaluate(
         ({ from, to }) =>
-          Math.max(0, ...(window as unknown as TestWindow).__heard.filter((h) => h.at >= from && h.at < to).map((h) => h.rms)),
+          Math.max(
+            0,
+            ...(window as unknown as TestWindow).__heard.filter((h) => h.at >= from && h.at < to).map((h) => h.rms),
+          ),
         { from, to },
       );
-    await eventually(async () => loudest(lev, (await lev.evaluate(() => performance.now())) - 500)).toBeGreaterThan(0.01);
+    await eventually(async () => loudest(lev, (await lev.evaluate(() => performance.now())) - 500)).toBeGreaterThan(
+      0.01,
+    );
     await mira.keyboard.up("Backquote");
-    const measuredBefore = await lev.evaluate((to) => (window as unknown as TestWindow).__heard.filter((h) => h.at < to).length, pressedAt);
+    const measuredBefore = await lev.evaluate(
+      (to) => (window as unknown as TestWindow).__heard.filter((h) => h.at < to).length,
+      pressedAt,
+    );
     expect(measuredBefore).toBeGreaterThan(0);
     expect(await loudest(lev, 0, pressedAt)).toBeLessThan(0.001);
   });

@@ -78,7 +78,12 @@ async function visit(page: Page, state: string) {
     const pair = `${finding.data?.fgColor} on ${finding.data?.bgColor}`;
     designContrast.set(pair, (designContrast.get(pair) ?? 0) + 1);
   }
-  expect.soft(findings.filter((finding: AxeFinding) => !isDesignContrast(finding)), `axe-core on ${state}`).toEqual([]);
+  expect
+    .soft(
+      findings.filter((finding: AxeFinding) => !isDesignContrast(finding)),
+      `axe-core on ${state}`,
+    )
+    .toEqual([]);
   // The next state opens in the smallest window, where menus place themselves with the least room.
   await page.setViewportSize({ width: SIZES[0][0], height: SIZES[0][1] });
 }
@@ -88,8 +93,12 @@ const ownRoomName = (page: Page, what: "personal" | "game") =>
   page.evaluate(
     async ({ apiBase, what }) => {
       const get = (path: string) =>
-        fetch(apiBase + path, { headers: { Authorization: `Bearer ${localStorage.getItem("vede_token")}` } }).then((r) => r.json());
-      return what === "personal" ? `vede-room-${(await get("/auth/me")).guest.id}` : ((await get("/gamerooms/my")).room.livekit_room as string);
+        fetch(apiBase + path, { headers: { Authorization: `Bearer ${localStorage.getItem("vede_token")}` } }).then(
+          (r) => r.json(),
+        );
+      return what === "personal"
+        ? `vede-room-${(await get("/auth/me")).guest.id}`
+        : ((await get("/gamerooms/my")).room.livekit_room as string);
     },
     { apiBase: `${clubUrl}/api`, what },
   );

@@ -69,7 +69,8 @@ export function fitProblems(): string[] {
     let scrollsX = false;
     let scrollsY = false;
     const outside = (clip: { left: number; top: number; right: number; bottom: number }, what: string) => {
-      if (!scrollsX && (box.left < clip.left - SLACK || box.right > clip.right + SLACK)) return `sideways outside ${what}`;
+      if (!scrollsX && (box.left < clip.left - SLACK || box.right > clip.right + SLACK))
+        return `sideways outside ${what}`;
       if (!scrollsY && (box.top < clip.top - SLACK || box.bottom > clip.bottom + SLACK)) return `outside ${what}`;
       return null;
     };
@@ -77,7 +78,11 @@ export function fitProblems(): string[] {
     let position = getComputedStyle(control).position;
     // The box that an absolutely placed element is laid out in; boxes below it do not clip it.
     let containing: Element | null = position === "absolute" ? control.offsetParent : null;
-    for (let ancestor = control.parentElement; ancestor && !fault && position !== "fixed"; ancestor = ancestor.parentElement) {
+    for (
+      let ancestor = control.parentElement;
+      ancestor && !fault && position !== "fixed";
+      ancestor = ancestor.parentElement
+    ) {
       const style = getComputedStyle(ancestor);
       if (containing && ancestor !== containing && containing.contains(ancestor)) continue;
       if (ancestor === containing) containing = null;
@@ -120,7 +125,8 @@ const PULSING = ".logo-club-name";
 
 export const isDesignContrast = (finding: AxeFinding) =>
   finding.rule === "color-contrast" &&
-  (DESIGN_TEXT_COLOURS.has(String(finding.data?.fgColor)) || finding.targets.some((target) => target.endsWith(PULSING)));
+  (DESIGN_TEXT_COLOURS.has(String(finding.data?.fgColor)) ||
+    finding.targets.some((target) => target.endsWith(PULSING)));
 
 /** The serious and critical findings of an axe-core scan of the whole page. */
 export async function axeFindings(page: Page): Promise<AxeFinding[]> {

@@ -64,7 +64,7 @@ const focusIs = (page: Page, expected: Partial<Focused>) =>
 const dialogTitle = (page: Page) =>
   page.evaluate(() => {
     const dialog = document.querySelector("[role=dialog][aria-modal=true]");
-    return dialog ? document.getElementById(dialog.getAttribute("aria-labelledby") ?? "")?.textContent ?? "" : null;
+    return dialog ? (document.getElementById(dialog.getAttribute("aria-labelledby") ?? "")?.textContent ?? "") : null;
   });
 const liveToasts = (page: Page) => page.locator("[role=status][aria-live=polite] .toast").allTextContents();
 

@@ -79,7 +79,9 @@ describe("sign-in in a browser against the development club server", () => {
     expect(await page.locator(".vede-pc").textContent()).toBe("PC-1");
     await signIn(page, "Игрок1");
     await expect.poll(() => page.locator(".logo").textContent()).toBe("Velmora | Клуб Альфа");
-    await expect.poll(() => page.locator(".online-count").textContent()).toMatch(/^[1-9]\d* онлайн \| [1-9]\d* в клубе$/);
+    await expect
+      .poll(() => page.locator(".online-count").textContent())
+      .toMatch(/^[1-9]\d* онлайн \| [1-9]\d* в клубе$/);
     expect(await toasts(page)).toEqual(["Добро пожаловать, Игрок1"]);
   });
 

@@ -34,7 +34,10 @@ const memberNames = (page: Page) => page.locator(".member-name").allTextContents
 const memberTitle = (page: Page) => page.locator(".members-section .sidebar-section-title").textContent();
 const counts = (page: Page) => page.locator(".online-count").textContent();
 const dotOf = (page: Page, nickname: string) =>
-  page.locator(".member-item", { hasText: nickname }).locator(".member-status-dot").evaluate((dot) => (dot as HTMLElement).style.background);
+  page
+    .locator(".member-item", { hasText: nickname })
+    .locator(".member-status-dot")
+    .evaluate((dot) => (dot as HTMLElement).style.background);
 
 async function chooseStatus(page: Page, label: string) {
   await page.locator(".status-dropdown-trigger").click();
@@ -60,9 +63,11 @@ describe("presence between two players", () => {
   test("a status change shows at once and reaches the other player's member dot", async () => {
     await chooseStatus(anna, "Не беспокоить");
     await eventually(() => toasts(anna)).toContain("Статус изменен");
-    expect(await anna.locator(".status-dropdown-trigger .status-dot").evaluate((dot) => (dot as HTMLElement).style.background)).toBe(
-      "var(--red)",
-    );
+    expect(
+      await anna
+        .locator(".status-dropdown-trigger .status-dot")
+        .evaluate((dot) => (dot as HTMLElement).style.background),
+    ).toBe("var(--red)");
     await eventually(() => dotOf(boris, "Аня")).toBe("var(--red)");
     await chooseStatus(anna, "Отошел");
     await eventually(() => dotOf(boris, "Аня")).toBe("var(--yellow)");

@@ -64,10 +64,7 @@ function standInHost() {
 /** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const hostCalls = (page: Page, prefix: string) =>
-  page.evaluate(
-    (p) => (window as unknown as TestWindow).__hostCalls.filter((c) => c.cmd.startsWith(p)),
-    prefix,
-  );
+  page.evaluate((p) => (window as unknown as TestWindow).__hostCalls.filter((c) => c.cmd.startsWith(p)), prefix);
 /** The shortcuts named by the recorded host commands that begin with `prefix`. */
 const shortcutCalls = async (page: Page, prefix: string) =>
   (await hostCalls(page, "plugin:global-shortcut" + prefix)).map((c) => c.args.shortcuts);
@@ -88,9 +85,7 @@ describe("settings and push-to-talk in the browser", () => {
     await expect.poll(() => page.locator(".settings-tab.active").textContent()).toBe("Звук");
     // The fake capture device is listed by the browser.
     expect(await page.locator(".device-select").first().locator("option").count()).toBeGreaterThan(1);
-    await eventually(() => shortcutCalls(page, "")).toEqual([
-      ["Backquote"],
-    ]);
+    await eventually(() => shortcutCalls(page, "")).toEqual([["Backquote"]]);
   });
 
   test("records a deafen hotkey and makes it a shortcut", async () => {
@@ -99,18 +94,13 @@ describe("settings and push-to-talk in the browser", () => {
     await page.keyboard.press("Control+Shift+KeyD");
     await eventually(() => page.locator(".hotkey-btn").nth(1).textContent()).toBe("Ctrl+Shift+D");
     expect(await page.evaluate(() => localStorage.getItem("deafenHotkey"))).toBe("Ctrl+Shift+D");
-    await eventually(() => shortcutCalls(page, "|register")).toEqual([
-      ["Backquote"],
-      ["Ctrl+Shift+D"],
-    ]);
+    await eventually(() => shortcutCalls(page, "|register")).toEqual([["Backquote"], ["Ctrl+Shift+D"]]);
   });
 
   test("switches to Рация: the mute shortcut goes, the descriptions change", async () => {
     await page.locator(".mode-select").selectOption("ptt");
     await eventually(() => page.locator(".setting-description", { hasText: "Нажми и говори" }).count()).toBe(1);
-    await eventually(() => shortcutCalls(page, "|unregister")).toEqual([
-      ["Backquote"],
-    ]);
+    await eventually(() => shortcutCalls(page, "|unregister")).toEqual([["Backquote"]]);
     await page.getByRole("button", { name: "Закрыть" }).click();
     await eventually(() => page.locator(".settings-modal").count()).toBe(0);
   });
@@ -119,7 +109,9 @@ describe("settings and push-to-talk in the browser", () => {
     await page.locator(".room-connect-btn").click();
     await eventually(() => ownTileMuted(page)).toBe(true);
     expect(await page.locator(".voice-btn.mute").textContent()).toBe(" Микрофон выкл.");
-    await eventually(async () => (await hostCalls(page, "start_ptt_listener")).map((c) => c.args)).toEqual([{ key: "`" }]);
+    await eventually(async () => (await hostCalls(page, "start_ptt_listener")).map((c) => c.args)).toEqual([
+      { key: "`" },
+    ]);
   });
 
   test("holding back-quote in the window opens the microphone; letting go mutes it", async () => {

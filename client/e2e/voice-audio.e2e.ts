@@ -22,8 +22,22 @@ function noise(seed: number): (t: number) => number {
 }
 const NOISE_AMPLITUDE = Number(process.env.NA ?? 0.3);
 const speech = wavFile("audio-speech", 6, speechLike);
-const noiseOnly = wavFile("audio-noise", 6, ((n) => (t: number) => NOISE_AMPLITUDE * n(t))(noise(7)));
-const speechInNoise = wavFile("audio-speech-noise", 6, ((n) => (t: number) => speechLike(t) + NOISE_AMPLITUDE * n(t))(noise(11)));
+const noiseOnly = wavFile(
+  "audio-noise",
+  6,
+  (
+    (n) => (t: number) =>
+      NOISE_AMPLITUDE * n(t)
+  )(noise(7)),
+);
+const speechInNoise = wavFile(
+  "audio-speech-noise",
+  6,
+  (
+    (n) => (t: number) =>
+      speechLike(t) + NOISE_AMPLITUDE * n(t)
+  )(noise(11)),
+);
 afterAll(() => [speech, noiseOnly, speechInNoise].forEach((file) => rmSync(file, { force: true })));
 
 const { signIn, siteUrl } = voiceSuite({
@@ -86,7 +100,7 @@ function listenToSpeakers() {
     const samples = new Float32Array(analyser.fftSize);
     let sum = 0;
     let count = 0;
-    for (const end = performance.now() + ms; performance.now() < end; ) {
+    for (const end = performance.now() + ms; performance.now() < end;) {
       analyser.getFloatTimeDomainData(samples);
       for (const sample of samples) sum += sample * sample;
       count += samples.length;
@@ -101,7 +115,7 @@ function listenToSpeakers() {
     const hz = analyser.context.sampleRate / analyser.fftSize;
     let low = 0;
     let high = 0;
-    for (const end = performance.now() + ms; performance.now() < end; ) {
+    for (const end = performance.now() + ms; performance.now() < end;) {
       analyser.getFloatFrequencyData(bins);
       bins.forEach((db, i) => {
         const power = 10 ** (db / 10);
@@ -122,7 +136,9 @@ const db = (ratio: number) => 20 * Math.log10(ratio);
 const played = (page: Page, name: string, ms = 2000) =>
   page.evaluate(
     ({ name, ms }) => {
-      const tile = [...document.querySelectorAll(".participant")].find((t) => t.querySelector(".participant-name")?.textContent === name);
+      const tile = [...document.querySelectorAll(".participant")].find(
+        (t) => t.querySelector(".participant-name")?.textContent === name,
+      );
       const element = [...document.querySelectorAll<HTMLAudioElement>("audio[id^='audio-']")].find(
         (e) => tile && e.id === "audio-" + (tile as HTMLElement).dataset.identity,
       );
@@ -186,7 +202,9 @@ describe("volumes at the listener", () => {
     boris = await signIn("Боря", { initScript: listenToSpeakers });
     code = await privateRoom(anna, [boris, vova]);
     await boris.waitForFunction(
-      () => [...document.querySelectorAll(".participant-name")].map((e) => e.textContent).join("|") === "Боря (ты)|Аня|Вова",
+      () =>
+        [...document.querySelectorAll(".participant-name")].map((e) => e.textContent).join("|") ===
+        "Боря (ты)|Аня|Вова",
     );
   });
 
@@ -222,9 +240,12 @@ describe("volumes at the listener", () => {
   test("a player who mutes rests at the listener without her stream, and is heard again when she opens", async () => {
     const resting = () =>
       boris.evaluate(() => {
-        const tile = [...document.querySelectorAll<HTMLElement>(".participant")].find((t) =>
-          t.querySelector(".participant-name")?.textContent === "Аня");
-        return (document.getElementById("audio-" + tile?.dataset.identity) as HTMLAudioElement | null)?.srcObject === null;
+        const tile = [...document.querySelectorAll<HTMLElement>(".participant")].find(
+          (t) => t.querySelector(".participant-name")?.textContent === "Аня",
+        );
+        return (
+          (document.getElementById("audio-" + tile?.dataset.identity) as HTMLAudioElement | null)?.srcObject === null
+        );
       });
     await anna.locator(".voice-btn.mute").click();
     await eventually(resting).toBe(true);
@@ -260,7 +281,9 @@ describe("volumes at the listener", () => {
 
     await boris.locator(".voice-btn.mute").click();
     await openSettings(boris);
-    expect(await boris.locator(".setting-row", { has: meter }).locator(".setting-description").textContent()).toBe("Микрофон выкл.");
+    expect(await boris.locator(".setting-row", { has: meter }).locator(".setting-description").textContent()).toBe(
+      "Микрофон выкл.",
+    );
     const readings: number[] = [];
     for (let i = 0; i < 10; i += 1) {
       readings.push(await level());
@@ -299,14 +322,22 @@ describe("noise suppression at the listener", () => {
     const code = await privateRoom(listener, []);
     const noisy = await speakerWith(noiseOnly, "Шум", code);
     const talker = await speakerWith(speechInNoise, "Речь", code);
-    await eventually(() => listener.locator(".participant-name").allTextContents()).toEqual(["Гена (ты)", "Шум", "Речь"]);
+    await eventually(() => listener.locator(".participant-name").allTextContents()).toEqual([
+      "Гена (ты)",
+      "Шум",
+      "Речь",
+    ]);
 
     const measure = async (name: string) => {
       await eventually(() => played(listener, name, 500)).toBeGreaterThanOrEqual(0);
       return listener.evaluate(
         async ({ name }) => {
-          const tile = [...document.querySelectorAll(".participant")].find((t) => t.querySelector(".participant-name")?.textContent === name);
-          const element = document.getElementById("audio-" + (tile as HTMLElement).dataset.identity) as HTMLMediaElement;
+          const tile = [...document.querySelectorAll(".participant")].find(
+            (t) => t.querySelector(".participant-name")?.textContent === name,
+          );
+          const element = document.getElementById(
+            "audio-" + (tile as HTMLElement).dataset.identity,
+          ) as HTMLMediaElement;
           const w = window as unknown as TestWindow;
           return { rms: await w.__played(element, 3000), bands: await w.__bands(element, 3000) };
         },

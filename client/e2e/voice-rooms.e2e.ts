@@ -80,7 +80,9 @@ describe("voice rooms between two browser pages", () => {
     await eventually(() => tileNames(boris)).toEqual(["Боря (ты)", "Аня"]);
     await eventually(() => tileNames(anna)).toEqual(["Аня (ты)", "Боря"]);
     expect(await toasts(boris)).toContain(`Подключился к комнате ${code}`);
-    await eventually(() => anna.locator(".room-item.active .room-item-count").textContent()).toBe(`2 участников • Код: ${code}`);
+    await eventually(() => anna.locator(".room-item.active .room-item-count").textContent()).toBe(
+      `2 участников • Код: ${code}`,
+    );
   });
 
   test("B hears A, and A's tile shows that A speaks", async () => {
@@ -112,7 +114,9 @@ describe("voice rooms between two browser pages", () => {
     await eventually(() => toasts(anna)).toContain("Боря заглушен");
     await eventually(() => toasts(boris)).toContain("Аня заглушил ваш микрофон");
     await eventually(() => boris.locator(".voice-btn.mute").textContent()).toBe(" Микрофон выкл.");
-    await eventually(() => anna.locator(".participant", { hasText: "Боря" }).locator(".participant-status").textContent()).toBe("Микрофон выкл.");
+    await eventually(() =>
+      anna.locator(".participant", { hasText: "Боря" }).locator(".participant-status").textContent(),
+    ).toBe("Микрофон выкл.");
   });
 
   test("A kicks B: B loses the room and cannot come back by code", async () => {

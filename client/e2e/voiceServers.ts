@@ -88,7 +88,11 @@ export const startVoiceClubServer = (host: string, clubName: string, extra: stri
 
 /** Chromium with a fake microphone and WebRTC on loopback; extra flags for the benchmarks. */
 export const launchVoiceBrowser = (extra: string[] = []): Promise<Browser> =>
-  chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_FLAGS, ...WEBRTC_FLAGS, ...extra], headless: true });
+  chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: [...CHROMIUM_FLAGS, ...WEBRTC_FLAGS, ...extra],
+    headless: true,
+  });
 
 /**
  * A fresh profile that finds the club server at `address` and signs in as `nickname`; `initScript`

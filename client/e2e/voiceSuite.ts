@@ -33,7 +33,8 @@ export function voiceSuite(setup: VoiceSuiteSetup): VoiceSuite {
     site = await startStaticServer(setup.static);
     servers.push(await startMediaServer(setup.club));
     servers.push(await startVoiceClubServer(setup.club, setup.clubName, setup.clubArgs));
-    for (const other of setup.clubsWithoutMedia ?? []) servers.push(await startVoiceClubServer(other.address, other.clubName));
+    for (const other of setup.clubsWithoutMedia ?? [])
+      servers.push(await startVoiceClubServer(other.address, other.clubName));
     browser = await launchVoiceBrowser(setup.browserArgs);
   });
 

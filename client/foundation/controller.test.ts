@@ -35,12 +35,16 @@ class FakeSocket {
 }
 
 function setup(
-  options: Partial<AppOptions> & { keys?: Record<string, string>; route?: (url: string, attempt: number) => FakeAnswer | undefined } = {},
+  options: Partial<AppOptions> & {
+    keys?: Record<string, string>;
+    route?: (url: string, attempt: number) => FakeAnswer | undefined;
+  } = {},
 ) {
   const { fetch, sent } = fakeFetch((url, _method, attempt) => {
     const routed = options.route?.(url, attempt);
     if (routed) return routed;
-    if (url.endsWith("/auth/me")) return { body: { guest: { id: 7, nickname: "игрок" }, vede: { id: 1, name: "Клуб" } } };
+    if (url.endsWith("/auth/me"))
+      return { body: { guest: { id: 7, nickname: "игрок" }, vede: { id: 1, name: "Клуб" } } };
     return { body: {} };
   });
   const sockets: FakeSocket[] = [];
@@ -131,17 +135,28 @@ describe("realtime connection toasts", () => {
 
 describe("a session the server lost", () => {
   const refusedAfterStart = (url: string, attempt: number): FakeAnswer | undefined =>
-    url.endsWith("/auth/me") && attempt > 1 ? { status: 401, body: {} } : url.endsWith("/clubs/members") ? { status: 401, body: {} } : undefined;
+    url.endsWith("/auth/me") && attempt > 1
+      ? { status: 401, body: {} }
+      : url.endsWith("/clubs/members")
+        ? { status: 401, body: {} }
+        : undefined;
 
   test.each<[string, (app: ReturnType<typeof setup>) => Promise<unknown>]>([
     ["a 401 to an authenticated request", ({ app }) => app.api.clubs.members("tok")],
-    ["a refused realtime handshake", async ({ sockets }) => {
-      sockets[0].active = false;
-      sockets[0].fire("connect_error", new Error("unauthorized"));
-    }],
+    [
+      "a refused realtime handshake",
+      async ({ sockets }) => {
+        sockets[0].active = false;
+        sockets[0].fire("connect_error", new Error("unauthorized"));
+      },
+    ],
   ])("%s: checked, found gone, the features emptied and the login view shown with a notice", async (_, refuse) => {
     const onSignOut = vi.fn();
-    const parts = setup({ keys: { ...SERVER, vede_token: "tok" }, route: refusedAfterStart, features: [() => ({ slot: "rooms", onSignOut })] });
+    const parts = setup({
+      keys: { ...SERVER, vede_token: "tok" },
+      route: refusedAfterStart,
+      features: [() => ({ slot: "rooms", onSignOut })],
+    });
     const { app, sent } = parts;
     await vi.advanceTimersByTimeAsync(0);
     expect(app.session.state.get().view).toBe("main");
@@ -196,7 +211,10 @@ describe("feature seams", () => {
           onOnlineCountUpdate: (data) => order.push(slot + ":" + data.count),
         },
       });
-    const { app, sockets } = setup({ keys: { ...SERVER, vede_token: "tok" }, features: [feature("rooms"), feature("members")] });
+    const { app, sockets } = setup({
+      keys: { ...SERVER, vede_token: "tok" },
+      features: [feature("rooms"), feature("members")],
+    });
     await vi.advanceTimersByTimeAsync(0);
     expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([0, 0]);
     sockets[0].fire("room-participants-update", { roomName: "r1", participantCount: 2 });

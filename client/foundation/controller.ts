@@ -216,7 +216,9 @@ export function createApp(options: AppOptions = {}): App {
     realtime.update(token !== null, token);
   };
   cleanups.push(session.state.subscribe((next, previous) => next.token !== previous.token && syncRealtime()));
-  cleanups.push(discovery.config.subscribe((next, previous) => next.serverUrl !== previous.serverUrl && syncRealtime()));
+  cleanups.push(
+    discovery.config.subscribe((next, previous) => next.serverUrl !== previous.serverUrl && syncRealtime()),
+  );
   syncRealtime();
 
   // Whatever ends the session (sign-out, a session the server lost, another player) empties the features.

@@ -8,7 +8,11 @@ import { fakeBridge, fakeFetch, type FakeAnswer } from "./testing";
 
 const infoHost = (url: string) => /^http:\/\/([^:]+):3003\/info$/.exec(url)?.[1];
 
-function setup(answers: Record<string, FakeAnswer>, extra: Partial<DiscoveryOptions> = {}, keys: Record<string, string> = {}) {
+function setup(
+  answers: Record<string, FakeAnswer>,
+  extra: Partial<DiscoveryOptions> = {},
+  keys: Record<string, string> = {},
+) {
   const { fetch, sent } = fakeFetch((url) => answers[infoHost(url) ?? ""] ?? { fail: true });
   const store = memoryStore(keys);
   const endpoint = createEndpoint(store);
@@ -52,7 +56,11 @@ describe("probe", () => {
     ["status 500", { status: 500, body: { name: "x" } }, { success: false }],
     ["a body that is not JSON", { text: "<html>" }, { success: false }],
     ["a refused connection", { fail: true }, { success: false }],
-    ["a name longer than 64 characters is cut", { body: { name: "Клуб".repeat(20) } }, { success: true, vedeName: "Клуб".repeat(16) }],
+    [
+      "a name longer than 64 characters is cut",
+      { body: { name: "Клуб".repeat(20) } },
+      { success: true, vedeName: "Клуб".repeat(16) },
+    ],
     ["a non-text name", { body: { name: 42 } }, { success: true, vedeName: "Velmora Vede" }],
     ["a body over the cap is not read", { body: { name: "x".repeat(5000) } }, { success: false }],
   ])("%s", async (_, answer, expected) => {
@@ -215,7 +223,11 @@ describe("provisioning file", () => {
     });
     expect(console.log).toHaveBeenCalledWith("[ServerDiscovery] Config remove error:", "denied");
     expect(endpoint.isConfigured()).toBe(false);
-    expect([store.getItem("serverUrl"), store.getItem("livekitUrl"), store.getItem("vedeName")]).toEqual([null, null, null]);
+    expect([store.getItem("serverUrl"), store.getItem("livekitUrl"), store.getItem("vedeName")]).toEqual([
+      null,
+      null,
+      null,
+    ]);
     expect(discovery.config.get()).toEqual({ serverUrl: null, livekitUrl: null, vedeName: null, isConfigured: false });
   });
 });

@@ -25,8 +25,7 @@ export interface ServerConfig {
 }
 
 export type ProbeResult =
-  | { success: true; serverUrl: string; livekitUrl: string; vedeName: string; ip?: string }
-  | { success: false };
+  { success: true; serverUrl: string; livekitUrl: string; vedeName: string; ip?: string } | { success: false };
 
 export interface Discovery {
   config: Store<ServerConfig>;
@@ -58,7 +57,8 @@ export function scanBatches(prefixes: string[]): string[][] {
   for (const prefix of prefixes) {
     for (let start = 1; start <= 254; start += SCAN_BATCH_SIZE) {
       const batch: string[] = [];
-      for (let host = start; host <= Math.min(start + SCAN_BATCH_SIZE - 1, 254); host++) batch.push(`${prefix}.${host}`);
+      for (let host = start; host <= Math.min(start + SCAN_BATCH_SIZE - 1, 254); host++)
+        batch.push(`${prefix}.${host}`);
       batches.push(batch);
     }
   }
@@ -108,7 +108,10 @@ export function createDiscovery(options: DiscoveryOptions): Discovery {
     if (!host.inHost()) return;
     try {
       if (!(await host.invoke<boolean>("plugin:fs|exists", fsArgs))) return;
-      const file = JSON.parse(decodeText(await host.invoke("plugin:fs|read_text_file", fsArgs))) as Record<string, unknown>;
+      const file = JSON.parse(decodeText(await host.invoke("plugin:fs|read_text_file", fsArgs))) as Record<
+        string,
+        unknown
+      >;
       if (typeof file.serverUrl !== "string" || !file.serverUrl) return;
       const livekitUrl = provisionedMediaUrl(file.serverUrl, file.livekitUrl);
       const vedeName = typeof file.vedeName === "string" && file.vedeName ? file.vedeName : null;

@@ -5,7 +5,11 @@ import { createDismissal } from "./dismissal";
 test("a click closes the context and room menus, and the status menu only from outside it", () => {
   const dismissal = createDismissal(document);
   document.body.innerHTML = `<div class="status-dropdown"><button id="inside"></button></div><p id="outside"></p>`;
-  const menus = createStore<{ statusMenuOpen: boolean; contextMenu: { x: number; y: number } | null; roomMenuOpen: boolean }>({
+  const menus = createStore<{
+    statusMenuOpen: boolean;
+    contextMenu: { x: number; y: number } | null;
+    roomMenuOpen: boolean;
+  }>({
     statusMenuOpen: true,
     contextMenu: { x: 1, y: 2 },
     roomMenuOpen: true,

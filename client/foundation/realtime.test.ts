@@ -48,7 +48,9 @@ class FakeSocket {
   }
 }
 
-function setup(keys: Record<string, string> = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" }) {
+function setup(
+  keys: Record<string, string> = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" },
+) {
   const sockets: FakeSocket[] = [];
   const connect = vi.fn<Connect>(() => {
     const socket = new FakeSocket();
@@ -286,7 +288,9 @@ describe("visibility and unload", () => {
     vi.advanceTimersByTime(10000);
     setVisibility("visible");
     expect(socket.connectCalls).toBe(connects);
-    expect(vi.mocked(console.log).mock.calls.some((c) => c[0] === "[Socket] Visibility changed to visible, reconnecting...")).toBe(logged);
+    expect(
+      vi.mocked(console.log).mock.calls.some((c) => c[0] === "[Socket] Visibility changed to visible, reconnecting..."),
+    ).toBe(logged);
   });
 
   test("unload disconnects a connected socket", () => {

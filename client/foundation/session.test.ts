@@ -16,11 +16,19 @@ const SERVER = { serverUrl: BASE, livekitUrl: "ws://127.0.0.5:7880" };
 
 type Routes = Record<string, FakeAnswer | ((attempt: number) => FakeAnswer)>;
 
-function setup({ routes = {}, keys = {}, hardwareId }: { routes?: Routes; keys?: Record<string, string>; hardwareId?: string | null }) {
+function setup({
+  routes = {},
+  keys = {},
+  hardwareId,
+}: {
+  routes?: Routes;
+  keys?: Record<string, string>;
+  hardwareId?: string | null;
+}) {
   const { fetch, sent } = fakeFetch((url, method, attempt) => {
     const path = url.startsWith(BASE + "/api") ? url.slice((BASE + "/api").length) : url;
     const route = routes[method + " " + path];
-    return typeof route === "function" ? route(attempt) : route ?? { status: 200, body: {} };
+    return typeof route === "function" ? route(attempt) : (route ?? { status: 200, body: {} });
   });
   const store = memoryStore(keys);
   const endpoint = createEndpoint(store);
@@ -55,7 +63,15 @@ quietFakeTimersEachTest();
 const signedIn = { success: true, token: "new-token", guest: GUEST, vede: VEDE };
 
 describe("start sequence", () => {
-  test.each<[string, { routes?: Routes; keys?: Record<string, string>; hardwareId?: string | null }, object, string[], unknown[] | null]>([
+  test.each<
+    [
+      string,
+      { routes?: Routes; keys?: Record<string, string>; hardwareId?: string | null },
+      object,
+      string[],
+      unknown[] | null,
+    ]
+  >([
     ["first start outside the host: login, nothing sent", { keys: SERVER }, { view: "login", token: null }, [], null],
     [
       "machine sign-in refused: login, no toast",
@@ -67,7 +83,12 @@ describe("start sequence", () => {
     [
       "machine sign-in accepted even with status 401",
       { keys: SERVER, hardwareId: "hw1", routes: { "POST /auth/hardware": { status: 401, body: signedIn } } },
-      { view: "main", token: "new-token", user: { id: 7, username: "Игрок", isVedeGuest: true, vedeName: "Клуб" }, userStatus: "online" },
+      {
+        view: "main",
+        token: "new-token",
+        user: { id: 7, username: "Игрок", isVedeGuest: true, vedeName: "Клуб" },
+        userStatus: "online",
+      },
       ["POST /auth/hardware", "POST /users/ping"],
       ["Добро пожаловать, Игрок", "success"],
     ],
@@ -80,7 +101,11 @@ describe("start sequence", () => {
     ],
     [
       "stored valid token: main view, no toast, the guest's status",
-      { keys: { ...SERVER, vede_token: "old" }, hardwareId: "hw1", routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } } } },
+      {
+        keys: { ...SERVER, vede_token: "old" },
+        hardwareId: "hw1",
+        routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } } },
+      },
       { view: "main", token: "old", userStatus: "idle" },
       ["POST /users/ping", "GET /auth/me"],
       null,
@@ -101,7 +126,10 @@ describe("start sequence", () => {
       {
         keys: { ...SERVER, vede_token: "old" },
         hardwareId: "hw1",
-        routes: { "GET /auth/me": { body: { guest: { id: 7, nickname: 7 }, vede: VEDE } }, "POST /auth/hardware": { body: { ...signedIn, guest: { nickname: "Игрок" } } } },
+        routes: {
+          "GET /auth/me": { body: { guest: { id: 7, nickname: 7 }, vede: VEDE } },
+          "POST /auth/hardware": { body: { ...signedIn, guest: { nickname: "Игрок" } } },
+        },
       },
       { view: "login", token: null, guest: null, user: null },
       ["POST /users/ping", "GET /auth/me", "POST /auth/hardware"],
@@ -136,7 +164,11 @@ describe("start sequence", () => {
     const { session, store } = setup({
       keys: { ...SERVER, vede_token: "old" },
       hardwareId: "hw1",
-      routes: { "GET /auth/me": { hang: true }, "POST /auth/hardware": { hang: true }, "POST /users/ping": { hang: true } },
+      routes: {
+        "GET /auth/me": { hang: true },
+        "POST /auth/hardware": { hang: true },
+        "POST /users/ping": { hang: true },
+      },
     });
     await vi.advanceTimersByTimeAsync(9999);
     expect(session.state.get().authInitialized).toBe(false);
@@ -217,20 +249,77 @@ test("the first run waits for the provisioning file and then uses the server it 
   provision();
   await vi.advanceTimersByTimeAsync(0);
   expect(session.state.get()).toMatchObject({ authInitialized: true, view: "main" });
-  expect(sent.map((s) => s.url)).toEqual(["http://127.0.0.6:3003/api/auth/hardware", "http://127.0.0.6:3003/api/users/ping"]);
+  expect(sent.map((s) => s.url)).toEqual([
+    "http://127.0.0.6:3003/api/auth/hardware",
+    "http://127.0.0.6:3003/api/users/ping",
+  ]);
 });
 
 describe("nickname sign-in", () => {
   test.each<[string, string | undefined, FakeAnswer, object, string[]]>([
-    ["with a machine identifier: save after login", "hw1", { body: signedIn }, { success: true }, ["POST /auth/login", "POST /users/ping", "POST /auth/hardware/save"]],
-    ["without one: hardware_id null and no save", undefined, { body: signedIn }, { success: true }, ["POST /auth/login", "POST /users/ping"]],
-    ["refused with a text", undefined, { status: 400, body: { success: false, error: "Ник занят" } }, { success: false, error: "Ник занят" }, ["POST /auth/login"]],
-    ["refused without a text", undefined, { status: 400, body: {} }, { success: false, error: null }, ["POST /auth/login"]],
-    ["success status but success false", undefined, { body: { success: false } }, { success: false, error: null }, ["POST /auth/login"]],
-    ["unreachable", undefined, { fail: true }, { success: false, error: "Нет соединения с сервером" }, ["POST /auth/login"]],
-    ["unreadable answer", undefined, { text: "oops" }, { success: false, error: "Нет соединения с сервером" }, ["POST /auth/login"]],
-    ["accepted but the guest has no usable id", undefined, { body: { ...signedIn, guest: { id: null, nickname: "Игрок" } } }, { success: false, error: null }, ["POST /auth/login"]],
-    ["accepted but the nickname is not a text", undefined, { body: { ...signedIn, guest: { id: 7, nickname: { x: 1 } } } }, { success: false, error: null }, ["POST /auth/login"]],
+    [
+      "with a machine identifier: save after login",
+      "hw1",
+      { body: signedIn },
+      { success: true },
+      ["POST /auth/login", "POST /users/ping", "POST /auth/hardware/save"],
+    ],
+    [
+      "without one: hardware_id null and no save",
+      undefined,
+      { body: signedIn },
+      { success: true },
+      ["POST /auth/login", "POST /users/ping"],
+    ],
+    [
+      "refused with a text",
+      undefined,
+      { status: 400, body: { success: false, error: "Ник занят" } },
+      { success: false, error: "Ник занят" },
+      ["POST /auth/login"],
+    ],
+    [
+      "refused without a text",
+      undefined,
+      { status: 400, body: {} },
+      { success: false, error: null },
+      ["POST /auth/login"],
+    ],
+    [
+      "success status but success false",
+      undefined,
+      { body: { success: false } },
+      { success: false, error: null },
+      ["POST /auth/login"],
+    ],
+    [
+      "unreachable",
+      undefined,
+      { fail: true },
+      { success: false, error: "Нет соединения с сервером" },
+      ["POST /auth/login"],
+    ],
+    [
+      "unreadable answer",
+      undefined,
+      { text: "oops" },
+      { success: false, error: "Нет соединения с сервером" },
+      ["POST /auth/login"],
+    ],
+    [
+      "accepted but the guest has no usable id",
+      undefined,
+      { body: { ...signedIn, guest: { id: null, nickname: "Игрок" } } },
+      { success: false, error: null },
+      ["POST /auth/login"],
+    ],
+    [
+      "accepted but the nickname is not a text",
+      undefined,
+      { body: { ...signedIn, guest: { id: 7, nickname: { x: 1 } } } },
+      { success: false, error: null },
+      ["POST /auth/login"],
+    ],
   ])("%s", async (_, hardwareId, answer, expected, requests) => {
     const routes: Routes = { "POST /auth/login": answer, "POST /auth/hardware": { body: { success: false } } };
     const { session, sent, paths, showToast } = setup({ keys: SERVER, hardwareId, routes });
@@ -261,7 +350,10 @@ describe("nickname sign-in", () => {
 
 describe("signed-in operations", () => {
   const signedInSetup = (routes: Routes = {}) =>
-    setup({ keys: { ...SERVER, vede_token: "old" }, routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } }, ...routes } });
+    setup({
+      keys: { ...SERVER, vede_token: "old" },
+      routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } }, ...routes },
+    });
 
   test("status change 500, 500, 200: shown at once, one toast, the new status stays", async () => {
     const answers = [{ status: 500 }, { status: 500 }, { status: 200 }];
@@ -302,7 +394,13 @@ describe("signed-in operations", () => {
     await vi.advanceTimersByTimeAsync(0);
     await session.logout();
     expect(sent.find((s) => s.url.endsWith("/auth/logout"))?.headers).toEqual({ Authorization: "Bearer old" });
-    expect(session.state.get()).toMatchObject({ view: "login", token: null, user: null, guest: null, userStatus: "idle" });
+    expect(session.state.get()).toMatchObject({
+      view: "login",
+      token: null,
+      user: null,
+      guest: null,
+      userStatus: "idle",
+    });
     expect(store.getItem("vede_token")).toBeNull();
     expect(showToast).toHaveBeenCalledWith("Вы вышли", "info");
   });
@@ -327,18 +425,38 @@ describe("signed-in operations", () => {
 
 describe("a session the server no longer knows", () => {
   const OTHER = { id: 9, nickname: "Другой" };
-  const machineSignIn = (guest: object): FakeAnswer => ({ body: { success: true, token: "renewed", guest, vede: VEDE } });
+  const machineSignIn = (guest: object): FakeAnswer => ({
+    body: { success: true, token: "renewed", guest, vede: VEDE },
+  });
   const lostSetup = (routes: Routes, hardwareId?: string) =>
     setup({
       keys: { ...SERVER, vede_token: "old" },
       hardwareId,
       // The first check is the start sequence's; the later ones answer as the case says.
-      routes: { ...routes, "GET /auth/me": (attempt) => (attempt === 1 ? { body: { guest: GUEST, vede: VEDE } } : (routes["GET /auth/me"] as FakeAnswer)) },
+      routes: {
+        ...routes,
+        "GET /auth/me": (attempt) =>
+          attempt === 1 ? { body: { guest: GUEST, vede: VEDE } } : (routes["GET /auth/me"] as FakeAnswer),
+      },
     });
 
   test.each<[string, Routes, string | undefined, object, boolean, unknown[] | null]>([
-    ["a token the server still takes: nothing changes", { "GET /auth/me": { body: { guest: GUEST } } }, "hw1", { view: "main", token: "old" }, false, null],
-    ["a server that cannot say: nothing changes", { "GET /auth/me": { fail: true } }, "hw1", { view: "main", token: "old" }, false, null],
+    [
+      "a token the server still takes: nothing changes",
+      { "GET /auth/me": { body: { guest: GUEST } } },
+      "hw1",
+      { view: "main", token: "old" },
+      false,
+      null,
+    ],
+    [
+      "a server that cannot say: nothing changes",
+      { "GET /auth/me": { fail: true } },
+      "hw1",
+      { view: "main", token: "old" },
+      false,
+      null,
+    ],
     [
       "refused, the PC bound to the same player: signed in again, the session goes on",
       { "GET /auth/me": { status: 401, body: {} }, "POST /auth/hardware": machineSignIn(GUEST) },
@@ -404,7 +522,10 @@ describe("a session the server no longer knows", () => {
   });
 
   test("signing out during the check: the late answer signs nobody in", async () => {
-    const { session, paths } = lostSetup({ "GET /auth/me": { hang: true }, "POST /auth/hardware": machineSignIn(GUEST) }, "hw1");
+    const { session, paths } = lostSetup(
+      { "GET /auth/me": { hang: true }, "POST /auth/hardware": machineSignIn(GUEST) },
+      "hw1",
+    );
     await vi.advanceTimersByTimeAsync(0);
     const lost = session.sessionLost("old");
     const out = session.logout();
@@ -440,16 +561,19 @@ describe("sign-out against a server that hangs", () => {
     ["cannot be reached", { fail: true }, [BASE + "/api/logout"]],
     ["answers", { body: { success: true } }, []],
     ["answers with an error", { status: 500, body: {} }, []],
-  ])("a sign-out notice the server %s: the browser is left to deliver it with the token only when it got no answer", async (_, answer, sentAfter) => {
-    const { session, beacons } = setup({
-      keys: { ...SERVER, vede_token: "old" },
-      routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } }, "POST /auth/logout": answer },
-    });
-    await vi.advanceTimersByTimeAsync(0);
-    const out = session.logout();
-    await vi.advanceTimersByTimeAsync(3000);
-    await out;
-    expect(beacons).toEqual(sentAfter);
-    expect(session.state.get()).toMatchObject({ view: "login", token: null });
-  });
+  ])(
+    "a sign-out notice the server %s: the browser is left to deliver it with the token only when it got no answer",
+    async (_, answer, sentAfter) => {
+      const { session, beacons } = setup({
+        keys: { ...SERVER, vede_token: "old" },
+        routes: { "GET /auth/me": { body: { guest: GUEST, vede: VEDE } }, "POST /auth/logout": answer },
+      });
+      await vi.advanceTimersByTimeAsync(0);
+      const out = session.logout();
+      await vi.advanceTimersByTimeAsync(3000);
+      await out;
+      expect(beacons).toEqual(sentAfter);
+      expect(session.state.get()).toMatchObject({ view: "login", token: null });
+    },
+  );
 });

@@ -149,7 +149,9 @@ export function createSession(options: SessionOptions): Session {
   }
 
   /** /auth/me: the guest and club when the token is good, "unreachable" when the server could not say. */
-  async function requestTokenCheck(token: string): Promise<{ guest: Guest; vede: Vede | null } | "refused" | "unreachable"> {
+  async function requestTokenCheck(
+    token: string,
+  ): Promise<{ guest: Guest; vede: Vede | null } | "refused" | "unreachable"> {
     if (!endpoint.isConfigured()) return "refused";
     const reply = await api.auth.me(token);
     if (reply.kind === "network" || reply.kind === "timeout") {
@@ -169,7 +171,9 @@ export function createSession(options: SessionOptions): Session {
   }
 
   /** /auth/hardware: the new session when the server signed this machine's player in. */
-  async function requestMachineSignIn(hardwareId: string): Promise<{ token: string; guest: Guest; vede: Vede | null } | null> {
+  async function requestMachineSignIn(
+    hardwareId: string,
+  ): Promise<{ token: string; guest: Guest; vede: Vede | null } | null> {
     if (!endpoint.isConfigured()) return null;
     const reply = await api.auth.hardware(hardwareId);
     if (reply.kind !== "answer") {
@@ -244,7 +248,8 @@ export function createSession(options: SessionOptions): Session {
     if (!wanted) return;
     stopKeepAlive = runPeriodically(timers, KEEP_ALIVE_INTERVAL_MS, () =>
       api.users.ping(wanted).then((reply) => {
-        if (reply.kind === "network" || reply.kind === "timeout") console.log("[VerivAuth] Ping failed:", reply.error.message);
+        if (reply.kind === "network" || reply.kind === "timeout")
+          console.log("[VerivAuth] Ping failed:", reply.error.message);
       }),
     );
   }
@@ -348,7 +353,8 @@ export function createSession(options: SessionOptions): Session {
       signIn(token, guest, readVede(reply.data.vede));
       if (hardwareId) {
         void api.auth.hardwareSave(token, hardwareId).then((saved) => {
-          if (saved.kind === "network" || saved.kind === "timeout") console.log("[VerivAuth] Hardware save error:", saved.error);
+          if (saved.kind === "network" || saved.kind === "timeout")
+            console.log("[VerivAuth] Hardware save error:", saved.error);
           else console.log("[VerivAuth] Hardware session saved");
         });
       }

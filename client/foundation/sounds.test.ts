@@ -44,17 +44,50 @@ function fakeContext(state: AudioContextState = "running") {
 
 describe("notification sounds", () => {
   test.each([
-    ["join", [[600, 0, 0.1, 0.2, 0.01], [900, 0.08, 0.23, 0.2, 0.01]]],
-    ["leave", [[700, 0, 0.1, 0.2, 0.01], [450, 0.08, 0.23, 0.2, 0.01]]],
-    ["message", [[800, 0, 0.04, 0.12, 0.001], [1000, 0.04, 0.07, 0.1, 0.001]]],
+    [
+      "join",
+      [
+        [600, 0, 0.1, 0.2, 0.01],
+        [900, 0.08, 0.23, 0.2, 0.01],
+      ],
+    ],
+    [
+      "leave",
+      [
+        [700, 0, 0.1, 0.2, 0.01],
+        [450, 0.08, 0.23, 0.2, 0.01],
+      ],
+    ],
+    [
+      "message",
+      [
+        [800, 0, 0.04, 0.12, 0.001],
+        [1000, 0.04, 0.07, 0.1, 0.001],
+      ],
+    ],
   ] as const)("%s: two sine tones", (cue, expected) => {
     const { context, tones } = fakeContext();
     createSounds(() => context).play(cue);
     const at = (time: unknown) => +((time as number) - 10).toFixed(3);
     expect(
-      tones.map((t) => [t.type, t.frequency, at(t.start), at(t.stop), t.ramps.map((r) => [(r as unknown[])[0], (r as unknown[])[1], at((r as unknown[])[2])])]),
+      tones.map((t) => [
+        t.type,
+        t.frequency,
+        at(t.start),
+        at(t.stop),
+        t.ramps.map((r) => [(r as unknown[])[0], (r as unknown[])[1], at((r as unknown[])[2])]),
+      ]),
     ).toEqual(
-      expected.map(([f, start, end, level, floor]) => ["sine", f, start, end, [["set", level, start], ["ramp", floor, end]]]),
+      expected.map(([f, start, end, level, floor]) => [
+        "sine",
+        f,
+        start,
+        end,
+        [
+          ["set", level, start],
+          ["ramp", floor, end],
+        ],
+      ]),
     );
   });
 

@@ -44,7 +44,9 @@ export function fakeFetch(route: (url: string, method: string, attempt: number) 
     const attempt = sent.filter((s) => s.url === url && s.method === (init.method ?? "GET")).length;
     const answer = route(url, init.method ?? "GET", attempt) ?? { fail: true };
     const answered = new Promise<Response>((resolve, reject) => {
-      init.signal?.addEventListener("abort", () => reject(new DOMException("The operation was aborted.", "AbortError")));
+      init.signal?.addEventListener("abort", () =>
+        reject(new DOMException("The operation was aborted.", "AbortError")),
+      );
       if (answer.hang) return;
       if (answer.fail) return reject(new TypeError("Failed to fetch"));
       const text = answer.text ?? JSON.stringify(answer.body ?? {});
@@ -52,7 +54,9 @@ export function fakeFetch(route: (url: string, method: string, attempt: number) 
       const stalled = new ReadableStream<Uint8Array>({
         start(controller) {
           controller.enqueue(new TextEncoder().encode(text.slice(0, 1)));
-          init.signal?.addEventListener("abort", () => controller.error(new DOMException("The operation was aborted.", "AbortError")));
+          init.signal?.addEventListener("abort", () =>
+            controller.error(new DOMException("The operation was aborted.", "AbortError")),
+          );
         },
       });
       resolve(new Response(stalled, { status: answer.status ?? 200 }));

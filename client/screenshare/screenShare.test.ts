@@ -66,7 +66,11 @@ describe("starting a share", () => {
     expect(await share.startScreenShare()).toEqual({ success: true });
     expect(getDisplayMedia).toHaveBeenCalledWith(CAPTURE_CONSTRAINTS);
     expect(CAPTURE_CONSTRAINTS).toEqual({
-      video: { width: { ideal: 1920, max: 1920 }, height: { ideal: 1080, max: 1080 }, frameRate: { ideal: 30, max: 30 } },
+      video: {
+        width: { ideal: 1920, max: 1920 },
+        height: { ideal: 1080, max: 1080 },
+        frameRate: { ideal: 30, max: 30 },
+      },
       audio: false,
     });
     expect(socket.emitted).toEqual([["screen-share:start", { roomName: ROOM }]]);
@@ -160,7 +164,11 @@ describe("starting a share", () => {
 
   test("the server's refusal in the active room ends the own share and keeps the picture being watched", async () => {
     const { share, socket, captures, logged } = await sharingWithViewer();
-    socket.fire("screen-share:rejected", { roomName: OTHER_ROOM, reason: "already_sharing", existingSharerUsername: "Аня" });
+    socket.fire("screen-share:rejected", {
+      roomName: OTHER_ROOM,
+      reason: "already_sharing",
+      existingSharerUsername: "Аня",
+    });
     expect(share.state.isSharing).toBe(true);
     socket.fire("screen-share:rejected", { roomName: ROOM, reason: "already_sharing", existingSharerUsername: "Аня" });
     expect(logged()).toContain("[ScreenShare] Rejected by server: already_sharing - Аня is sharing");
@@ -384,33 +392,42 @@ describe("room changes and the end of the channel", () => {
   });
 
   const cuts: Array<[string, (socket: FakeSocket, share: ScreenShare) => FakeSocket]> = [
-    ["a lost connection", (socket) => ((socket.connected = false), socket.fire("disconnect", "transport close"), socket)],
-    ["a new channel handle", (_socket, share) => {
-      const next = new FakeSocket();
-      next.connected = false;
-      share.attach(next);
-      return next;
-    }],
+    [
+      "a lost connection",
+      (socket) => ((socket.connected = false), socket.fire("disconnect", "transport close"), socket),
+    ],
+    [
+      "a new channel handle",
+      (_socket, share) => {
+        const next = new FakeSocket();
+        next.connected = false;
+        share.attach(next);
+        return next;
+      },
+    ],
   ];
-  test.each(cuts)("%s keeps the share and the picture; the share is announced again once the channel is up", async (_, cut) => {
-    const sharer = await sharingWithViewer();
-    const watcher = await watchingAnna();
-    const sharerSocket = cut(sharer.socket, sharer.share);
-    const watcherSocket = cut(watcher.socket, watcher.share);
-    expect(sharer.viewer.closed).toBe(false);
-    expect(sharer.captures[0].tracks[0].stopped).toBe(false);
-    expect(watcher.connection.closed).toBe(false);
-    expect(sharer.share.state).toMatchObject({ isSharing: true, sharingRoom: ROOM });
-    expect(watcher.share.state.remoteStream).toBe(watcher.stream);
-    for (const socket of [sharerSocket, watcherSocket]) {
-      socket.connected = true;
-      socket.emitted.length = 0;
-    }
-    sharer.share.connected();
-    watcher.share.connected();
-    expect(sharerSocket.sent("screen-share:start")).toEqual([{ roomName: ROOM }]);
-    expect(watcherSocket.emitted).toEqual([]);
-  });
+  test.each(cuts)(
+    "%s keeps the share and the picture; the share is announced again once the channel is up",
+    async (_, cut) => {
+      const sharer = await sharingWithViewer();
+      const watcher = await watchingAnna();
+      const sharerSocket = cut(sharer.socket, sharer.share);
+      const watcherSocket = cut(watcher.socket, watcher.share);
+      expect(sharer.viewer.closed).toBe(false);
+      expect(sharer.captures[0].tracks[0].stopped).toBe(false);
+      expect(watcher.connection.closed).toBe(false);
+      expect(sharer.share.state).toMatchObject({ isSharing: true, sharingRoom: ROOM });
+      expect(watcher.share.state.remoteStream).toBe(watcher.stream);
+      for (const socket of [sharerSocket, watcherSocket]) {
+        socket.connected = true;
+        socket.emitted.length = 0;
+      }
+      sharer.share.connected();
+      watcher.share.connected();
+      expect(sharerSocket.sent("screen-share:start")).toEqual([{ roomName: ROOM }]);
+      expect(watcherSocket.emitted).toEqual([]);
+    },
+  );
 
   test("sign-out or the end of the module closes the share and the picture", async () => {
     const sharer = await sharingWithViewer();
@@ -420,7 +437,8 @@ describe("room changes and the end of the channel", () => {
     expect(sharer.viewer.closed).toBe(true);
     expect(sharer.captures[0].tracks[0].stopped).toBe(true);
     expect(watcher.connection.closed).toBe(true);
-    for (const { share } of [sharer, watcher]) expect(share.state).toMatchObject({ isSharing: false, remoteStream: null });
+    for (const { share } of [sharer, watcher])
+      expect(share.state).toMatchObject({ isSharing: false, remoteStream: null });
   });
 
   test("leaving the room shared in ends the share; leaving another room does not", async () => {

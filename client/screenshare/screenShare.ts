@@ -20,7 +20,8 @@ export interface ScreenShareState {
 }
 
 /** "offline": the realtime channel is down, so nobody would learn of the share. */
-export type StartError = "no_room" | "already_sharing_other_room" | "already_sharing" | "cancelled" | "failed" | "offline";
+export type StartError =
+  "no_room" | "already_sharing_other_room" | "already_sharing" | "cancelled" | "failed" | "offline";
 
 export type StartResult =
   | { success: true }
@@ -157,14 +158,19 @@ export class ScreenShare {
     if (roomName === this.roomName) return;
     this.roomName = roomName;
     this.closeSharerConnection();
-    this.store.set((s) => ({ remoteStream: null, sharerInfo: null, connectionState: s.isSharing ? s.connectionState : "idle" }));
+    this.store.set((s) => ({
+      remoteStream: null,
+      sharerInfo: null,
+      connectionState: s.isSharing ? s.connectionState : "idle",
+    }));
   }
 
   startScreenShare(): Promise<StartResult> {
     const roomName = this.roomName;
     const { isSharing, sharingRoom, sharerInfo } = this.state;
     const guestId = this.deps.guestId();
-    if (!roomName || guestId === null || guestId === undefined) return Promise.resolve({ success: false, error: "no_room" });
+    if (!roomName || guestId === null || guestId === undefined)
+      return Promise.resolve({ success: false, error: "no_room" });
     if (isSharing && sharingRoom !== roomName) {
       return Promise.resolve({ success: false, error: "already_sharing_other_room", sharingRoom: sharingRoom! });
     }
@@ -187,7 +193,10 @@ export class ScreenShare {
       this.log(TAG + " Failed to start:", error);
       this.cleanUp();
       this.store.set({ connectionState: "failed" });
-      return { success: false, error: (error as { name?: string })?.name === "NotAllowedError" ? "cancelled" : "failed" };
+      return {
+        success: false,
+        error: (error as { name?: string })?.name === "NotAllowedError" ? "cancelled" : "failed",
+      };
     }
     if (prompt.ended) {
       // Signed out or switched off while the prompt was open.
@@ -287,11 +296,15 @@ export class ScreenShare {
     if (!this.state.isSharing || !capture || !live || viewerId === undefined || viewerId === null) return;
     this.log(TAG + " Creating offer for viewer " + viewerId);
     const key = String(viewerId);
-    const connection = this.newConnection(viewerId, (c) => this.viewerConnections.get(key) === c, () => {
-      // A viewer whose connection failed or closed costs an encoder for nobody.
-      connection.close();
-      if (this.viewerConnections.get(key) === connection) this.viewerConnections.delete(key);
-    });
+    const connection = this.newConnection(
+      viewerId,
+      (c) => this.viewerConnections.get(key) === c,
+      () => {
+        // A viewer whose connection failed or closed costs an encoder for nobody.
+        connection.close();
+        if (this.viewerConnections.get(key) === connection) this.viewerConnections.delete(key);
+      },
+    );
     // A viewer asking again replaces his connection; the old one would only hold a second encoder.
     this.viewerConnections.get(key)?.close();
     this.viewerConnections.set(key, connection);

@@ -41,7 +41,8 @@ export interface ScreenShareFeatureOptions {
 function presentViewers(participants: ListedParticipant[], guestId: Id | null): ReadonlySet<string> | null {
   const identities = participants.map((participant) => participant.identity);
   const own = participants.find((participant) => participant.isVeriv)?.identity;
-  if (own === undefined || !sameId(guestId, own) || identities.some((identity) => typeof identity !== "string")) return null;
+  if (own === undefined || !sameId(guestId, own) || identities.some((identity) => typeof identity !== "string"))
+    return null;
   return new Set(identities as string[]);
 }
 
@@ -52,7 +53,8 @@ export const createScreenShareFeature =
     const rooms = ctx.feature("rooms");
     const screenShare = new ScreenShare({
       guestId: () => ctx.session.state.get().guest?.id ?? null,
-      getDisplayMedia: options.getDisplayMedia ?? ((constraints) => navigator.mediaDevices.getDisplayMedia(constraints)),
+      getDisplayMedia:
+        options.getDisplayMedia ?? ((constraints) => navigator.mediaDevices.getDisplayMedia(constraints)),
       createPeerConnection: options.createPeerConnection ?? ((configuration) => new RTCPeerConnection(configuration)),
       iceServers: options.iceServers ?? window.__VELMORA_SCREEN_SHARE__?.iceServers ?? DEFAULT_ICE_SERVERS,
       log: options.log,
@@ -71,7 +73,8 @@ export const createScreenShareFeature =
       if (!state || !sharingRoom) return;
       // A room left (or parked) takes the share in it along; while it is the active room its participant
       // list tells which viewers are still there.
-      if (!state.rooms.some((listed) => listed.roomName === sharingRoom && listed.token)) screenShare.leftRoom(sharingRoom);
+      if (!state.rooms.some((listed) => listed.roomName === sharingRoom && listed.token))
+        screenShare.leftRoom(sharingRoom);
       else if (roomName === sharingRoom) {
         const present = presentViewers(state.participants, ctx.session.state.get().guest?.id ?? null);
         if (present) screenShare.keepViewers(present);

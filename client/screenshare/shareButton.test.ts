@@ -37,7 +37,10 @@ describe("the share button's look", () => {
 describe("the warning after a start", () => {
   test.each([
     [{ success: false, error: "already_sharing", sharerUsername: "Боб" } as const, "Боб уже транслирует экран"],
-    [{ success: false, error: "already_sharing_other_room", sharingRoom: THERE } as const, "Вы уже транслируете в другой комнате"],
+    [
+      { success: false, error: "already_sharing_other_room", sharingRoom: THERE } as const,
+      "Вы уже транслируете в другой комнате",
+    ],
     [{ success: false, error: "cancelled" } as const, null],
     [{ success: false, error: "failed" } as const, null],
     [{ success: false, error: "no_room" } as const, null],

@@ -14,7 +14,12 @@ export function shareViews(
   return {
     Viewer: () => <ScreenShareViewer store={screenShare.store} />,
     Controls: () => (
-      <ScreenShareControls store={screenShare.store} warning={button.warning} ui={ui} onPress={() => void button.press()} />
+      <ScreenShareControls
+        store={screenShare.store}
+        warning={button.warning}
+        ui={ui}
+        onPress={() => void button.press()}
+      />
     ),
   };
 }

@@ -60,7 +60,8 @@ export const fakeRoomsFeature = (createRoom: () => FakeRoom = () => new FakeRoom
 /** Runs what is due now: settled promises and zero-delay timers. */
 export const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
 export const text = (root: Element, selector: string) => root.querySelector(selector)?.textContent ?? null;
-export const texts = (root: Element, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
+export const texts = (root: Element, selector: string) =>
+  [...root.querySelectorAll(selector)].map((e) => e.textContent);
 export const click = (element: Element | null) => act(() => void (element as HTMLElement).click());
 /** Types into a field or moves a slider: the new value, then its input event. */
 export const type = (field: Element | null, value: string) =>

@@ -23,7 +23,9 @@ describe("top-level views", () => {
     const field = root.querySelector<HTMLInputElement>("input[placeholder='192.168.1.100']")!;
     await type(field, "   ");
     expect(submit.disabled).toBe(true);
-    await act(() => void field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })));
+    await act(
+      () => void field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })),
+    );
     expect(root.querySelector(".auth-error")?.textContent).toBe("Введите IP адрес сервера");
     app.dispose();
   });
@@ -37,7 +39,13 @@ describe("top-level views", () => {
     expect(root.querySelector(".vede-pc")?.textContent).toBe("PC-1");
     expect(root.querySelector("input")?.getAttribute("placeholder")).toBe("Никнейм");
     expect(root.querySelector(".auth-hint")?.textContent).toBe("Ctrl+Shift+K — сменить сервер");
-    const key = new KeyboardEvent("keydown", { ctrlKey: true, shiftKey: true, code: "KeyK", key: "K", cancelable: true });
+    const key = new KeyboardEvent("keydown", {
+      ctrlKey: true,
+      shiftKey: true,
+      code: "KeyK",
+      key: "K",
+      cancelable: true,
+    });
     await act(() => void window.dispatchEvent(key));
     expect(key.defaultPrevented).toBe(true);
     expect(root.querySelector(".modal-title")?.textContent).toBe("Настройка сервера");
@@ -107,7 +115,9 @@ describe("top-level views", () => {
     expect(root.querySelector("input")?.getAttribute("placeholder")).toBe("Никнейм");
     expect(root.querySelector(".toast")?.textContent).toBe("Вы вышли");
     broken = false;
-    await act(() => app.session.state.set({ view: "main", user: { id: 7, username: "Аня", isVedeGuest: true, vedeName: null } }));
+    await act(() =>
+      app.session.state.set({ view: "main", user: { id: 7, username: "Аня", isVedeGuest: true, vedeName: null } }),
+    );
     expect(root.querySelector(".fine")).not.toBeNull();
     app.dispose();
   });
@@ -126,7 +136,9 @@ describe("top-level views", () => {
     const dot = () => root.querySelector<HTMLElement>(".status-dropdown-trigger .status-dot")!.style.background;
     expect(dot()).toBe("var(--yellow)");
     await act(() => void root.querySelector<HTMLElement>(".status-dropdown-trigger")!.click());
-    const dnd = [...root.querySelectorAll<HTMLElement>(".status-dropdown-item")].find((item) => item.textContent === "Не беспокоить")!;
+    const dnd = [...root.querySelectorAll<HTMLElement>(".status-dropdown-item")].find(
+      (item) => item.textContent === "Не беспокоить",
+    )!;
     await act(() => void dnd.click());
     expect(root.querySelector(".status-dropdown-menu")).toBeNull();
     expect(dot()).toBe("var(--red)");

@@ -37,7 +37,11 @@ function PasswordPrompt({ post, actions, password }: { post: LfgPost; actions: P
       <button class="lfg-password-submit" onClick={() => actions.submitPassword(post)}>
         {TEXTS.signIn}
       </button>
-      <button class="lfg-password-close" aria-label={TEXTS.closePasswordPrompt} onClick={() => actions.closePasswordPrompt()}>
+      <button
+        class="lfg-password-close"
+        aria-label={TEXTS.closePasswordPrompt}
+        onClick={() => actions.closePasswordPrompt()}
+      >
         <Cross size={12} />
       </button>
     </div>
@@ -99,7 +103,12 @@ export function BoardPostCard(props: BoardPostCardProps) {
           {post.nickname}
         </span>
         {post.has_password && (
-          <span class="lfg-card-lock" data-tooltip={TEXTS.passwordRequired} role="img" aria-label={TEXTS.passwordRequired}>
+          <span
+            class="lfg-card-lock"
+            data-tooltip={TEXTS.passwordRequired}
+            role="img"
+            aria-label={TEXTS.passwordRequired}
+          >
             <Lock size={12} />
           </span>
         )}

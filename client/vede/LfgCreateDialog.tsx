@@ -19,7 +19,12 @@ export function LfgCreateDialog({ board, actions }: { board: Store<BoardState>; 
     actions.createPost();
   };
   return (
-    <Modal title={TEXTS.createPost} class="lfg-create-modal" onClose={() => actions.closeCreateDialog()} onSubmit={submit}>
+    <Modal
+      title={TEXTS.createPost}
+      class="lfg-create-modal"
+      onClose={() => actions.closeCreateDialog()}
+      onSubmit={submit}
+    >
       <div class="form-group">
         <label for="lfg-game">{TEXTS.game}</label>
         <select id="lfg-game" value={draft.game} onChange={(event) => actions.updateDraft({ game: valueOf(event) })}>

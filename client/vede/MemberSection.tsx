@@ -78,13 +78,19 @@ export function MemberSection(props: MemberSectionProps) {
                   onClick={(event) => {
                     event.stopPropagation();
                     const fromKeyboard = event.detail === 0;
-                    const { x, y } = fromKeyboard ? menuPointUnder(event.currentTarget) : { x: event.clientX, y: event.clientY };
+                    const { x, y } = fromKeyboard
+                      ? menuPointUnder(event.currentTarget)
+                      : { x: event.clientX, y: event.clientY };
                     openMenu(x, y);
                   }}
                 >
                   <span class="member-avatar" aria-hidden="true">
                     {avatarLetter(member.username)}
-                    <span class="member-status-dot" style={{ background: memberDotColor(member.status) }} title={statusText} />
+                    <span
+                      class="member-status-dot"
+                      style={{ background: memberDotColor(member.status) }}
+                      title={statusText}
+                    />
                   </span>
                   <span class="member-body">
                     <span class="member-name">{member.username}</span>

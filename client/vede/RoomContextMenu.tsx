@@ -62,7 +62,11 @@ function OpenMenu({ menu, item, onClose }: { menu: OpenedMenu; item: MenuItem; o
       onKeyDown={keys.onKeyDown}
       onClick={(event) => event.stopPropagation()}
     >
-      <button class={item.danger ? "context-menu-item danger" : "context-menu-item"} role="menuitem" onClick={keys.choose(item.run)}>
+      <button
+        class={item.danger ? "context-menu-item danger" : "context-menu-item"}
+        role="menuitem"
+        onClick={keys.choose(item.run)}
+      >
         {item.icon}
         {item.text}
       </button>

@@ -84,11 +84,7 @@ export function RoomPanel(props: RoomPanelProps) {
           <div class="room-empty-title">{TEXTS.emptyRoomTitle}</div>
           <div class="room-empty-hint">{TEXTS.emptyRoomHint}</div>
           <div class="room-empty-hint">{TEXTS.emptyRoomBoardHint}</div>
-          <button
-            class="room-connect-btn"
-            disabled={!session.user}
-            onClick={() => props.onConnect(room)}
-          >
+          <button class="room-connect-btn" disabled={!session.user} onClick={() => props.onConnect(room)}>
             <Mic size={16} />
             {TEXTS.connect}
           </button>

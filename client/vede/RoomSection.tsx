@@ -52,7 +52,11 @@ function ItemBody({ name, active, children }: { name: string; active: boolean; c
 }
 
 function CountLine({ count, roomCode }: { count: number; roomCode?: string }) {
-  return <span class={count > 0 ? "room-item-count active" : "room-item-count"}>{participantCountText(count, roomCode)}</span>;
+  return (
+    <span class={count > 0 ? "room-item-count active" : "room-item-count"}>
+      {participantCountText(count, roomCode)}
+    </span>
+  );
 }
 
 export interface RoomSectionActions {
@@ -120,11 +124,7 @@ export function RoomSection(props: RoomSectionProps) {
   return (
     <div class="sidebar-section rooms-section">
       <div class="sidebar-section-header">
-        <button
-          class="sidebar-section-title"
-          aria-expanded={ui.sectionExpanded}
-          onClick={actions.toggleSection}
-        >
+        <button class="sidebar-section-title" aria-expanded={ui.sectionExpanded} onClick={actions.toggleSection}>
           <Chevron size={12} open={ui.sectionExpanded} />
           <span>{sectionTitle}</span>
         </button>
@@ -148,9 +148,7 @@ export function RoomSection(props: RoomSectionProps) {
           {session.user && (
             <div
               class={
-                "room-item own-room" +
-                (own ? "" : " dimmed") +
-                (own && rooms.activeRoomId === own.id ? " active" : "")
+                "room-item own-room" + (own ? "" : " dimmed") + (own && rooms.activeRoomId === own.id ? " active" : "")
               }
               onClick={() => actions.openRoom(own)}
             >

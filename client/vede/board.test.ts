@@ -79,7 +79,8 @@ function setup(route: Route = () => undefined, listed: LfgPost[] = []) {
   const confirm = vi.fn(async () => true);
   const log = vi.fn();
   const board = new Board({ ...boardDeps({ api, session, roomList, showToast, confirm }), log });
-  const requests = (path: string, method = "GET") => sent.filter((s) => s.url === BASE + "/api" + path && s.method === method);
+  const requests = (path: string, method = "GET") =>
+    sent.filter((s) => s.url === BASE + "/api" + path && s.method === method);
   return { board, sent, requests, toasts, roomList, session, sessionLifetime, confirm, log };
 }
 
@@ -107,7 +108,10 @@ quietFakeTimersEachTest();
 beforeEach(() => void vi.setSystemTime(50_000));
 
 describe("creating a post", () => {
-  const created = (gameRoom?: object): FakeAnswer => ({ status: 201, body: { success: true, ...(gameRoom ? { game_room: gameRoom } : {}) } });
+  const created = (gameRoom?: object): FakeAnswer => ({
+    status: 201,
+    body: { success: true, ...(gameRoom ? { game_room: gameRoom } : {}) },
+  });
 
   it("shows the optimistic copy, sends the trimmed custom title, joins the new game room and keeps the lasting fields", async () => {
     const server = post(30, { game: "Deep Rock", guest_id: 7, nickname: "Аня" });
@@ -116,7 +120,15 @@ describe("creating a post", () => {
       [server],
     );
     board.openCreateDialog();
-    draft(board, { game: "other", customGame: "  Deep Rock ", map: "Mirage", teamSize: 4, visibility: "all_clubs", manualClose: true, password: "pw" });
+    draft(board, {
+      game: "other",
+      customGame: "  Deep Rock ",
+      map: "Mirage",
+      teamSize: 4,
+      visibility: "all_clubs",
+      manualClose: true,
+      password: "pw",
+    });
     const done = board.createLFG();
 
     expect(board.state.lfgPosts).toEqual([
@@ -135,12 +147,28 @@ describe("creating a post", () => {
       },
     ]);
     expect(board.state.dialogOpen).toBe(false);
-    expect(board.state.draft).toEqual({ game: "other", customGame: "", map: "", teamSize: 4, visibility: "all_clubs", manualClose: true, password: "" });
+    expect(board.state.draft).toEqual({
+      game: "other",
+      customGame: "",
+      map: "",
+      teamSize: 4,
+      visibility: "all_clubs",
+      manualClose: true,
+      password: "",
+    });
     await done;
     await flush();
 
     expect(requests("/lfg", "POST").map((s) => s.body)).toEqual([
-      { game: "Deep Rock", map: "Mirage", team_size: 4, description: null, visibility: "all_clubs", manual_close: true, password: "pw" },
+      {
+        game: "Deep Rock",
+        map: "Mirage",
+        team_size: 4,
+        description: null,
+        visibility: "all_clubs",
+        manual_close: true,
+        password: "pw",
+      },
     ]);
     expect(requests("/livekit/token", "POST").map((s) => s.body)).toEqual([{ room: "game-3" }]);
     expect(board.state.lfgPosts).toEqual([server]);
@@ -163,26 +191,31 @@ describe("creating a post", () => {
   test.each<[string, FakeAnswer]>([
     ["while the creation is under way", { hang: true }],
     ["after it succeeded, before the reload answers", created({ id: 3, livekit_room: "game-3" })],
-  ])("the temporary copy offers no working close, and the server's new post takes its place %s", async (_title, answer) => {
-    const server = post(30, { guest_id: 7, nickname: "Аня", vede_id: 1 });
-    const { board } = setup((path, method) =>
-      path === "/lfg" && method === "POST" ? answer : path.startsWith("/lfg?") ? { hang: true } : undefined,
-    );
-    board.store.set({ lfgPosts: [post(1)] });
-    void board.createLFG();
-    await flush();
-    const copy = board.state.lfgPosts[0];
-    expect(copy).toMatchObject({ game: "Tarkov", guest_id: 7 });
-    expect(cardAction(copy, 7, new Set(), board.state)).toBe("creating");
+  ])(
+    "the temporary copy offers no working close, and the server's new post takes its place %s",
+    async (_title, answer) => {
+      const server = post(30, { guest_id: 7, nickname: "Аня", vede_id: 1 });
+      const { board } = setup((path, method) =>
+        path === "/lfg" && method === "POST" ? answer : path.startsWith("/lfg?") ? { hang: true } : undefined,
+      );
+      board.store.set({ lfgPosts: [post(1)] });
+      void board.createLFG();
+      await flush();
+      const copy = board.state.lfgPosts[0];
+      expect(copy).toMatchObject({ game: "Tarkov", guest_id: 7 });
+      expect(cardAction(copy, 7, new Set(), board.state)).toBe("creating");
 
-    board.handleNewPost(server);
-    board.handleNewPost(server);
-    expect(board.state.lfgPosts).toEqual([server, post(1)]);
-    expect(cardAction(server, 7, new Set(), board.state)).toBe("close");
-  });
+      board.handleNewPost(server);
+      board.handleNewPost(server);
+      expect(board.state.lfgPosts).toEqual([server, post(1)]);
+      expect(cardAction(server, 7, new Set(), board.state)).toBe("close");
+    },
+  );
 
   it("a refused creation takes the temporary copy back", async () => {
-    const { board } = setup((path, method) => (path === "/lfg" && method === "POST" ? { status: 400, body: {} } : undefined));
+    const { board } = setup((path, method) =>
+      path === "/lfg" && method === "POST" ? { status: 400, body: {} } : undefined,
+    );
     board.store.set({ lfgPosts: [post(1)] });
     await board.createLFG();
     expect(board.state).toMatchObject({ lfgPosts: [post(1)], pendingPost: null });
@@ -226,13 +259,21 @@ describe("creating a post", () => {
 
   describe("an owned game room", () => {
     const owned = (players: number) =>
-      entry("own-game", { roomName: "game-1", isOwner: true, isGameRoom: true, gameRoomId: 1, participantCount: players });
+      entry("own-game", {
+        roomName: "game-1",
+        isOwner: true,
+        isGameRoom: true,
+        gameRoomId: 1,
+        participantCount: players,
+      });
 
     test.each([
       ["cancelled", false, 1, 0],
       ["confirmed", true, 0, 1],
     ])("with two players asks first; %s, it keeps or leaves the room", async (_title, confirmed, roomsLeft, posts) => {
-      const { board, roomList, confirm, requests } = setup((path, method) => (path === "/lfg" && method === "POST" ? created() : undefined));
+      const { board, roomList, confirm, requests } = setup((path, method) =>
+        path === "/lfg" && method === "POST" ? created() : undefined,
+      );
       roomList.addRoom(owned(2), true);
       confirm.mockResolvedValueOnce(confirmed);
       board.openCreateDialog();
@@ -248,7 +289,9 @@ describe("creating a post", () => {
     });
 
     it("with one player is left without asking, and no room is active afterwards", async () => {
-      const { board, roomList, confirm, requests } = setup((path, method) => (path === "/lfg" && method === "POST" ? created() : undefined));
+      const { board, roomList, confirm, requests } = setup((path, method) =>
+        path === "/lfg" && method === "POST" ? created() : undefined,
+      );
       roomList.addRoom(entry("other"), false);
       roomList.addRoom(owned(1), true);
       await board.createLFG();
@@ -262,10 +305,38 @@ describe("creating a post", () => {
 
   test.each<[string, FakeAnswer | undefined, (roomList: RoomList) => void, string, number, boolean]>([
     ["no game room in the answer", undefined, () => undefined, "success:Пост создан!", 0, false],
-    ["the room list was full", { fail: true }, (list) => fill(list, 5), "info:Пост создан! Выйди из одной комнаты чтобы подключиться.", 0, false],
-    ["every token attempt refused (403 is tried again here)", { status: 403, body: { error: "нет" } }, () => undefined, "success:Пост создан! Подключись к комнате вручную.", 3, false],
-    ["no answer to the third token attempt", { fail: true }, () => undefined, "success:Пост создан! Нажми 'Подключиться' в комнате.", 3, false],
-    ["a token", { body: { token: "lk" } }, () => undefined, "success:Пост создан! Ты в игровой комнате — жди тиммейтов.", 1, true],
+    [
+      "the room list was full",
+      { fail: true },
+      (list) => fill(list, 5),
+      "info:Пост создан! Выйди из одной комнаты чтобы подключиться.",
+      0,
+      false,
+    ],
+    [
+      "every token attempt refused (403 is tried again here)",
+      { status: 403, body: { error: "нет" } },
+      () => undefined,
+      "success:Пост создан! Подключись к комнате вручную.",
+      3,
+      false,
+    ],
+    [
+      "no answer to the third token attempt",
+      { fail: true },
+      () => undefined,
+      "success:Пост создан! Нажми 'Подключиться' в комнате.",
+      3,
+      false,
+    ],
+    [
+      "a token",
+      { body: { token: "lk" } },
+      () => undefined,
+      "success:Пост создан! Ты в игровой комнате — жди тиммейтов.",
+      1,
+      true,
+    ],
   ])("created, %s", async (title, tokenAnswer, prepare, toast, tokenRequests, joined) => {
     const gameRoom = title.startsWith("no game room") ? undefined : { id: 3, livekit_room: "game-3" };
     const { board, roomList, requests, toasts } = setup((path, method) => {
@@ -285,13 +356,20 @@ describe("creating a post", () => {
   });
 
   test.each<[string, (attempt: number) => FakeAnswer, string, number]>([
-    ["refused with the server's text", () => ({ status: 400, body: { error: "Размер команды: от 2 до 10" } }), "error:Размер команды: от 2 до 10", 1],
+    [
+      "refused with the server's text",
+      () => ({ status: 400, body: { error: "Размер команды: от 2 до 10" } }),
+      "error:Размер команды: от 2 до 10",
+      1,
+    ],
     ["refused without a text", () => ({ status: 500, body: {} }), "error:Ошибка создания поста", 1],
     ["answered with something unreadable", () => ({ text: "<html>" }), "error:Ошибка соединения", 1],
     ["without an answer three times", () => ({ fail: true }), "error:Ошибка соединения", 3],
   ])("%s: the optimistic copy goes again", async (_title, answer, toast, attempts) => {
     const listed = [post(1)];
-    const { board, requests, toasts, log } = setup((path, method, attempt) => (path === "/lfg" && method === "POST" ? answer(attempt) : undefined));
+    const { board, requests, toasts, log } = setup((path, method, attempt) =>
+      path === "/lfg" && method === "POST" ? answer(attempt) : undefined,
+    );
     board.store.set({ lfgPosts: listed });
     const done = board.createLFG();
     expect(board.state.lfgPosts).toHaveLength(2);
@@ -350,15 +428,28 @@ describe("closing the own post", () => {
 });
 
 describe("joining a post's game room", () => {
-  const joinAnswer = (body: object): Route => (path, method) => (path === "/lfg/5/join" && method === "POST" ? { body } : undefined);
+  const joinAnswer =
+    (body: object): Route =>
+    (path, method) =>
+      path === "/lfg/5/join" && method === "POST" ? { body } : undefined;
 
   it("joins a post without a password at once", async () => {
-    const { board, requests, toasts, roomList } = setup(joinAnswer({ success: true, roomName: "game-5", gameRoomId: 9 }));
+    const { board, requests, toasts, roomList } = setup(
+      joinAnswer({ success: true, roomName: "game-5", gameRoomId: 9 }),
+    );
     await board.joinPost(post(5));
     expect(requests("/lfg/5/join", "POST").map((s) => s.body)).toEqual([{ password: null }]);
     expect(requests("/livekit/token", "POST").map((s) => s.body)).toEqual([{ room: "game-5" }]);
     const room = activeRoom(roomList.state)!;
-    expect(room).toMatchObject({ roomName: "game-5", token: "lk", gameName: "CS2", displayName: "Боб", isOwner: false, isGameRoom: true, gameRoomId: 9 });
+    expect(room).toMatchObject({
+      roomName: "game-5",
+      token: "lk",
+      gameName: "CS2",
+      displayName: "Боб",
+      isOwner: false,
+      isGameRoom: true,
+      gameRoomId: 9,
+    });
     expect(room.id).toMatch(/^vede-lfg-\d+$/);
     expect(toasts).toEqual(["success:Подключился к CS2"]);
     expect(board.state.joiningLfgRooms.size).toBe(0);
@@ -374,17 +465,20 @@ describe("joining a post's game room", () => {
     ["the game room of a new post", (board) => board.createLFG(), "game-8"],
   ];
 
-  test.each(JOINING)("a token for %s that comes after sign-out lists nothing and says nothing", async (_, join, _roomName) => {
-    const { board, roomList, toasts, sessionLifetime } = setup(slowToken);
-    const joining = join(board);
-    await flush();
-    sessionLifetime.end();
-    board.clear();
-    await vi.advanceTimersByTimeAsync(3000);
-    await joining;
-    expect(roomList.state.rooms).toEqual([]);
-    expect(toasts).toEqual([]);
-  });
+  test.each(JOINING)(
+    "a token for %s that comes after sign-out lists nothing and says nothing",
+    async (_, join, _roomName) => {
+      const { board, roomList, toasts, sessionLifetime } = setup(slowToken);
+      const joining = join(board);
+      await flush();
+      sessionLifetime.end();
+      board.clear();
+      await vi.advanceTimersByTimeAsync(3000);
+      await joining;
+      expect(roomList.state.rooms).toEqual([]);
+      expect(toasts).toEqual([]);
+    },
+  );
 
   test.each(JOINING)("a late token for %s leaves the room chosen since active", async (_, join, roomName) => {
     const { board, roomList, toasts } = setup(slowToken);
@@ -396,7 +490,9 @@ describe("joining a post's game room", () => {
     await joining;
     expect(roomList.state.activeRoomId).toBe("chosen");
     expect(roomList.state.rooms.map((room) => room.roomName)).toEqual(["vede-room-1", roomName]);
-    expect(toasts.filter((toast) => toast.includes("Подключился") || toast.includes("Ты в игровой комнате"))).toEqual([]);
+    expect(toasts.filter((toast) => toast.includes("Подключился") || toast.includes("Ты в игровой комнате"))).toEqual(
+      [],
+    );
   });
 
   it("a password post asks in place: Escape or an empty password sends nothing, Enter sends the typed one", async () => {
@@ -434,7 +530,9 @@ describe("joining a post's game room", () => {
       await flush();
       expect([...board.state.joiningLfgRooms]).toEqual([room]);
       expect(cardAction(joined, 7, new Set(), board.state)).toBe("inRoom");
-      expect(cardAction(joined, 7, new Set([room]), { joiningLfgRooms: new Set(), passwordPrompt: null, pendingPost: null })).toBe("inRoom");
+      expect(
+        cardAction(joined, 7, new Set([room]), { joiningLfgRooms: new Set(), passwordPrompt: null, pendingPost: null }),
+      ).toBe("inRoom");
       void board.joinPost(joined);
       await flush();
       expect(requests("/lfg/5/join", "POST")).toHaveLength(1);
@@ -464,14 +562,52 @@ describe("joining a post's game room", () => {
   });
 
   test.each<[string, Route, string]>([
-    ["the join refused with a text", (p) => (p === "/lfg/5/join" ? { status: 403, body: { error: "Неверный пароль" } } : undefined), "error:Неверный пароль"],
-    ["the join refused without a text", (p) => (p === "/lfg/5/join" ? { status: 500, body: {} } : undefined), "error:Ошибка"],
+    [
+      "the join refused with a text",
+      (p) => (p === "/lfg/5/join" ? { status: 403, body: { error: "Неверный пароль" } } : undefined),
+      "error:Неверный пароль",
+    ],
+    [
+      "the join refused without a text",
+      (p) => (p === "/lfg/5/join" ? { status: 500, body: {} } : undefined),
+      "error:Ошибка",
+    ],
     ["the join not answered", (p) => (p === "/lfg/5/join" ? { fail: true } : undefined), "error:Ошибка соединения"],
-    ["the join answered unreadably", (p) => (p === "/lfg/5/join" ? { text: "oops" } : undefined), "error:Ошибка соединения"],
-    ["the game room gone", (p) => (p === "/lfg/5/join" ? { body: {} } : p === "/livekit/token" ? { status: 404, body: {} } : undefined), "error:Комната не найдена или закрыта"],
-    ["a ban", (p) => (p === "/lfg/5/join" ? { body: {} } : p === "/livekit/token" ? { status: 403, body: { error: "Вход в эту комнату запрещён владельцем" } } : undefined), "error:Вход в эту комнату запрещён владельцем"],
-    ["do-not-disturb", (p) => (p === "/lfg/5/join" ? { body: {} } : p === "/livekit/token" ? { status: 403, body: { error: "Пользователь в режиме «Не беспокоить»" } } : undefined), "error:Не удалось подключиться"],
-    ["every token attempt failing", (p) => (p === "/lfg/5/join" ? { body: {} } : p === "/livekit/token" ? { status: 500, body: {} } : undefined), "error:Не удалось подключиться"],
+    [
+      "the join answered unreadably",
+      (p) => (p === "/lfg/5/join" ? { text: "oops" } : undefined),
+      "error:Ошибка соединения",
+    ],
+    [
+      "the game room gone",
+      (p) => (p === "/lfg/5/join" ? { body: {} } : p === "/livekit/token" ? { status: 404, body: {} } : undefined),
+      "error:Комната не найдена или закрыта",
+    ],
+    [
+      "a ban",
+      (p) =>
+        p === "/lfg/5/join"
+          ? { body: {} }
+          : p === "/livekit/token"
+            ? { status: 403, body: { error: "Вход в эту комнату запрещён владельцем" } }
+            : undefined,
+      "error:Вход в эту комнату запрещён владельцем",
+    ],
+    [
+      "do-not-disturb",
+      (p) =>
+        p === "/lfg/5/join"
+          ? { body: {} }
+          : p === "/livekit/token"
+            ? { status: 403, body: { error: "Пользователь в режиме «Не беспокоить»" } }
+            : undefined,
+      "error:Не удалось подключиться",
+    ],
+    [
+      "every token attempt failing",
+      (p) => (p === "/lfg/5/join" ? { body: {} } : p === "/livekit/token" ? { status: 500, body: {} } : undefined),
+      "error:Не удалось подключиться",
+    ],
   ])("%s: no room, the mark is gone", async (_title, route, toast) => {
     const { board, roomList, toasts } = setup(route);
     const done = board.joinPost(post(5));
@@ -502,7 +638,8 @@ describe("joining a post's game room", () => {
 
 describe("realtime post events", () => {
   /** An event as the channel hands it on: read at the door, then given to the board. */
-  const hear = (board: Board, name: RealtimeEventName, payload: unknown) => deliver(name, payload, [boardEvents(board)]);
+  const hear = (board: Board, name: RealtimeEventName, payload: unknown) =>
+    deliver(name, payload, [boardEvents(board)]);
 
   test.each<[string, "my_vede" | "all_clubs" | "all", number, boolean]>([
     ["another club's post is ignored in my_vede", "my_vede", 2, false],
@@ -564,22 +701,48 @@ describe("loading", () => {
 
   test.each<[string, Route, number[], string | null]>([
     ["an answer without posts empties the list", (p) => (p.startsWith("/lfg?") ? { body: {} } : undefined), [], null],
-    ["a refused post list keeps it", (p) => (p.startsWith("/lfg?") ? { status: 401, body: { error: "Требуется авторизация" } } : undefined), [9], "Требуется авторизация"],
-    ["a refused online count keeps it", (p) => (p === "/clubs/online" ? { status: 500, body: {} } : undefined), [9], "Status 500"],
-    ["a post list that cannot be read keeps it", (p) => (p.startsWith("/lfg?") ? { text: "<html>" } : undefined), [9], "is not valid JSON"],
-    ["an online count that does not come keeps it", (p) => (p === "/clubs/online" ? { fail: true } : undefined), [9], "Failed to fetch"],
+    [
+      "a refused post list keeps it",
+      (p) => (p.startsWith("/lfg?") ? { status: 401, body: { error: "Требуется авторизация" } } : undefined),
+      [9],
+      "Требуется авторизация",
+    ],
+    [
+      "a refused online count keeps it",
+      (p) => (p === "/clubs/online" ? { status: 500, body: {} } : undefined),
+      [9],
+      "Status 500",
+    ],
+    [
+      "a post list that cannot be read keeps it",
+      (p) => (p.startsWith("/lfg?") ? { text: "<html>" } : undefined),
+      [9],
+      "is not valid JSON",
+    ],
+    [
+      "an online count that does not come keeps it",
+      (p) => (p === "/clubs/online" ? { fail: true } : undefined),
+      [9],
+      "Failed to fetch",
+    ],
   ])("%s", async (_title, route, ids, logged) => {
     const { board, log } = setup(route, [post(1)]);
     board.store.set({ lfgPosts: [post(9)] });
     await board.loadLFG();
     expect(board.state.lfgPosts.map((p) => p.id)).toEqual(ids);
     expect(log.mock.calls).toEqual(
-      logged === null ? [] : [["[Vede LFG] Load error:", expect.objectContaining({ message: expect.stringContaining(logged) })]],
+      logged === null
+        ? []
+        : [["[Vede LFG] Load error:", expect.objectContaining({ message: expect.stringContaining(logged) })]],
     );
   });
 
   it("posts that could not be acted on safely are left out", async () => {
-    const { board } = setup(undefined, [post(1), { ...post(2), id: "2/../x" } as never, { ...post(3), guest_id: "a b" } as never]);
+    const { board } = setup(undefined, [
+      post(1),
+      { ...post(2), id: "2/../x" } as never,
+      { ...post(3), guest_id: "a b" } as never,
+    ]);
     await board.loadLFG();
     expect(board.state.lfgPosts.map((p) => p.id)).toEqual([1]);
   });
@@ -615,7 +778,8 @@ describe("sign-out", () => {
 });
 
 describe("restoring the own game room", () => {
-  const mine: Route = (path) => (path === "/gamerooms/my" ? { body: { room: { id: 4, livekit_room: "game-4", game: "Rust" } } } : undefined);
+  const mine: Route = (path) =>
+    path === "/gamerooms/my" ? { body: { room: { id: 4, livekit_room: "game-4", game: "Rust" } } } : undefined;
 
   it("appends it without a token, not active, even to a full list, and only once", async () => {
     const { board, roomList } = setup(mine);

@@ -12,12 +12,7 @@ import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
 import type { ShowToast } from "../foundation/toast";
 import type { Suggestion } from "./boardFilter";
-import {
-  OTHER_GAME,
-  postRoomName,
-  type LfgScope,
-  type LfgVisibility,
-} from "./lfgPost";
+import { OTHER_GAME, postRoomName, type LfgScope, type LfgVisibility } from "./lfgPost";
 import type { RoomList } from "./roomList";
 import { MAX_ROOMS, joinedGameRoomRecord, ownGameRoomRecord } from "./roomRecord";
 import { carriedRefusal, enterRoom, errorNotice, type JoinDoor } from "./roomJoin";
@@ -365,9 +360,7 @@ export class Board {
         done: () => this.setJoining(mark, false),
         failure: (result) =>
           errorNotice(
-            result.error === "not_found"
-              ? TEXTS.roomNotFound
-              : carriedRefusal(result) || TEXTS.cannotConnect,
+            result.error === "not_found" ? TEXTS.roomNotFound : carriedRefusal(result) || TEXTS.cannotConnect,
           ),
         landing: {
           record: (token, name) =>

@@ -23,7 +23,10 @@ const post = (id: number, extra: Partial<LfgPost> = {}): LfgPost => ({
   ...extra,
 });
 
-function mount(posts: LfgPost[] = [], route: (path: string, method: string) => FakeAnswer | undefined = () => undefined) {
+function mount(
+  posts: LfgPost[] = [],
+  route: (path: string, method: string) => FakeAnswer | undefined = () => undefined,
+) {
   const { app, root, sent } = mountApp({
     route: (url, method) => {
       const path = url.slice(API.length);
@@ -45,7 +48,8 @@ function mount(posts: LfgPost[] = [], route: (path: string, method: string) => F
 
 const card = (root: Element, game: string) =>
   [...root.querySelectorAll(".lfg-card")].find((e) => e.querySelector(".lfg-card-game")?.textContent === game)!;
-const key = (field: Element, name: string) => act(() => void field.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true })));
+const key = (field: Element, name: string) =>
+  act(() => void field.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true })));
 
 quietFakeTimersEachTest();
 
@@ -77,7 +81,20 @@ describe("the board under the room panel", () => {
     ]);
     await flush();
     await act(() => {
-      rooms.roomList.addRoom({ id: "in", roomName: "game-2", token: "t", gameName: "PUBG", displayName: "Боб", isOwner: false, isGameRoom: true, participantCount: 0, participants: [] }, false);
+      rooms.roomList.addRoom(
+        {
+          id: "in",
+          roomName: "game-2",
+          token: "t",
+          gameName: "PUBG",
+          displayName: "Боб",
+          isOwner: false,
+          isGameRoom: true,
+          participantCount: 0,
+          participants: [],
+        },
+        false,
+      );
     });
     expect(texts(root, ".lfg-card-game")).toEqual(["Rust", "PUBG", "Squad", "DayZ"]);
     expect(text(card(root, "Rust"), ".lfg-card-map")).toBe("Остров");
@@ -86,7 +103,10 @@ describe("the board under the room panel", () => {
     expect(card(root, "Squad").querySelector(".lfg-card-lock")?.getAttribute("data-tooltip")).toBe("Требуется пароль");
     expect(card(root, "DayZ").querySelector(".lfg-card-lock")).toBeNull();
     expect(root.querySelector(".lfg-card-club")).toBeNull();
-    const actions = [...root.querySelectorAll(".lfg-card-right button")].map((b) => [b.textContent, (b as HTMLButtonElement).disabled]);
+    const actions = [...root.querySelectorAll(".lfg-card-right button")].map((b) => [
+      b.textContent,
+      (b as HTMLButtonElement).disabled,
+    ]);
     expect(actions).toEqual([
       ["Закрыть поиск", false],
       ["В комнате", true],
@@ -138,7 +158,11 @@ describe("the board under the room panel", () => {
   });
 
   it("the game filter suggests games and typed titles, filters the cards and resets", async () => {
-    const { root, app } = mount([post(1, { game: "Tarkov" }), post(2, { game: "CS2" }), post(3, { game: "Tarkov Arena" })]);
+    const { root, app } = mount([
+      post(1, { game: "Tarkov" }),
+      post(2, { game: "CS2" }),
+      post(3, { game: "Tarkov Arena" }),
+    ]);
     await flush();
     const field = root.querySelector<HTMLInputElement>(".lfg-filter-input")!;
     expect(field.placeholder).toBe("Поиск игры...");
@@ -239,11 +263,23 @@ describe("the board under the room panel", () => {
   });
 
   it("closing the own game room from its menu takes the own post off the board", async () => {
-    const { root, rooms, feature, requests, app } = mount([post(5, { guest_id: 7, nickname: "Аня", room_name: "game-9" })], (_path, method) =>
-      method === "DELETE" ? { body: { success: true } } : undefined,
+    const { root, rooms, feature, requests, app } = mount(
+      [post(5, { guest_id: 7, nickname: "Аня", room_name: "game-9" })],
+      (_path, method) => (method === "DELETE" ? { body: { success: true } } : undefined),
     );
     await flush();
-    const room = { id: "g", roomName: "game-9", token: "t", gameName: "CS2", displayName: "CS2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 9, participantCount: 0, participants: [] };
+    const room = {
+      id: "g",
+      roomName: "game-9",
+      token: "t",
+      gameName: "CS2",
+      displayName: "CS2 • LFG",
+      isOwner: true,
+      isGameRoom: true,
+      gameRoomId: 9,
+      participantCount: 0,
+      participants: [],
+    };
     await act(() => void rooms.roomList.addRoom(room, false));
     await act(() => rooms.moderation.closeGameRoom(room, 7));
     await flush();
@@ -285,7 +321,11 @@ describe("the create-post dialog", () => {
     ]);
     expect(texts(root, "#lfg-visibility option")).toEqual(["Только мой клуб", "Все клубы", "Все пользователи"]);
     const password = root.querySelector<HTMLInputElement>("#lfg-password")!;
-    expect([password.type, password.placeholder, password.maxLength]).toEqual(["password", "Оставьте пустым — вход свободный", 20]);
+    expect([password.type, password.placeholder, password.maxLength]).toEqual([
+      "password",
+      "Оставьте пустым — вход свободный",
+      20,
+    ]);
     expect(root.querySelector("#lfg-custom-game")).toBeNull();
 
     await act(() => {
@@ -301,23 +341,31 @@ describe("the create-post dialog", () => {
     await click(root.querySelector(".lfg-create-btn"));
     expect(root.querySelector<HTMLInputElement>("#lfg-custom-game")?.value).toBe("Deep Rock");
     expect(root.querySelector<HTMLInputElement>("#lfg-map")?.value).toBe("Hoxxes");
-    await click([...root.querySelectorAll(".lfg-create-modal .modal-actions button")].find((b) => b.textContent === "Отмена")!);
+    await click(
+      [...root.querySelectorAll(".lfg-create-modal .modal-actions button")].find((b) => b.textContent === "Отмена")!,
+    );
     expect(root.querySelector(".lfg-create-modal")).toBeNull();
     app.dispose();
   });
 
   it("the post being created shows a disabled close until the server's post takes its place", async () => {
-    const { root, feature, sent, requests, app } = mount([], (path, method) => (path === "/lfg" && method === "POST" ? { hang: true } : undefined));
+    const { root, feature, sent, requests, app } = mount([], (path, method) =>
+      path === "/lfg" && method === "POST" ? { hang: true } : undefined,
+    );
     await flush();
     await click(root.querySelector(".lfg-create-btn"));
-    await act(() => void root.querySelector(".lfg-create-modal")!.dispatchEvent(new Event("submit", { cancelable: true })));
+    await act(
+      () => void root.querySelector(".lfg-create-modal")!.dispatchEvent(new Event("submit", { cancelable: true })),
+    );
     const creating = root.querySelector<HTMLButtonElement>(".lfg-card .lfg-close-btn")!;
     expect([creating.textContent, creating.disabled]).toEqual(["Закрыть поиск", true]);
     await click(creating);
     expect(text(root, ".toast")).not.toBe("Поиск закрыт");
     expect(sent.filter((s) => s.method === "DELETE")).toEqual([]);
 
-    await act(() => feature.realtime!.onNewPost!(post(40, { game: "Tarkov", guest_id: 7, nickname: "Аня", current_players: 1 })));
+    await act(() =>
+      feature.realtime!.onNewPost!(post(40, { game: "Tarkov", guest_id: 7, nickname: "Аня", current_players: 1 })),
+    );
     expect(texts(root, ".lfg-card-game")).toEqual(["Tarkov"]);
     const close = root.querySelector<HTMLButtonElement>(".lfg-card .lfg-close-btn")!;
     expect(close.disabled).toBe(false);
@@ -333,14 +381,31 @@ describe("the create-post dialog", () => {
     await flush();
     await act(() => {
       rooms.roomList.addRoom(
-        { id: "g", roomName: "game-9", token: null, gameName: "CS2", displayName: "CS2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 9, participantCount: 2, participants: [] },
+        {
+          id: "g",
+          roomName: "game-9",
+          token: null,
+          gameName: "CS2",
+          displayName: "CS2 • LFG",
+          isOwner: true,
+          isGameRoom: true,
+          gameRoomId: 9,
+          participantCount: 2,
+          participants: [],
+        },
         false,
       );
     });
     await click(root.querySelector(".lfg-create-btn"));
-    await act(() => void root.querySelector(".lfg-create-modal")!.dispatchEvent(new Event("submit", { cancelable: true })));
-    const confirmation = [...root.querySelectorAll(".modal")].find((m) => m.querySelector(".modal-title")?.textContent === "Создать новый пост?")!;
-    expect(text(confirmation, ".modal-message")).toBe("Ты в комнате с игроками. Создать новый пост? Ты выйдешь, но они смогут продолжить.");
+    await act(
+      () => void root.querySelector(".lfg-create-modal")!.dispatchEvent(new Event("submit", { cancelable: true })),
+    );
+    const confirmation = [...root.querySelectorAll(".modal")].find(
+      (m) => m.querySelector(".modal-title")?.textContent === "Создать новый пост?",
+    )!;
+    expect(text(confirmation, ".modal-message")).toBe(
+      "Ты в комнате с игроками. Создать новый пост? Ты выйдешь, но они смогут продолжить.",
+    );
     expect(texts(confirmation, "button")).toEqual(["Отмена", "Создать"]);
     await click(confirmation.parentElement);
     await flush();
@@ -348,8 +413,12 @@ describe("the create-post dialog", () => {
     expect(rooms.roomList.state.rooms).toHaveLength(1);
     expect(requests("/lfg", "POST")).toHaveLength(0);
 
-    await act(() => void root.querySelector(".lfg-create-modal")!.dispatchEvent(new Event("submit", { cancelable: true })));
-    const asked = [...root.querySelectorAll(".modal")].find((m) => m.querySelector(".modal-title")?.textContent === "Создать новый пост?")!;
+    await act(
+      () => void root.querySelector(".lfg-create-modal")!.dispatchEvent(new Event("submit", { cancelable: true })),
+    );
+    const asked = [...root.querySelectorAll(".modal")].find(
+      (m) => m.querySelector(".modal-title")?.textContent === "Создать новый пост?",
+    )!;
     await click([...asked.querySelectorAll("button")].find((b) => b.textContent === "Создать")!);
     await flush();
     expect(requests("/lfg", "POST")).toHaveLength(1);

@@ -61,36 +61,34 @@ export const boardEvents = (board: Board): Partial<RealtimeHandlers> => ({
   onClosedPost: (closed) => board.handleClosedPost(closed),
 });
 
-export const createBoardFeature =
-  (): FeatureFactory =>
-  (ctx) => {
-    // The board adds and joins rooms in the list itself, which the feature map shows only as its contract.
-    const roomList = ctx.feature("rooms")?.roomList;
-    if (!(roomList instanceof RoomList)) throw new Error("The board needs the rooms feature listed before it");
-    const { api, session, showToast, confirm } = ctx;
-    const board = new Board(boardDeps({ api, session, roomList, showToast, confirm }));
+export const createBoardFeature = (): FeatureFactory => (ctx) => {
+  // The board adds and joins rooms in the list itself, which the feature map shows only as its contract.
+  const roomList = ctx.feature("rooms")?.roomList;
+  if (!(roomList instanceof RoomList)) throw new Error("The board needs the rooms feature listed before it");
+  const { api, session, showToast, confirm } = ctx;
+  const board = new Board(boardDeps({ api, session, roomList, showToast, confirm }));
 
-    // The list follows the signed-in player and the token; the own game room comes back with a token.
-    const start = () => {
-      void board.loadLFG();
-      void board.loadMyGameRoom();
-    };
-    const stop = session.state.subscribe((next, previous) => {
-      if (next.token !== previous.token && next.token) start();
-      else if (next.user?.id !== previous.user?.id) void board.loadLFG();
-    });
-    if (session.state.get().token) start();
-
-    const feature: BoardFeature = {
-      slot: "board",
-      board,
-      posts: () => board.posts(),
-      removePost: (id) => board.removePost(id),
-      realtime: boardEvents(board),
-      onReconnect: start,
-      onSignOut: () => board.clear(),
-      dispose: stop,
-    };
-    feature.views = boardViews(board, roomList.store, session.state);
-    return feature;
+  // The list follows the signed-in player and the token; the own game room comes back with a token.
+  const start = () => {
+    void board.loadLFG();
+    void board.loadMyGameRoom();
   };
+  const stop = session.state.subscribe((next, previous) => {
+    if (next.token !== previous.token && next.token) start();
+    else if (next.user?.id !== previous.user?.id) void board.loadLFG();
+  });
+  if (session.state.get().token) start();
+
+  const feature: BoardFeature = {
+    slot: "board",
+    board,
+    posts: () => board.posts(),
+    removePost: (id) => board.removePost(id),
+    realtime: boardEvents(board),
+    onReconnect: start,
+    onSignOut: () => board.clear(),
+    dispose: stop,
+  };
+  feature.views = boardViews(board, roomList.store, session.state);
+  return feature;
+};

@@ -56,8 +56,10 @@ export interface VisibilityBadge {
 }
 
 export function visibilityBadge(visibility: string): VisibilityBadge {
-  if (visibility === "everyone") return { label: TEXTS.everyoneBadge, color: "#10b981", background: "rgba(16,185,129,0.15)" };
-  if (visibility === "all_clubs") return { label: TEXTS.allClubs, color: "#6366f1", background: "rgba(99,102,241,0.15)" };
+  if (visibility === "everyone")
+    return { label: TEXTS.everyoneBadge, color: "#10b981", background: "rgba(16,185,129,0.15)" };
+  if (visibility === "all_clubs")
+    return { label: TEXTS.allClubs, color: "#6366f1", background: "rgba(99,102,241,0.15)" };
   return { label: TEXTS.myClub, color: "#9ca3af", background: "rgba(255,255,255,0.06)" };
 }
 

@@ -4,7 +4,12 @@ import { deliver } from "../foundation/api/realtimeEvents";
 import { realTimers } from "../foundation/timers";
 import { MEMBER_RELOAD_INTERVAL_MS, MemberList, type MemberListSession } from "./memberList";
 
-const answer = (data: Record<string, unknown>, status = 200): Reply => ({ kind: "answer", ok: status < 300, status, data });
+const answer = (data: Record<string, unknown>, status = 200): Reply => ({
+  kind: "answer",
+  ok: status < 300,
+  status,
+  data,
+});
 const SIGNED_IN: MemberListSession = { token: "tok", guestId: 7, clubId: 1 };
 
 function setup(reply: () => Reply | Promise<Reply> = () => answer({ members: [] })) {
@@ -131,7 +136,12 @@ describe("loading", () => {
 describe("realtime updates", () => {
   async function listed() {
     const context = setup(() =>
-      answer({ members: [{ id: 8, nickname: "Боб", status: "idle", pcNumber: "ПК 3" }, { id: 9, nickname: "Вика" }] }),
+      answer({
+        members: [
+          { id: 8, nickname: "Боб", status: "idle", pcNumber: "ПК 3" },
+          { id: 9, nickname: "Вика" },
+        ],
+      }),
     );
     context.list.setSession(SIGNED_IN);
     await flush();
@@ -161,7 +171,14 @@ describe("realtime updates", () => {
     list.setSession(SIGNED_IN);
     list.handleMemberStatus({ guestId: 10, nickname: "Гоша", status: "online", isOnline: true });
     list.handleMemberStatus({ guestId: 9, nickname: "Вика", isOnline: false });
-    release(answer({ members: [{ id: 8, nickname: "Боб", pcNumber: "ПК 3" }, { id: 9, nickname: "Вика" }] }));
+    release(
+      answer({
+        members: [
+          { id: 8, nickname: "Боб", pcNumber: "ПК 3" },
+          { id: 9, nickname: "Вика" },
+        ],
+      }),
+    );
     await flush();
     expect(list.members.map((member) => [member.username, member.pcNumber])).toEqual([
       ["Боб", "ПК 3"],
@@ -171,16 +188,51 @@ describe("realtime updates", () => {
 
   it("a snapshot without a member list changes nothing", async () => {
     const { list } = await listed();
-    deliver("onVedeMembersSnapshot", { members: "nobody" }, [{ onVedeMembersSnapshot: (snapshot) => list.handleSnapshot(snapshot) }]);
+    deliver("onVedeMembersSnapshot", { members: "nobody" }, [
+      { onVedeMembersSnapshot: (snapshot) => list.handleSnapshot(snapshot) },
+    ]);
     expect(names(list)).toEqual(["Боб", "Вика"]);
   });
 
   it.each([
-    ["updates a listed member", { guestId: 8, nickname: "Боб", status: "dnd", isOnline: true }, [["Боб", "dnd", "ПК 3"], ["Вика", "online", undefined]]],
-    ["reads a missing status as online", { guestId: "8", nickname: "Боб", isOnline: true }, [["Боб", "online", "ПК 3"], ["Вика", "online", undefined]]],
-    ["appends a newcomer without a PC label", { guestId: 10, nickname: "Гоша", status: "idle", isOnline: true }, [["Боб", "idle", "ПК 3"], ["Вика", "online", undefined], ["Гоша", "idle", undefined]]],
-    ["removes a member who went offline", { guestId: 8, nickname: "Боб", status: "online", isOnline: false }, [["Вика", "online", undefined]]],
-    ["ignores the own guest", { guestId: 7, nickname: "Аня", status: "online", isOnline: true }, [["Боб", "idle", "ПК 3"], ["Вика", "online", undefined]]],
+    [
+      "updates a listed member",
+      { guestId: 8, nickname: "Боб", status: "dnd", isOnline: true },
+      [
+        ["Боб", "dnd", "ПК 3"],
+        ["Вика", "online", undefined],
+      ],
+    ],
+    [
+      "reads a missing status as online",
+      { guestId: "8", nickname: "Боб", isOnline: true },
+      [
+        ["Боб", "online", "ПК 3"],
+        ["Вика", "online", undefined],
+      ],
+    ],
+    [
+      "appends a newcomer without a PC label",
+      { guestId: 10, nickname: "Гоша", status: "idle", isOnline: true },
+      [
+        ["Боб", "idle", "ПК 3"],
+        ["Вика", "online", undefined],
+        ["Гоша", "idle", undefined],
+      ],
+    ],
+    [
+      "removes a member who went offline",
+      { guestId: 8, nickname: "Боб", status: "online", isOnline: false },
+      [["Вика", "online", undefined]],
+    ],
+    [
+      "ignores the own guest",
+      { guestId: 7, nickname: "Аня", status: "online", isOnline: true },
+      [
+        ["Боб", "idle", "ПК 3"],
+        ["Вика", "online", undefined],
+      ],
+    ],
   ])("a member status event %s", async (_, event, expected) => {
     const { list } = await listed();
     list.handleMemberStatus(event);

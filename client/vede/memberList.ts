@@ -65,7 +65,11 @@ export class MemberList {
   /** Follows the sign-in: a new token, guest or club restarts the loads; a missing one empties the list. */
   setSession(next: MemberListSession): void {
     const current = this.session;
-    if (next.token === current.token && sameOrNone(next.guestId, current.guestId) && sameOrNone(next.clubId, current.clubId)) {
+    if (
+      next.token === current.token &&
+      sameOrNone(next.guestId, current.guestId) &&
+      sameOrNone(next.clubId, current.clubId)
+    ) {
       return;
     }
     this.session = next;

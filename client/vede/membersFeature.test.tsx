@@ -50,11 +50,9 @@ describe("the member section", () => {
     await flush();
     const members = section(root);
     expect(texts(members, ".member-avatar")).toEqual(["😀", "🇷🇺", "В"]);
-    expect([...members.querySelectorAll<HTMLElement>(".member-status-dot")].map((dot) => dot.style.background)).toEqual([
-      "var(--green)",
-      "var(--green)",
-      "var(--green)",
-    ]);
+    expect([...members.querySelectorAll<HTMLElement>(".member-status-dot")].map((dot) => dot.style.background)).toEqual(
+      ["var(--green)", "var(--green)", "var(--green)"],
+    );
     app.dispose();
   });
 
@@ -76,7 +74,12 @@ describe("the member section", () => {
     expect(root.querySelector(".room-title")!.textContent).toBe("боб");
 
     const member = section(root).querySelector(".member-item")!;
-    await act(() => void member.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 30, clientY: 40 })));
+    await act(
+      () =>
+        void member.dispatchEvent(
+          new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 30, clientY: 40 }),
+        ),
+    );
     expect(texts(root, ".context-menu-item")).toEqual(["Присоединиться"]);
     app.dispose();
   });
@@ -92,14 +95,26 @@ describe("the member section", () => {
     await flush();
     const words = ["В сети", "Отошел", "Не беспокоить", "Не в сети", "В сети"];
     expect(texts(section(root), ".member-main .visually-hidden")).toEqual(words);
-    expect([...section(root).querySelectorAll(".member-status-dot")].map((dot) => dot.getAttribute("title"))).toEqual(words);
+    expect([...section(root).querySelectorAll(".member-status-dot")].map((dot) => dot.getAttribute("title"))).toEqual(
+      words,
+    );
     app.dispose();
   });
 
   it.each([
     ["a press on the member", (main: HTMLElement) => main.click()],
-    ["the Menu key", (main: HTMLElement) => main.dispatchEvent(new KeyboardEvent("keydown", { key: "ContextMenu", bubbles: true, cancelable: true }))],
-    ["Shift+F10", (main: HTMLElement) => main.dispatchEvent(new KeyboardEvent("keydown", { key: "F10", shiftKey: true, bubbles: true, cancelable: true }))],
+    [
+      "the Menu key",
+      (main: HTMLElement) =>
+        main.dispatchEvent(new KeyboardEvent("keydown", { key: "ContextMenu", bubbles: true, cancelable: true })),
+    ],
+    [
+      "Shift+F10",
+      (main: HTMLElement) =>
+        main.dispatchEvent(
+          new KeyboardEvent("keydown", { key: "F10", shiftKey: true, bubbles: true, cancelable: true }),
+        ),
+    ],
   ])("%s opens the member's menu, which has the focus", async (_how, open) => {
     const { root, app } = mount();
     await flush();
@@ -114,9 +129,13 @@ describe("the member section", () => {
   it("follows the member events and empties on sign-out", async () => {
     const { root, app, feature } = mount();
     await flush();
-    await act(() => feature.realtime!.onVedeMemberStatus!({ guestId: 9, nickname: "Вика", status: "idle", isOnline: true }));
+    await act(() =>
+      feature.realtime!.onVedeMemberStatus!({ guestId: 9, nickname: "Вика", status: "idle", isOnline: true }),
+    );
     expect(texts(section(root), ".member-name")).toEqual(["боб", "Вика"]);
-    await act(() => feature.realtime!.onVedeMembersSnapshot!({ members: [{ id: 9, nickname: "Вика", status: "idle" }] }));
+    await act(() =>
+      feature.realtime!.onVedeMembersSnapshot!({ members: [{ id: 9, nickname: "Вика", status: "idle" }] }),
+    );
     expect(texts(section(root), ".member-name")).toEqual(["Вика"]);
     await act(() => app.session.logout());
     await flush();

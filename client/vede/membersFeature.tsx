@@ -41,7 +41,9 @@ export const createMembersFeature =
         onVedeMemberStatus: (data) => memberList.handleMemberStatus(data),
       },
       views: {
-        sidebar: () => <MemberSection members={memberList.store} ui={ui} onJoin={joinMember} onContextMenu={openMenu} />,
+        sidebar: () => (
+          <MemberSection members={memberList.store} ui={ui} onJoin={joinMember} onContextMenu={openMenu} />
+        ),
       },
       dispose: () => {
         unsubscribe();

@@ -62,19 +62,40 @@ describe("kick and mute", () => {
     ["kick succeeds", "kickUser", OK, "8", ["Боб удалён из комнаты", "success"]],
     ["mute succeeds", "muteParticipant", OK, "8", ["Боб заглушен", "success"]],
     ["an unknown identity is named by itself", "muteParticipant", OK, "zz", ["zz заглушен", "success"]],
-    ["refused with a text", "kickUser", { kind: "answer", ok: false, status: 403, data: { error: "Нельзя" } }, "8", ["Нельзя", "error"]],
-    ["refused without a text", "muteParticipant", { kind: "answer", ok: false, status: 500, data: {} }, "8", ["Ошибка", "error"]],
-    ["an unreadable body", "kickUser", { kind: "unreadable", ok: true, status: 200, error: new Error("json") }, "8", ["Ошибка соединения", "error"]],
+    [
+      "refused with a text",
+      "kickUser",
+      { kind: "answer", ok: false, status: 403, data: { error: "Нельзя" } },
+      "8",
+      ["Нельзя", "error"],
+    ],
+    [
+      "refused without a text",
+      "muteParticipant",
+      { kind: "answer", ok: false, status: 500, data: {} },
+      "8",
+      ["Ошибка", "error"],
+    ],
+    [
+      "an unreadable body",
+      "kickUser",
+      { kind: "unreadable", ok: true, status: 200, error: new Error("json") },
+      "8",
+      ["Ошибка соединения", "error"],
+    ],
     ["no answer", "kickUser", NETWORK, "8", ["Ошибка соединения", "error"]],
-  ] as Array<[string, "kickUser" | "muteParticipant", Reply, string, [string, string]]>)("%s", async (_title, action, answer, identity, toast) => {
-    const { moderation, deps, roomList } = setup(answer);
-    roomList.addRoom(entry("own", { roomName: "vede-room-7" }), true);
-    roomList.updateRoomParticipants("own", people);
-    await moderation[action](identity);
-    const request = action === "kickUser" ? deps.kick : deps.mute;
-    expect(request).toHaveBeenCalledWith(identity, "vede-room-7");
-    expect(deps.showToast.mock.calls).toEqual([toast]);
-  });
+  ] as Array<[string, "kickUser" | "muteParticipant", Reply, string, [string, string]]>)(
+    "%s",
+    async (_title, action, answer, identity, toast) => {
+      const { moderation, deps, roomList } = setup(answer);
+      roomList.addRoom(entry("own", { roomName: "vede-room-7" }), true);
+      roomList.updateRoomParticipants("own", people);
+      await moderation[action](identity);
+      const request = action === "kickUser" ? deps.kick : deps.mute;
+      expect(request).toHaveBeenCalledWith(identity, "vede-room-7");
+      expect(deps.showToast.mock.calls).toEqual([toast]);
+    },
+  );
 
   it("does nothing without an active room", async () => {
     const { moderation, deps } = setup();
@@ -100,7 +121,11 @@ describe("closing rooms", () => {
 
   test.each<[string, Reply, unknown]>([
     ["no answer", NETWORK, expect.any(TypeError)],
-    ["a refusal", { kind: "answer", ok: false, status: 500, data: {} }, expect.objectContaining({ message: "Status 500" })],
+    [
+      "a refusal",
+      { kind: "answer", ok: false, status: 500, data: {} },
+      expect.objectContaining({ message: "Status 500" }),
+    ],
   ])("a post delete that fails with %s is logged and the room still closes", async (_title, reply, logged) => {
     const { moderation, deps, roomList } = setup();
     deps.deleteLfgPost.mockResolvedValue(reply);
@@ -116,8 +141,16 @@ describe("closing rooms", () => {
 
   test.each<[string, Reply, string]>([
     ["no answer", NETWORK, "Ошибка закрытия комнаты"],
-    ["a refusal with a text", { kind: "answer", ok: false, status: 403, data: { error: "Только владелец комнаты может это сделать" } }, "Только владелец комнаты может это сделать"],
-    ["a refusal without one", { kind: "unreadable", ok: false, status: 502, error: new SyntaxError("json") }, "Ошибка закрытия комнаты"],
+    [
+      "a refusal with a text",
+      { kind: "answer", ok: false, status: 403, data: { error: "Только владелец комнаты может это сделать" } },
+      "Только владелец комнаты может это сделать",
+    ],
+    [
+      "a refusal without one",
+      { kind: "unreadable", ok: false, status: 502, error: new SyntaxError("json") },
+      "Ошибка закрытия комнаты",
+    ],
   ])("a game-room delete that fails with %s says so and keeps the room and the post", async (_title, reply, toast) => {
     const { moderation, deps, roomList } = setup();
     deps.deleteGameRoom.mockResolvedValue(reply);
@@ -135,10 +168,17 @@ describe("closing rooms", () => {
     roomList.addRoom(entry("first", {}), false);
     const priv = entry("priv", { roomName: "vede-custom-abc123", isPrivateRoom: true });
     roomList.addRoom(priv, true);
-    roomList.updateRoomParticipants("priv", [...people, { identity: "9", name: "Вика", isSpeaking: false, isMuted: true, isVeriv: false }, {}]);
+    roomList.updateRoomParticipants("priv", [
+      ...people,
+      { identity: "9", name: "Вика", isSpeaking: false, isMuted: true, isVeriv: false },
+      {},
+    ]);
     deps.kick.mockResolvedValueOnce(NETWORK);
     await moderation.closePrivateRoom(priv);
-    expect(deps.kick.mock.calls).toEqual([["8", "vede-custom-abc123"], ["9", "vede-custom-abc123"]]);
+    expect(deps.kick.mock.calls).toEqual([
+      ["8", "vede-custom-abc123"],
+      ["9", "vede-custom-abc123"],
+    ]);
     expect(roomList.state.activeRoomId).toBe("first");
     expect(deps.showToast.mock.calls).toEqual([["Комната закрыта", "success"]]);
   });

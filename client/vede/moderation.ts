@@ -84,8 +84,7 @@ export class Moderation {
     if (!this.deps.token() || !entry.isOwner || !entry.isPrivateRoom) return;
     const { roomList, showToast } = this.deps;
     try {
-      const people =
-        roomList.state.activeRoomId === entry.id ? roomList.state.participants : entry.participants;
+      const people = roomList.state.activeRoomId === entry.id ? roomList.state.participants : entry.participants;
       for (const person of people) {
         if (person.isVeriv || !person.identity) continue;
         await this.deps.kick(person.identity, entry.roomName);

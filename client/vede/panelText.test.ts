@@ -27,7 +27,12 @@ describe("room panel texts", () => {
   });
 
   test.each([
-    ["a game room waits for participants", room({ isGameRoom: true }), 245000, { text: "Ожидание участников 4:05", warning: true }],
+    [
+      "a game room waits for participants",
+      room({ isGameRoom: true }),
+      245000,
+      { text: "Ожидание участников 4:05", warning: true },
+    ],
     ["a private room closes", room({ isPrivateRoom: true }), 400000, { text: "Закрытие через 6:40", warning: false }],
     ["no timer, no countdown", room({ isGameRoom: true }), null, null],
     ["a member's room never counts down", room({}), 1000, null],

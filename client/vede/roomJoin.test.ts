@@ -162,7 +162,11 @@ describe("the join routine", () => {
       plan: { elsewhere: "создано" },
       listed: [],
       during: (world: World) => world.chooseOther(),
-      expected: { toasts: ["success:создано"], active: "other", names: ["other=room-other:t", "new=room-x:tok-room-x"] },
+      expected: {
+        toasts: ["success:создано"],
+        active: "other",
+        names: ["other=room-other:t", "new=room-x:tok-room-x"],
+      },
     },
     {
       name: "a join without a choice lists its room, leaves the active one and says so",

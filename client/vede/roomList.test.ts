@@ -54,7 +54,13 @@ describe("joining", () => {
     await list.joinMyRoom();
     expect(requested).toEqual(["vede-room-7"]);
     const room = activeRoom(list.state)!;
-    expect(room).toMatchObject({ roomName: "vede-room-7", token: "tok-vede-room-7", displayName: "Моя комната", isOwner: true, gameName: null });
+    expect(room).toMatchObject({
+      roomName: "vede-room-7",
+      token: "tok-vede-room-7",
+      displayName: "Моя комната",
+      isOwner: true,
+      gameName: null,
+    });
     expect(room.id).toMatch(/^room-\d+$/);
     expect(toasts()).toEqual(["info:Подключение...", "success:Подключился к своей комнате"]);
   });
@@ -111,7 +117,12 @@ describe("joining", () => {
     await list.createCustomRoom();
     expect(requested).toEqual(["vede-custom-abcdef"]);
     expect(list.state.activeRoomId).toBe("a");
-    expect(list.state.rooms[1]).toMatchObject({ roomCode: "abcdef", displayName: "Комната ABCDEF", isOwner: true, isPrivateRoom: true });
+    expect(list.state.rooms[1]).toMatchObject({
+      roomCode: "abcdef",
+      displayName: "Комната ABCDEF",
+      isOwner: true,
+      isPrivateRoom: true,
+    });
     expect(toasts()).toEqual(["info:Создание комнаты...", "success:Комната создана! Код: ABCDEF"]);
   });
 
@@ -129,13 +140,26 @@ describe("joining", () => {
     const { list, requested, toasts } = setup();
     await list.joinByCode(" XY12Z9");
     expect(requested).toEqual(["vede-custom-xy12z9"]);
-    expect(activeRoom(list.state)).toMatchObject({ isOwner: false, isPrivateRoom: true, roomCode: "xy12z9", displayName: "Комната XY12Z9" });
+    expect(activeRoom(list.state)).toMatchObject({
+      isOwner: false,
+      isPrivateRoom: true,
+      roomCode: "xy12z9",
+      displayName: "Комната XY12Z9",
+    });
     expect(toasts()).toContain("success:Подключился к комнате XY12Z9");
   });
 
   test.each([
-    ["a ban shows the server's text", { success: false, error: "banned", message: "Вход запрещён владельцем" }, "error:Вход запрещён владельцем"],
-    ["do-not-disturb shows the generic text", { success: false, error: "dnd", message: "Статус «Не беспокоить»" }, "error:Не удалось подключиться"],
+    [
+      "a ban shows the server's text",
+      { success: false, error: "banned", message: "Вход запрещён владельцем" },
+      "error:Вход запрещён владельцем",
+    ],
+    [
+      "do-not-disturb shows the generic text",
+      { success: false, error: "dnd", message: "Статус «Не беспокоить»" },
+      "error:Не удалось подключиться",
+    ],
     ["a network failure shows the generic text", { success: false, error: "network" }, "error:Не удалось подключиться"],
   ] as Array<[string, VoiceTokenResult, string]>)("member room refused: %s", async (_title, reply, toast) => {
     const { list, toasts } = setup({}, { "vede-room-99": reply });
@@ -177,7 +201,9 @@ describe("joining", () => {
     const waiting = new Map<string, () => void>();
     const requestVoiceToken = vi.fn(
       (room: string) =>
-        new Promise<VoiceTokenResult>((resolve) => waiting.set(room, () => resolve({ success: true, token: `tok-${room}` }))),
+        new Promise<VoiceTokenResult>((resolve) =>
+          waiting.set(room, () => resolve({ success: true, token: `tok-${room}` })),
+        ),
     );
     const answer = async (room: string) => {
       waiting.get(room)!();
@@ -186,31 +212,37 @@ describe("joining", () => {
     return { requestVoiceToken, answer };
   }
 
-  test.each(JOINS)("a token for %s that comes after the session ended lists nothing and says nothing", async (_title, join, roomName) => {
-    const tokens = heldTokens();
-    const session = createLifetime();
-    const { list, toasts } = setup({ requestVoiceToken: tokens.requestVoiceToken, session: () => session });
-    const joining = join(list);
-    session.end();
-    await tokens.answer(roomName);
-    await joining;
-    expect(list.state.rooms).toEqual([]);
-    expect(list.state.activeRoomId).toBeNull();
-    expect(toasts().filter((toast) => !toast.endsWith("..."))).toEqual([]);
-  });
+  test.each(JOINS)(
+    "a token for %s that comes after the session ended lists nothing and says nothing",
+    async (_title, join, roomName) => {
+      const tokens = heldTokens();
+      const session = createLifetime();
+      const { list, toasts } = setup({ requestVoiceToken: tokens.requestVoiceToken, session: () => session });
+      const joining = join(list);
+      session.end();
+      await tokens.answer(roomName);
+      await joining;
+      expect(list.state.rooms).toEqual([]);
+      expect(list.state.activeRoomId).toBeNull();
+      expect(toasts().filter((toast) => !toast.endsWith("..."))).toEqual([]);
+    },
+  );
 
-  test.each(JOINS.slice(0, 3))("a late token for %s does not take the active room from a room chosen since", async (_title, join, roomName) => {
-    const tokens = heldTokens();
-    const { list, toasts } = setup({ requestVoiceToken: tokens.requestVoiceToken });
-    list.addRoom(entry("chosen", "vede-room-1"), false);
-    const joining = join(list);
-    await list.openRoom("chosen");
-    await tokens.answer(roomName);
-    await joining;
-    expect(list.state.activeRoomId).toBe("chosen");
-    expect(list.state.rooms.map((room) => room.roomName)).toEqual(["vede-room-1", roomName]);
-    expect(toasts().filter((toast) => toast.startsWith("success:"))).toEqual([]);
-  });
+  test.each(JOINS.slice(0, 3))(
+    "a late token for %s does not take the active room from a room chosen since",
+    async (_title, join, roomName) => {
+      const tokens = heldTokens();
+      const { list, toasts } = setup({ requestVoiceToken: tokens.requestVoiceToken });
+      list.addRoom(entry("chosen", "vede-room-1"), false);
+      const joining = join(list);
+      await list.openRoom("chosen");
+      await tokens.answer(roomName);
+      await joining;
+      expect(list.state.activeRoomId).toBe("chosen");
+      expect(list.state.rooms.map((room) => room.roomName)).toEqual(["vede-room-1", roomName]);
+      expect(toasts().filter((toast) => toast.startsWith("success:"))).toEqual([]);
+    },
+  );
 
   it("a click on a parked room whose token comes after another click stores the token but stays inactive", async () => {
     const tokens = heldTokens();
@@ -288,9 +320,21 @@ describe("leaving", () => {
 
   test.each<[string, Reply, string | null]>([
     ["no answer", { kind: "network", error: new TypeError("Failed to fetch") }, "Failed to fetch"],
-    ["a refusal with a text", { kind: "answer", ok: false, status: 403, data: { error: "Только владелец комнаты может это сделать" } }, "Только владелец комнаты может это сделать"],
-    ["a refusal without one", { kind: "unreadable", ok: false, status: 502, error: new SyntaxError("Unexpected token") }, "Status 502"],
-    ["a success whose body is not read", { kind: "unreadable", ok: true, status: 204, error: new SyntaxError("Unexpected end") }, null],
+    [
+      "a refusal with a text",
+      { kind: "answer", ok: false, status: 403, data: { error: "Только владелец комнаты может это сделать" } },
+      "Только владелец комнаты может это сделать",
+    ],
+    [
+      "a refusal without one",
+      { kind: "unreadable", ok: false, status: 502, error: new SyntaxError("Unexpected token") },
+      "Status 502",
+    ],
+    [
+      "a success whose body is not read",
+      { kind: "unreadable", ok: true, status: 204, error: new SyntaxError("Unexpected end") },
+      null,
+    ],
   ])("clear bans answered with %s: a failure is only logged", async (_title, reply, logged) => {
     const { list, deps } = setup({ clearBans: async () => reply });
     list.addRoom(entry("own", "vede-room-7", { isOwner: true }), true);
@@ -353,7 +397,10 @@ describe("dropped by the server and occupancy", () => {
     ];
     list.voiceParticipantsChanged("own", people);
     list.voiceParticipantCountChanged("own", 2);
-    expect(deps.emitVoiceRoomJoined.mock.calls).toEqual([["vede-room-7", 2], ["vede-room-7", 2]]);
+    expect(deps.emitVoiceRoomJoined.mock.calls).toEqual([
+      ["vede-room-7", 2],
+      ["vede-room-7", 2],
+    ]);
     expect(list.state.participants).toEqual(people);
     expect(list.state.rooms[0]).toMatchObject({ participants: people, participantCount: 2 });
     list.voiceDisconnecting("vede-room-7", 1);

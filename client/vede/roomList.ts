@@ -329,7 +329,9 @@ export class RoomList {
     this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
-        room.roomName === update.roomName ? { ...room, participants: [], participantCount: update.participantCount } : room,
+        room.roomName === update.roomName
+          ? { ...room, participants: [], participantCount: update.participantCount }
+          : room,
       ),
       myRoomParticipantCount: own ? update.participantCount : state.myRoomParticipantCount,
     }));
@@ -341,7 +343,11 @@ export class RoomList {
       ...state,
       rooms: state.rooms.map((room) =>
         room.roomName === event.roomName
-          ? { ...room, participants: room.participants.slice(0, -1), participantCount: Math.max(0, room.participantCount - 1) }
+          ? {
+              ...room,
+              participants: room.participants.slice(0, -1),
+              participantCount: Math.max(0, room.participantCount - 1),
+            }
           : room,
       ),
       myRoomParticipantCount: own ? Math.max(0, state.myRoomParticipantCount - 1) : state.myRoomParticipantCount,

@@ -42,7 +42,8 @@ export function privateRoomName(code: string): string {
 }
 
 /** The owner may close a game room or a private room; leaving it only parks it. */
-export const isClosableRoom = (room: RoomRecord): boolean => room.isOwner && (!!room.isGameRoom || !!room.isPrivateRoom);
+export const isClosableRoom = (room: RoomRecord): boolean =>
+  room.isOwner && (!!room.isGameRoom || !!room.isPrivateRoom);
 
 /** The record of the player's own room. */
 export function ownRoomRecord(id: RoomId, roomName: string, token: string): RoomRecord {

@@ -52,7 +52,11 @@ afterEach(() => vi.useRealTimers());
 describe("which request the poller sends", () => {
   test.each([
     ["a game room with its id", GAME, { kind: "gameRoom", gameRoomId: 42 }],
-    ["a game room without an id, by name", room({ isGameRoom: true, gameRoomId: null, roomName: "vede-lfg-9" }), { kind: "byRoom", roomName: "vede-lfg-9" }],
+    [
+      "a game room without an id, by name",
+      room({ isGameRoom: true, gameRoomId: null, roomName: "vede-lfg-9" }),
+      { kind: "byRoom", roomName: "vede-lfg-9" },
+    ],
     ["a game room with a foreign name", room({ isGameRoom: true, gameRoomId: null, roomName: "other" }), null],
     ["a private room", PRIVATE, { kind: "privateRoom", roomName: "vede-custom-abc123" }],
     ["a member's room", room({ roomName: "vede-room-3", gameName: null }), null],
@@ -65,7 +69,11 @@ describe("which request the poller sends", () => {
 describe("what a status answer means", () => {
   const BY_ID: StatusRequest = { kind: "gameRoom", gameRoomId: 42 };
   const BY_CODE: StatusRequest = { kind: "privateRoom", roomName: "vede-custom-abc123" };
-  const status = (extra: Partial<RoomStatus>): RoomStatus => ({ participant_count: 1, time_remaining_ms: null, ...extra });
+  const status = (extra: Partial<RoomStatus>): RoomStatus => ({
+    participant_count: 1,
+    time_remaining_ms: null,
+    ...extra,
+  });
   const countdown = (roomTimer: number | null, warn: boolean, closing: string | null): StatusDecision => ({
     kind: "countdown",
     roomTimer,
@@ -73,16 +81,64 @@ describe("what a status answer means", () => {
     closing,
   });
   test.each<[string, StatusRequest, RoomStatus, boolean, StatusDecision]>([
-    ["a private room that is gone", BY_CODE, status({ exists: false }), false, { kind: "gone", message: TEXTS.roomDeleted }],
+    [
+      "a private room that is gone",
+      BY_CODE,
+      status({ exists: false }),
+      false,
+      { kind: "gone", message: TEXTS.roomDeleted },
+    ],
     ["a game room is never gone by that flag", BY_ID, status({ exists: false }), false, countdown(null, false, null)],
-    ["two people stop the countdown", BY_ID, status({ participant_count: 2, time_remaining_ms: 1000 }), true, { kind: "busy" }],
+    [
+      "two people stop the countdown",
+      BY_ID,
+      status({ participant_count: 2, time_remaining_ms: 1000 }),
+      true,
+      { kind: "busy" },
+    ],
     ["two people in a private room too", BY_CODE, status({ participant_count: 2 }), false, { kind: "busy" }],
-    ["time well above five minutes", BY_ID, status({ time_remaining_ms: 400000 }), false, countdown(400000, false, null)],
-    ["five minutes left, warned for the first time", BY_ID, status({ time_remaining_ms: 300000 }), false, countdown(300000, true, null)],
-    ["five minutes left, warned before", BY_ID, status({ time_remaining_ms: 300000 }), true, countdown(300000, false, null)],
-    ["no time left closes, with the warning not given yet", BY_ID, status({ time_remaining_ms: 0 }), false, countdown(0, true, TEXTS.roomClosedForInactivity)],
-    ["a closed status closes", BY_CODE, status({ time_remaining_ms: 60000, status: "closed" }), true, countdown(60000, false, TEXTS.roomClosedForInactivity)],
-    ["a closed status without a time closes", BY_ID, status({ status: "closed" }), false, countdown(null, false, TEXTS.roomClosedForInactivity)],
+    [
+      "time well above five minutes",
+      BY_ID,
+      status({ time_remaining_ms: 400000 }),
+      false,
+      countdown(400000, false, null),
+    ],
+    [
+      "five minutes left, warned for the first time",
+      BY_ID,
+      status({ time_remaining_ms: 300000 }),
+      false,
+      countdown(300000, true, null),
+    ],
+    [
+      "five minutes left, warned before",
+      BY_ID,
+      status({ time_remaining_ms: 300000 }),
+      true,
+      countdown(300000, false, null),
+    ],
+    [
+      "no time left closes, with the warning not given yet",
+      BY_ID,
+      status({ time_remaining_ms: 0 }),
+      false,
+      countdown(0, true, TEXTS.roomClosedForInactivity),
+    ],
+    [
+      "a closed status closes",
+      BY_CODE,
+      status({ time_remaining_ms: 60000, status: "closed" }),
+      true,
+      countdown(60000, false, TEXTS.roomClosedForInactivity),
+    ],
+    [
+      "a closed status without a time closes",
+      BY_ID,
+      status({ status: "closed" }),
+      false,
+      countdown(null, false, TEXTS.roomClosedForInactivity),
+    ],
     ["no time is no countdown", BY_ID, status({ status: "open" }), false, countdown(null, false, null)],
   ])("%s", (_title, request, answer, warningShown, decision) => {
     expect(decideStatus(request, answer, warningShown)).toEqual(decision);
@@ -132,7 +188,11 @@ describe("room status poller", () => {
   });
 
   test.each([
-    ["a count that is a text does not stop the countdown", { participant_count: "5", time_remaining_ms: 400000 }, 400000],
+    [
+      "a count that is a text does not stop the countdown",
+      { participant_count: "5", time_remaining_ms: 400000 },
+      400000,
+    ],
     ["a time that is not a number is no countdown", { participant_count: 1, time_remaining_ms: "400000" }, null],
     ["a time that is not finite is no countdown", { participant_count: 1, time_remaining_ms: Number.NaN }, null],
   ])("%s", async (_title, body, timer) => {

@@ -35,7 +35,6 @@ export function statusRequestFor(room: RoomRecord | null): StatusRequest | null 
   return null;
 }
 
-
 /** What one status answer means for the watched room. */
 export type StatusDecision =
   /** The room is gone: say so and drop it. */
@@ -82,7 +81,14 @@ const NO_TIMER: RoomTimerState = { roomTimer: null, warningShown: false };
 
 function pollerKey(room: RoomRecord | null, warningShown: boolean): string {
   if (!room) return "";
-  return JSON.stringify([room.id, !!room.isGameRoom, room.gameRoomId ?? null, !!room.isPrivateRoom, room.roomName, warningShown]);
+  return JSON.stringify([
+    room.id,
+    !!room.isGameRoom,
+    room.gameRoomId ?? null,
+    !!room.isPrivateRoom,
+    room.roomName,
+    warningShown,
+  ]);
 }
 
 export class RoomStatusWatch {
@@ -215,7 +221,11 @@ export class RoomStatusWatch {
     };
 
     // A check still waiting for a hung server makes the next one skip its turn.
-    const stopPolling = runPeriodically({ setInterval: this.setTimer, clearInterval: this.clearTimer }, STATUS_POLL_MS, check);
+    const stopPolling = runPeriodically(
+      { setInterval: this.setTimer, clearInterval: this.clearTimer },
+      STATUS_POLL_MS,
+      check,
+    );
     const countdown = this.setTimer(tick, COUNTDOWN_TICK_MS);
     return () => {
       poller.end();

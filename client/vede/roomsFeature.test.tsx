@@ -7,7 +7,10 @@ import { click, fakeRoomsFeature, flush, mountApp, text, texts, type, type Mount
 import { FakeRoom } from "../voice/testing/fakes";
 import type { RoomsFeature } from "./roomsFeature";
 
-function mount(route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined, connect?: MountOptions["connect"]) {
+function mount(
+  route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined,
+  connect?: MountOptions["connect"],
+) {
   const rooms: FakeRoom[] = [];
   const { app, root, sent } = mountApp({
     connect,
@@ -79,11 +82,17 @@ describe("rooms in the main layout", () => {
     const { root, room, app } = await inOwnRoomWithBob();
     expect(text(root, ".room-chat-empty")).toBe("Сообщений пока нет");
     await type(root.querySelector(".room-chat-input input"), "  привет ");
-    await act(() => void root.querySelector(".room-chat-input")!.dispatchEvent(new Event("submit", { cancelable: true })));
+    await act(
+      () => void root.querySelector(".room-chat-input")!.dispatchEvent(new Event("submit", { cancelable: true })),
+    );
     await flush();
     expect(room.localParticipant.sentData).toHaveLength(1);
     await act(() =>
-      room.emit(RoomEvent.DataReceived, new TextEncoder().encode('{"type":"chat","id":"x1","text":"здорово","timestamp":1}'), room.remoteParticipants.get("8")),
+      room.emit(
+        RoomEvent.DataReceived,
+        new TextEncoder().encode('{"type":"chat","id":"x1","text":"здорово","timestamp":1}'),
+        room.remoteParticipants.get("8"),
+      ),
     );
     expect(texts(root, ".room-chat-text")).toEqual(["привет", "здорово"]);
     expect(root.querySelector(".room-chat-message.own .room-chat-sender")?.textContent).toBe("Аня");
@@ -115,24 +124,44 @@ describe("rooms in the main layout", () => {
 
   it("the voice view's own leave button reports the departure once, with the count of those still there", async () => {
     const emitted: Array<[string, unknown]> = [];
-    const socket = { on() {}, emit: (event: string, payload: unknown) => void emitted.push([event, payload]), disconnect() {}, connected: true };
+    const socket = {
+      on() {},
+      emit: (event: string, payload: unknown) => void emitted.push([event, payload]),
+      disconnect() {},
+      connected: true,
+    };
     const { root, app } = await inOwnRoomWithBob(() => socket as never);
     await click(root.querySelector(".voice-btn.disconnect"));
     await flush();
-    expect(emitted.filter(([event]) => event === "voice-room-left")).toEqual([["voice-room-left", { roomName: "vede-room-7", participantCount: 1 }]]);
+    expect(emitted.filter(([event]) => event === "voice-room-left")).toEqual([
+      ["voice-room-left", { roomName: "vede-room-7", participantCount: 1 }],
+    ]);
     app.dispose();
   });
 
   it("an active room without a token shows as not connected; its button reconnects that room, not the own one", async () => {
     const { root, sent, app, feature } = mount();
     await flush();
-    const parked = { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: null, gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] };
+    const parked = {
+      id: "p1",
+      roomName: "vede-custom-abc123",
+      roomCode: "abc123",
+      token: null,
+      gameName: null,
+      displayName: "Комната ABC123",
+      isOwner: true,
+      isPrivateRoom: true,
+      participantCount: 0,
+      participants: [],
+    };
     await act(() => void feature.roomList.addRoom(parked, true));
     expect(text(root, ".room-title")).toBe("Комната ABC123");
     expect(text(root, ".room-badge")).toBe("Не подключено");
     await click(root.querySelector(".room-connect-btn"));
     await flush();
-    expect(sent.filter((s) => s.url.endsWith("/livekit/token")).map((s) => s.body)).toEqual([{ room: "vede-custom-abc123" }]);
+    expect(sent.filter((s) => s.url.endsWith("/livekit/token")).map((s) => s.body)).toEqual([
+      { room: "vede-custom-abc123" },
+    ]);
     expect(text(root, ".room-badge")).toBe("Подключено");
     expect(feature.roomList.state.rooms.map((room) => room.id)).toEqual(["p1"]);
     app.dispose();
@@ -169,7 +198,16 @@ describe("occupancy counts from the realtime channel", () => {
     await flush();
     await act(() => {
       feature.roomList.addRoom(
-        { id: "m", roomName: "vede-room-8", token: "t", gameName: null, displayName: "Боб", isOwner: false, participantCount: 0, participants: [] },
+        {
+          id: "m",
+          roomName: "vede-room-8",
+          token: "t",
+          gameName: null,
+          displayName: "Боб",
+          isOwner: false,
+          participantCount: 0,
+          participants: [],
+        },
         false,
       );
       feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-8", participantCount: 1 });
@@ -192,7 +230,18 @@ describe("owner's room menu and the closing countdown", () => {
     await flush();
     await act(() => {
       feature.roomList.addRoom(
-        { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: "t", gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] },
+        {
+          id: "p1",
+          roomName: "vede-custom-abc123",
+          roomCode: "abc123",
+          token: "t",
+          gameName: null,
+          displayName: "Комната ABC123",
+          isOwner: true,
+          isPrivateRoom: true,
+          participantCount: 0,
+          participants: [],
+        },
         true,
       );
     });
@@ -202,11 +251,18 @@ describe("owner's room menu and the closing countdown", () => {
     await act(() => room.emit(RoomEvent.ParticipantConnected, bob));
     const entry = root.querySelector(".room-item:not(.own-room)")!;
     expect(entry.querySelector(".room-item-count")?.textContent).toBe("2 участников • Код: ABC123");
-    await act(() => void entry.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 40, clientY: 60 })));
+    await act(
+      () =>
+        void entry.dispatchEvent(
+          new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 40, clientY: 60 }),
+        ),
+    );
     expect(texts(root, ".context-menu-item.danger")).toEqual(["Закрыть комнату"]);
     await click(root.querySelector(".context-menu-item"));
     await flush();
-    expect(sent.filter((s) => s.url.endsWith("/livekit/kick")).map((s) => s.body)).toEqual([{ identity: "8", room: "vede-custom-abc123" }]);
+    expect(sent.filter((s) => s.url.endsWith("/livekit/kick")).map((s) => s.body)).toEqual([
+      { identity: "8", room: "vede-custom-abc123" },
+    ]);
     expect(text(root, ".toast")).toBe("Комната закрыта");
     expect(root.querySelector(".context-menu")).toBeNull();
     expect(text(root, ".sidebar-section-title")).toBe("Комнаты (0/5)");
@@ -216,43 +272,79 @@ describe("owner's room menu and the closing countdown", () => {
   it.each([
     ["the Menu key", { key: "ContextMenu" }],
     ["Shift+F10", { key: "F10", shiftKey: true }],
-  ])("%s on a room item opens the owner's menu with the focus in it; a room without one opens none", async (_how, init) => {
-    const { root, app, feature } = mount();
-    await flush();
-    await act(() => {
-      feature.roomList.addRoom(
-        { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: "t", gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] },
-        false,
-      );
-      feature.roomList.addRoom(
-        { id: "m1", roomName: "vede-room-8", token: "t", gameName: null, displayName: "Боб", isOwner: false, participantCount: 0, participants: [] },
-        false,
-      );
-    });
-    const press = (name: string) => {
-      const body = [...root.querySelectorAll<HTMLElement>("button.room-item-body")].find((b) => b.title === name)!;
-      body.focus();
-      const event = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
-      act(() => void body.dispatchEvent(event));
-      return event;
-    };
-    expect(press("Боб").defaultPrevented).toBe(true);
-    expect(root.querySelector(".context-menu")).toBeNull();
-    press("Комната ABC123");
-    expect(texts(root, ".context-menu [role=menuitem]")).toEqual(["Закрыть комнату"]);
-    expect(document.activeElement?.textContent).toBe("Закрыть комнату");
-    app.dispose();
-  });
+  ])(
+    "%s on a room item opens the owner's menu with the focus in it; a room without one opens none",
+    async (_how, init) => {
+      const { root, app, feature } = mount();
+      await flush();
+      await act(() => {
+        feature.roomList.addRoom(
+          {
+            id: "p1",
+            roomName: "vede-custom-abc123",
+            roomCode: "abc123",
+            token: "t",
+            gameName: null,
+            displayName: "Комната ABC123",
+            isOwner: true,
+            isPrivateRoom: true,
+            participantCount: 0,
+            participants: [],
+          },
+          false,
+        );
+        feature.roomList.addRoom(
+          {
+            id: "m1",
+            roomName: "vede-room-8",
+            token: "t",
+            gameName: null,
+            displayName: "Боб",
+            isOwner: false,
+            participantCount: 0,
+            participants: [],
+          },
+          false,
+        );
+      });
+      const press = (name: string) => {
+        const body = [...root.querySelectorAll<HTMLElement>("button.room-item-body")].find((b) => b.title === name)!;
+        body.focus();
+        const event = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+        act(() => void body.dispatchEvent(event));
+        return event;
+      };
+      expect(press("Боб").defaultPrevented).toBe(true);
+      expect(root.querySelector(".context-menu")).toBeNull();
+      press("Комната ABC123");
+      expect(texts(root, ".context-menu [role=menuitem]")).toEqual(["Закрыть комнату"]);
+      expect(document.activeElement?.textContent).toBe("Закрыть комнату");
+      app.dispose();
+    },
+  );
 
   it("a game room counts down in the header, warns in the chat once and closes once", async () => {
     let remaining = 301000;
     const { root, app, feature } = mount((url) =>
-      url.endsWith("/gamerooms/42/status") ? { body: { participant_count: 1, time_remaining_ms: remaining, status: "open" } } : undefined,
+      url.endsWith("/gamerooms/42/status")
+        ? { body: { participant_count: 1, time_remaining_ms: remaining, status: "open" } }
+        : undefined,
     );
     await flush();
     await act(() => {
       feature.roomList.addRoom(
-        { id: "g1", roomName: "game-42", token: "t", gameName: "Dota 2", displayName: "Dota 2 • LFG", isOwner: true, isGameRoom: true, gameRoomId: 42, participantCount: 0, participants: [] },
+        {
+          id: "g1",
+          roomName: "game-42",
+          token: "t",
+          gameName: "Dota 2",
+          displayName: "Dota 2 • LFG",
+          isOwner: true,
+          isGameRoom: true,
+          gameRoomId: 42,
+          participantCount: 0,
+          participants: [],
+        },
         true,
       );
     });
@@ -265,7 +357,9 @@ describe("owner's room menu and the closing countdown", () => {
     expect(root.querySelector(".room-timer.warning")).not.toBeNull();
     remaining = 296000;
     await act(async () => void (await vi.advanceTimersByTimeAsync(4000)));
-    expect(texts(root, ".room-chat-message.warning .room-chat-text")).toEqual(["⚠️ Комната закроется через 5 минут из-за неактивности"]);
+    expect(texts(root, ".room-chat-message.warning .room-chat-text")).toEqual([
+      "⚠️ Комната закроется через 5 минут из-за неактивности",
+    ]);
     await act(async () => void (await vi.advanceTimersByTimeAsync(10000)));
     expect(root.querySelectorAll(".room-chat-message.warning")).toHaveLength(1);
     remaining = 0;
@@ -290,18 +384,40 @@ describe("rules of the sidebar and the room panel", () => {
       ),
     );
   const sidebarEntry = (root: Element, name: string) =>
-    [...root.querySelectorAll(".room-item")].find((item) => item.querySelector(".room-item-name")?.textContent === name)!;
+    [...root.querySelectorAll(".room-item")].find(
+      (item) => item.querySelector(".room-item-name")?.textContent === name,
+    )!;
 
   it("switching rooms shows that room's chat history, and an owned room left but kept shows its own again", async () => {
     const { root, rooms, app, feature } = mount();
     await flush();
     await act(() => {
       feature.roomList.addRoom(
-        { id: "p1", roomName: "vede-custom-abc123", roomCode: "abc123", token: "t", gameName: null, displayName: "Комната ABC123", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] },
+        {
+          id: "p1",
+          roomName: "vede-custom-abc123",
+          roomCode: "abc123",
+          token: "t",
+          gameName: null,
+          displayName: "Комната ABC123",
+          isOwner: true,
+          isPrivateRoom: true,
+          participantCount: 0,
+          participants: [],
+        },
         true,
       );
       feature.roomList.addRoom(
-        { id: "m1", roomName: "vede-room-8", token: "t", gameName: null, displayName: "Боб", isOwner: false, participantCount: 0, participants: [] },
+        {
+          id: "m1",
+          roomName: "vede-room-8",
+          token: "t",
+          gameName: null,
+          displayName: "Боб",
+          isOwner: false,
+          participantCount: 0,
+          participants: [],
+        },
         false,
       );
     });
@@ -351,11 +467,23 @@ describe("rules of the sidebar and the room panel", () => {
     vi.spyOn(navigator, "clipboard", "get").mockReturnValue({ writeText } as unknown as Clipboard);
     const { root, app, feature } = mount();
     await flush();
-    await act(() =>
-      void feature.roomList.addRoom(
-        { id: "p1", roomName: "vede-custom-x7k2qa", roomCode: "x7k2qa", token: "t", gameName: null, displayName: "Комната X7K2QA", isOwner: true, isPrivateRoom: true, participantCount: 0, participants: [] },
-        false,
-      ),
+    await act(
+      () =>
+        void feature.roomList.addRoom(
+          {
+            id: "p1",
+            roomName: "vede-custom-x7k2qa",
+            roomCode: "x7k2qa",
+            token: "t",
+            gameName: null,
+            displayName: "Комната X7K2QA",
+            isOwner: true,
+            isPrivateRoom: true,
+            participantCount: 0,
+            participants: [],
+          },
+          false,
+        ),
     );
     await click(root.querySelector(".room-item-copy"));
     await flush();

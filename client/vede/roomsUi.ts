@@ -4,8 +4,7 @@ import type { RoomId } from "./roomRecord";
 
 /** Right-clicked thing of the room context menu; the member list opens it with a member target. */
 export type RoomContextTarget =
-  | { kind: "room"; roomId: RoomId }
-  | { kind: "member"; memberId: string | number; memberName: string };
+  { kind: "room"; roomId: RoomId } | { kind: "member"; memberId: string | number; memberName: string };
 
 export interface RoomContextMenu {
   x: number;

@@ -24,8 +24,16 @@ export interface RoomsViewSources {
   ctx: FeatureContext;
 }
 
-export function roomsViews({ roomList, chat, moderation, voice, ui, ctx }: RoomsViewSources): Partial<Record<Region, ComponentType>> {
-  const openRoom = (room: RoomRecord | null | undefined) => void (room ? roomList.openRoom(room.id) : roomList.joinMyRoom());
+export function roomsViews({
+  roomList,
+  chat,
+  moderation,
+  voice,
+  ui,
+  ctx,
+}: RoomsViewSources): Partial<Record<Region, ComponentType>> {
+  const openRoom = (room: RoomRecord | null | undefined) =>
+    void (room ? roomList.openRoom(room.id) : roomList.joinMyRoom());
   const copyCode = (room: RoomRecord) => {
     const code = (room.roomCode ?? "").toUpperCase();
     navigator.clipboard.writeText(code).then(

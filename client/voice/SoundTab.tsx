@@ -140,7 +140,15 @@ function useMicCheck(audio: Store<AudioSettingsState>, muted: boolean, deps: Mic
       speakerDeviceId: state.selectedSpeaker,
       muted,
     });
-  }, [check, state.selectedMic, state.noiseSuppression, state.inputVolume, state.outputVolume, state.selectedSpeaker, muted]);
+  }, [
+    check,
+    state.selectedMic,
+    state.noiseSuppression,
+    state.inputVolume,
+    state.outputVolume,
+    state.selectedSpeaker,
+    muted,
+  ]);
   useEffect(() => check.setWatching(active), [check, active]);
   return check;
 }

@@ -60,7 +60,11 @@ function Tile({ participant, isOwner, onKick, onMuteParticipant, playerVolumes =
           )}
           {isOwner && (
             <>
-              <button class="participant-mute" title={TEXTS.muteHint} onClick={() => onMuteParticipant(participant.identity)}>
+              <button
+                class="participant-mute"
+                title={TEXTS.muteHint}
+                onClick={() => onMuteParticipant(participant.identity)}
+              >
                 <MicOff size={14} />
               </button>
               <button class="participant-kick" title={TEXTS.kickHint} onClick={() => onKick(participant.identity)}>
@@ -142,7 +146,10 @@ export function VoiceRoomView({
         )}
       </div>
       <div class="voice-controls">
-        <button class={state.isMuted ? "voice-btn mute active" : "voice-btn mute"} onClick={() => connection.toggleMute()}>
+        <button
+          class={state.isMuted ? "voice-btn mute active" : "voice-btn mute"}
+          onClick={() => connection.toggleMute()}
+        >
           {state.isMuted ? <MicOff /> : <Mic />}
           {state.isMuted ? TEXTS.micOff : TEXTS.micOn}
         </button>

@@ -32,11 +32,17 @@ describe("registering with the host", () => {
     });
     const mute = vi.fn();
     const deafen = vi.fn();
-    const shortcuts = new GlobalShortcuts(createHost(() => fake.bridge), { mute, deafen });
+    const shortcuts = new GlobalShortcuts(
+      createHost(() => fake.bridge),
+      { mute, deafen },
+    );
     const shortcutOf = (args: Record<string, unknown>) => (args.shortcuts as string[])[0];
-    const calls = () => fake.calls.map(({ cmd, args }) => [cmd.replace("plugin:global-shortcut|", ""), shortcutOf(args)]);
+    const calls = () =>
+      fake.calls.map(({ cmd, args }) => [cmd.replace("plugin:global-shortcut|", ""), shortcutOf(args)]);
     const fire = (shortcut: string, state: string) => {
-      const call = [...fake.calls].reverse().find((c) => c.cmd.endsWith("|register") && shortcutOf(c.args) === shortcut);
+      const call = [...fake.calls]
+        .reverse()
+        .find((c) => c.cmd.endsWith("|register") && shortcutOf(c.args) === shortcut);
       fake.callbacks.get(call!.args.handler as number)?.({ shortcut, id: 1, state });
     };
     return { shortcuts, calls, fire, mute, deafen, taken };
@@ -96,7 +102,10 @@ describe("registering with the host", () => {
 
   it("outside the host nothing is called and nothing fails", async () => {
     const mute = vi.fn();
-    const shortcuts = new GlobalShortcuts(createHost(() => undefined), { mute, deafen: vi.fn() });
+    const shortcuts = new GlobalShortcuts(
+      createHost(() => undefined),
+      { mute, deafen: vi.fn() },
+    );
     shortcuts.sync({ mute: "Backquote", deafen: "F5" });
     shortcuts.sync({ mute: null, deafen: null });
     shortcuts.dispose();

@@ -13,7 +13,7 @@ describe("Cyrillic letters become the US characters of the same keys", () => {
     ["фывапролд", "asdfghjkl"],
     ["ЯЧСМИТЬ", "ZXCVBNM"],
     ["ячсмить", "zxcvbnm"],
-    ["ЁёХхЪъЖжЭэБбЮю", "``[[]];;''"+",,.."],
+    ["ЁёХхЪъЖжЭэБбЮю", "``[[]];;''" + ",,.."],
     ["Ctrl+Shift+Й", "Ctrl+Shift+Q"],
     ["F5", "F5"],
     ["Ctrl+1", "Ctrl+1"],

@@ -174,16 +174,24 @@ describe("the microphone check", () => {
       ["the same microphone", { micDeviceId: "mic-2", noiseSuppression: true }, { micDeviceId: "mic-2" }, true],
       ["the default, named either way", { micDeviceId: "default" }, { micDeviceId: "" }, true],
       ["another microphone", { micDeviceId: "mic-1" }, { micDeviceId: "mic-2" }, false],
-      ["the same microphone without suppression", { micDeviceId: "mic-2", noiseSuppression: false }, { micDeviceId: "mic-2" }, false],
-    ])("%s: listens to the room's chain only when it captures what the check asks for", async (_title, capture, wanted, borrows) => {
-      const { check, media, roomContext } = await inRoom(capture);
-      check.update({ ...SETTINGS, ...wanted });
-      await vi.advanceTimersByTimeAsync(0);
-      expect(media.streams).toHaveLength(borrows ? 1 : 2);
-      expect(FakeAudioContext.open.size).toBe(borrows ? 1 : 2);
-      expect(roomContext.analysers).toHaveLength(borrows ? 1 : 0);
-      check.stop();
-    });
+      [
+        "the same microphone without suppression",
+        { micDeviceId: "mic-2", noiseSuppression: false },
+        { micDeviceId: "mic-2" },
+        false,
+      ],
+    ])(
+      "%s: listens to the room's chain only when it captures what the check asks for",
+      async (_title, capture, wanted, borrows) => {
+        const { check, media, roomContext } = await inRoom(capture);
+        check.update({ ...SETTINGS, ...wanted });
+        await vi.advanceTimersByTimeAsync(0);
+        expect(media.streams).toHaveLength(borrows ? 1 : 2);
+        expect(FakeAudioContext.open.size).toBe(borrows ? 1 : 2);
+        expect(roomContext.analysers).toHaveLength(borrows ? 1 : 0);
+        check.stop();
+      },
+    );
 
     test("hears the room's chain after its input volume; the room's mute silences only the check", async () => {
       const { check, roomGain, roomContext } = await inRoom({ micDeviceId: "default" });

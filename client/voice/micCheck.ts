@@ -4,7 +4,14 @@
 // in steps, so a flat signal changes nothing on the screen. In a voice room that captures the chosen
 // microphone the check listens to the room's chain rather than capturing it a second time.
 import { createStore, type Store } from "../foundation/store";
-import { chosenDevice, closeInputChain, openInputChain, type InputChain, type InputChainDeps, type InputChainSettings } from "./microphone";
+import {
+  chosenDevice,
+  closeInputChain,
+  openInputChain,
+  type InputChain,
+  type InputChainDeps,
+  type InputChainSettings,
+} from "./microphone";
 import { captureKey, matchingRoomChain, roomMicrophone, type RoomMicrophoneStore } from "./roomMicrophone";
 
 export interface MicCheckSettings extends InputChainSettings {

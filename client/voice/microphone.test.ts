@@ -19,7 +19,8 @@ function route({ chain, context, suppressor }: Awaited<ReturnType<typeof openCha
   const [gain] = context.gains;
   const fed = latest.connections;
   if (fed.length === 0) return [];
-  if (suppressor && fed[0] === suppressor.node && suppressor.node.connections[0] === gain) return ["suppressor", "gain"];
+  if (suppressor && fed[0] === suppressor.node && suppressor.node.connections[0] === gain)
+    return ["suppressor", "gain"];
   return fed[0] === gain ? ["gain"] : ["elsewhere"];
 }
 
@@ -29,24 +30,27 @@ describe("holding the input chain while the microphone is closed", () => {
   test.each([
     ["through RNNoise", true, ["suppressor", "gain"]],
     ["without RNNoise", false, ["gain"]],
-  ])("%s: closed, nothing runs; opened, a fresh capture node runs the same route", async (_title, suppression, open) => {
-    const opened = await openChain(suppression);
-    const { chain, context, suppressor } = opened;
-    expect(context.state).toBe("running");
-    expect(route(opened)).toEqual(open);
+  ])(
+    "%s: closed, nothing runs; opened, a fresh capture node runs the same route",
+    async (_title, suppression, open) => {
+      const opened = await openChain(suppression);
+      const { chain, context, suppressor } = opened;
+      expect(context.state).toBe("running");
+      expect(route(opened)).toEqual(open);
 
-    holdInputChain(chain, true);
-    expect(context.state).toBe("suspended");
-    expect(chain.held).toBe(true);
-    expect(route(opened)).toEqual([]);
-    expect(suppressor?.node.connections ?? []).toEqual([]);
+      holdInputChain(chain, true);
+      expect(context.state).toBe("suspended");
+      expect(chain.held).toBe(true);
+      expect(route(opened)).toEqual([]);
+      expect(suppressor?.node.connections ?? []).toEqual([]);
 
-    holdInputChain(chain, false);
-    expect(context.state).toBe("running");
-    expect(context.sources).toHaveLength(2);
-    expect(context.sources[0].connections).toEqual([]);
-    expect(route(opened)).toEqual(open);
-  });
+      holdInputChain(chain, false);
+      expect(context.state).toBe("running");
+      expect(context.sources).toHaveLength(2);
+      expect(context.sources[0].connections).toEqual([]);
+      expect(route(opened)).toEqual(open);
+    },
+  );
 
   test("holding twice, or opening an open chain, changes nothing", async () => {
     const opened = await openChain(true);

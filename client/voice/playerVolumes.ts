@@ -26,13 +26,13 @@ export function readPlayerVolumes(text: string | null): PlayerVolumeMap {
   if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return {};
   const volumes: Record<string, number> = {};
   for (const [nickname, value] of Object.entries(parsed)) {
-    if (nickname && typeof value === "number" && clampVolume(value) !== DEFAULT_VOLUME) volumes[nickname] = clampVolume(value);
+    if (nickname && typeof value === "number" && clampVolume(value) !== DEFAULT_VOLUME)
+      volumes[nickname] = clampVolume(value);
   }
   return volumes;
 }
 
-export const volumeOf = (volumes: PlayerVolumeMap, name: string): number =>
-  volumes[nicknameOf(name)] ?? DEFAULT_VOLUME;
+export const volumeOf = (volumes: PlayerVolumeMap, name: string): number => volumes[nicknameOf(name)] ?? DEFAULT_VOLUME;
 
 export class PlayerVolumes {
   readonly state: Store<{ volumes: PlayerVolumeMap }>;

@@ -13,8 +13,7 @@ export interface PushToTalkHandlers {
 
 /** The combination as the window's events are matched against it. */
 export type WindowCombo =
-  | { kind: "mouse"; button: number | null }
-  | { kind: "keys"; key: string; ctrl: boolean; shift: boolean; alt: boolean };
+  { kind: "mouse"; button: number | null } | { kind: "keys"; key: string; ctrl: boolean; shift: boolean; alt: boolean };
 
 /** Window mouse-button numbers of the names a combination may use. */
 const MOUSE_BUTTONS: Record<string, number> = { mouse3: 1, mouse4: 3, mouse5: 4 };

@@ -90,7 +90,12 @@ describe("connecting", () => {
     });
     expect(onParticipantCountChange).toHaveBeenLastCalledWith(2);
     expect(log).toHaveBeenCalledWith("[VoiceRoom] Connected, initial count=2");
-    expect(onParticipantsChange.mock.lastCall![0].map((p: { identity: string; isVeriv: boolean }) => [p.identity, p.isVeriv])).toEqual([
+    expect(
+      onParticipantsChange.mock.lastCall![0].map((p: { identity: string; isVeriv: boolean }) => [
+        p.identity,
+        p.isVeriv,
+      ]),
+    ).toEqual([
       ["me", true],
       ["b", false],
     ]);
@@ -193,7 +198,11 @@ describe("connecting", () => {
 
     test.each([
       ["muted again before the capture arrives", (c: VoiceRoomConnection) => c.toggleMute(), 0],
-      ["switched to push-to-talk before it arrives", (c: VoiceRoomConnection) => c.updateSettings({ ...SETTINGS, pttMode: true }), 1],
+      [
+        "switched to push-to-talk before it arrives",
+        (c: VoiceRoomConnection) => c.updateSettings({ ...SETTINGS, pttMode: true }),
+        1,
+      ],
       ["torn down before it arrives", (c: VoiceRoomConnection) => c.destroy(), 0],
     ])("opened, then %s: the captures left running are what the state needs", async (_title, next, liveAfter) => {
       const { connection, media } = setup();
@@ -226,22 +235,30 @@ describe("connecting", () => {
   });
 
   test.each([
-    ["a push-to-talk press and release", true, (c: VoiceRoomConnection) => c.pushToTalkPress(), (c: VoiceRoomConnection) => c.pushToTalkRelease()],
+    [
+      "a push-to-talk press and release",
+      true,
+      (c: VoiceRoomConnection) => c.pushToTalkPress(),
+      (c: VoiceRoomConnection) => c.pushToTalkRelease(),
+    ],
     ["a mute toggle", false, (c: VoiceRoomConnection) => c.toggleMute(), (c: VoiceRoomConnection) => c.toggleMute()],
-  ])("%s: the published track follows within the call, before the LiveKit client's mute settles", async (_title, pttMode, open, close) => {
-    const { connection, room } = setup({ settings: { pttMode } });
-    connection.start();
-    await vi.runAllTimersAsync();
-    const [{ track }] = room.localParticipant.published;
-    // Opened first in push-to-talk; muted first with an open microphone.
-    const first = pttMode ? open : close;
-    const second = pttMode ? close : open;
-    first(connection);
-    expect(track.enabled).toBe(pttMode);
-    second(connection);
-    expect(track.enabled).toBe(!pttMode);
-    connection.destroy();
-  });
+  ])(
+    "%s: the published track follows within the call, before the LiveKit client's mute settles",
+    async (_title, pttMode, open, close) => {
+      const { connection, room } = setup({ settings: { pttMode } });
+      connection.start();
+      await vi.runAllTimersAsync();
+      const [{ track }] = room.localParticipant.published;
+      // Opened first in push-to-talk; muted first with an open microphone.
+      const first = pttMode ? open : close;
+      const second = pttMode ? close : open;
+      first(connection);
+      expect(track.enabled).toBe(pttMode);
+      second(connection);
+      expect(track.enabled).toBe(!pttMode);
+      connection.destroy();
+    },
+  );
 
   it("noise suppression off: neither RNNoise nor the engine's suppression", async () => {
     const { connection, media, loadSuppressor } = setup({ settings: { noiseSuppression: false } });
@@ -675,9 +692,13 @@ describe("remote audio levels", () => {
       const toContext = vi.fn(async function (this: { sinkId?: string }, sinkId: string) {
         this.sinkId = sinkId;
       });
-      if (contextCanRoute) Object.defineProperty(FakeAudioContext.prototype, "setSinkId", { configurable: true, value: toContext });
+      if (contextCanRoute)
+        Object.defineProperty(FakeAudioContext.prototype, "setSinkId", { configurable: true, value: toContext });
       routed = () => [
-        ...toElement.mock.calls.map((call, index): [string, string] => [(toElement.mock.contexts[index] as HTMLElement).id, call[0]]),
+        ...toElement.mock.calls.map((call, index): [string, string] => [
+          (toElement.mock.contexts[index] as HTMLElement).id,
+          call[0],
+        ]),
         ...toContext.mock.calls.map((call): [string, string] => ["context", call[0]]),
       ];
     }
@@ -741,8 +762,16 @@ describe("chat data and the handle", () => {
   const bytes = (value: string) => new TextEncoder().encode(value);
 
   test.each([
-    ["a chat message", '{"type":"chat","id":"7-abc","text":"hi","timestamp":5}', { id: "7-abc", text: "hi", sender: "Боря", timestamp: 5 }],
-    ["a chat message without id and time", '{"type":"chat","text":"hi"}', { id: "1000", text: "hi", sender: "Боря", timestamp: 1000 }],
+    [
+      "a chat message",
+      '{"type":"chat","id":"7-abc","text":"hi","timestamp":5}',
+      { id: "7-abc", text: "hi", sender: "Боря", timestamp: 5 },
+    ],
+    [
+      "a chat message without id and time",
+      '{"type":"chat","text":"hi"}',
+      { id: "1000", text: "hi", sender: "Боря", timestamp: 1000 },
+    ],
     ["another type", '{"type":"reaction","text":"hi"}', null],
     ["invalid JSON", "{nope", null],
   ])("receives %s", async (_title, payload, expected) => {
@@ -759,7 +788,12 @@ describe("chat data and the handle", () => {
     expect(await connection.sendChatMessage("  привет ")).toBe(true);
     expect(room.localParticipant.sentData).toHaveLength(1);
     const sent = JSON.parse(new TextDecoder().decode(room.localParticipant.sentData[0]));
-    expect(sent).toEqual({ type: "chat", id: expect.stringMatching(/^1000-[0-9a-z]{9}$/), text: "привет", timestamp: 1000 });
+    expect(sent).toEqual({
+      type: "chat",
+      id: expect.stringMatching(/^1000-[0-9a-z]{9}$/),
+      text: "привет",
+      timestamp: 1000,
+    });
     room.localParticipant.dataError = new Error("closed");
     expect(await connection.sendChatMessage("x")).toBe(false);
   });

@@ -26,7 +26,12 @@ import type { VoiceRoomSettings } from "../foundation/contracts";
 import type { VoiceRoomHandle } from "../foundation/features";
 import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
 import { effectivePttKey, startPushToTalk } from "./pushToTalk";
-import { remoteAudio as sharedRemoteAudio, type AttachableTrack, type OutputLevels, type RemoteAudioElements } from "./remoteAudio";
+import {
+  remoteAudio as sharedRemoteAudio,
+  type AttachableTrack,
+  type OutputLevels,
+  type RemoteAudioElements,
+} from "./remoteAudio";
 import { roomMicrophone as sharedRoomMicrophone, type RoomMicrophoneStore } from "./roomMicrophone";
 import { TEXTS } from "./texts";
 
@@ -547,9 +552,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
   }
 
   private findLocalMicTrack(): LocalMicrophoneTrack | null {
-    return (
-      this.localMicTrack ?? this.room.localParticipant.getTrackPublication(Track.Source.Microphone)?.track ?? null
-    );
+    return this.localMicTrack ?? this.room.localParticipant.getTrackPublication(Track.Source.Microphone)?.track ?? null;
   }
 
   /** Opens or closes the published microphone without a tone (push-to-talk, mode switches). */

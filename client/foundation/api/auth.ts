@@ -14,8 +14,7 @@ export interface AuthApi {
 }
 
 export const createAuthApi = (ctx: ApiContext): AuthApi => ({
-  login: (nickname, hardwareId) =>
-    callApi(ctx, "POST", "/auth/login", { json: { nickname, hardware_id: hardwareId } }),
+  login: (nickname, hardwareId) => callApi(ctx, "POST", "/auth/login", { json: { nickname, hardware_id: hardwareId } }),
   me: (token) => callApi(ctx, "GET", "/auth/me", { token, timeoutMs: AUTH_TIMEOUT_MS }),
   hardware: (hardwareId) =>
     callApi(ctx, "POST", "/auth/hardware", { json: { hardware_id: hardwareId }, timeoutMs: AUTH_TIMEOUT_MS }),

@@ -10,7 +10,8 @@ const jsonBlob = (value: unknown) => new Blob([JSON.stringify(value)], { type: "
 
 export const defaultSendBeacon: SendBeacon = (url, body) => navigator.sendBeacon(url, body);
 
-export const sendLogoutBeacon = (send: SendBeacon, apiBase: string): boolean => send(apiBase + "/auth/logout", jsonBlob({}));
+export const sendLogoutBeacon = (send: SendBeacon, apiBase: string): boolean =>
+  send(apiBase + "/auth/logout", jsonBlob({}));
 
 export const sendTokenLogoutBeacon = (send: SendBeacon, apiBase: string, token: string): boolean =>
   send(apiBase + "/logout", jsonBlob({ token }));

@@ -27,6 +27,7 @@ export async function callApi(ctx: ApiContext, method: string, path: string, opt
     ...rest,
     signal: signal === null ? undefined : (signal ?? (token ? ctx.sessionSignal?.() : undefined)),
   });
-  if (token && (reply.kind === "answer" || reply.kind === "unreadable") && reply.status === 401) ctx.onUnauthorized?.(token);
+  if (token && (reply.kind === "answer" || reply.kind === "unreadable") && reply.status === 401)
+    ctx.onUnauthorized?.(token);
   return reply;
 }

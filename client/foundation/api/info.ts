@@ -7,4 +7,7 @@ export const PROBE_MAX_BODY_BYTES = 4096;
 
 /** GET /info at the server root of one address: the discovery probe. */
 export const requestInfo = (http: Http, address: string): Promise<Reply> =>
-  http.request("GET", `http://${address}:${API_PORT}/info`, { timeoutMs: PROBE_TIMEOUT_MS, maxBodyBytes: PROBE_MAX_BODY_BYTES });
+  http.request("GET", `http://${address}:${API_PORT}/info`, {
+    timeoutMs: PROBE_TIMEOUT_MS,
+    maxBodyBytes: PROBE_MAX_BODY_BYTES,
+  });

@@ -53,5 +53,6 @@ export const createLfgApi = (ctx: ApiContext): LfgApi => ({
   },
   // Post ids come from server answers: each goes in as one encoded segment.
   close: (token, id) => callWithSegment(ctx, "DELETE", id, (s) => "/lfg/" + s, { token }),
-  join: (token, id, password) => callWithSegment(ctx, "POST", id, (s) => "/lfg/" + s + "/join", { token, json: { password } }),
+  join: (token, id, password) =>
+    callWithSegment(ctx, "POST", id, (s) => "/lfg/" + s + "/join", { token, json: { password } }),
 });

@@ -34,7 +34,12 @@ describe("readers", () => {
       "a snapshot keeps the members it can name",
       "onVedeMembersSnapshot",
       { members: [{ id: 8, nickname: "Боб", status: "dnd" }, "Вика", { nickname: "Гоша" }, { id: "10", nickname: 5 }] },
-      { members: [{ id: 8, nickname: "Боб", status: "dnd" }, { id: "10", nickname: "5" }] },
+      {
+        members: [
+          { id: 8, nickname: "Боб", status: "dnd" },
+          { id: "10", nickname: "5" },
+        ],
+      },
     ],
     ["a snapshot without a member list", "onVedeMembersSnapshot", { members: "nobody" }, null],
     [
@@ -43,7 +48,12 @@ describe("readers", () => {
       { roomName: "vede-room-7", participantCount: 1e15 },
       { roomName: "vede-room-7", participantCount: MAX_COUNT },
     ],
-    ["a room count that is a text", "onRoomParticipantsUpdate", { roomName: "vede-room-7", participantCount: "7" }, null],
+    [
+      "a room count that is a text",
+      "onRoomParticipantsUpdate",
+      { roomName: "vede-room-7", participantCount: "7" },
+      null,
+    ],
     ["a room count without a room", "onRoomParticipantsUpdate", { participantCount: 2 }, null],
     [
       "a player who left a room",
@@ -51,7 +61,12 @@ describe("readers", () => {
       { roomName: "vede-room-3", username: "Вася" },
       { roomName: "vede-room-3", username: "Вася" },
     ],
-    ["a player without a name who left", "onRoomUserDisconnected", { roomName: "vede-room-3", username: 4 }, { roomName: "vede-room-3" }],
+    [
+      "a player without a name who left",
+      "onRoomUserDisconnected",
+      { roomName: "vede-room-3", username: 4 },
+      { roomName: "vede-room-3" },
+    ],
     ["a departure without a room", "onRoomUserDisconnected", { username: "Вася" }, null],
     ["a mute by a named owner", "onRoomMuted", { by: "Вова" }, { by: "Вова" }],
     ["a mute by a name that is not a text", "onRoomMuted", { by: 3 }, {}],

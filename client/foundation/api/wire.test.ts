@@ -15,9 +15,17 @@ test.each<[string, unknown, unknown, boolean]>([
 });
 
 test.each<[string, unknown, ReturnType<typeof readGuest>]>([
-  ["a guest with a number id", { id: 7, nickname: "Аня", status: "dnd", extra: 1 }, { id: 7, nickname: "Аня", status: "dnd" }],
+  [
+    "a guest with a number id",
+    { id: 7, nickname: "Аня", status: "dnd", extra: 1 },
+    { id: 7, nickname: "Аня", status: "dnd" },
+  ],
   ["a guest with a word id and no status", { id: "g-7", nickname: "Аня" }, { id: "g-7", nickname: "Аня" }],
-  ["a status the client does not know is left out", { id: 7, nickname: "Аня", status: "away" }, { id: 7, nickname: "Аня" }],
+  [
+    "a status the client does not know is left out",
+    { id: 7, nickname: "Аня", status: "away" },
+    { id: 7, nickname: "Аня" },
+  ],
   ["no id", { nickname: "Аня" }, null],
   ["an id that is an object", { id: { n: 7 }, nickname: "Аня" }, null],
   ["an id that could leave a room name", { id: "7/../8", nickname: "Аня" }, null],
@@ -59,10 +67,26 @@ test.each<[string, unknown, ReturnType<typeof readRoomStatus>]>([
     { participant_count: 1, time_remaining_ms: 400000, status: "open" },
   ],
   ["a private room that is gone", { exists: false }, { participant_count: 0, time_remaining_ms: null, exists: false }],
-  ["a count that is a text, as none", { participant_count: "5", time_remaining_ms: 0 }, { participant_count: 0, time_remaining_ms: 0 }],
-  ["a time that is a text, as no time", { participant_count: 1, time_remaining_ms: "400000" }, { participant_count: 1, time_remaining_ms: null }],
-  ["a time that is not finite, as no time", { time_remaining_ms: Number.NaN }, { participant_count: 0, time_remaining_ms: null }],
-  ["a status and a flag that are not what they say", { status: 1, exists: "no" }, { participant_count: 0, time_remaining_ms: null }],
+  [
+    "a count that is a text, as none",
+    { participant_count: "5", time_remaining_ms: 0 },
+    { participant_count: 0, time_remaining_ms: 0 },
+  ],
+  [
+    "a time that is a text, as no time",
+    { participant_count: 1, time_remaining_ms: "400000" },
+    { participant_count: 1, time_remaining_ms: null },
+  ],
+  [
+    "a time that is not finite, as no time",
+    { time_remaining_ms: Number.NaN },
+    { participant_count: 0, time_remaining_ms: null },
+  ],
+  [
+    "a status and a flag that are not what they say",
+    { status: 1, exists: "no" },
+    { participant_count: 0, time_remaining_ms: null },
+  ],
   ["not a record", null, null],
 ])("readRoomStatus: %s", (_, value, status) => {
   expect(readRoomStatus(value)).toEqual(status);

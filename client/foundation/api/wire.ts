@@ -3,7 +3,8 @@ export type Id = number | string;
 
 export const isId = (value: unknown): value is Id => typeof value === "number" || typeof value === "string";
 
-export const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
+export const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null;
 
 // Ids and room names from the club server end up in room names and request paths: only plain words pass.
 const PATH_WORD = /^[A-Za-z0-9_-]{1,128}$/;
@@ -53,7 +54,9 @@ export function readGuest(value: unknown): Guest | null {
   if (!isRecord(value) || typeof value.nickname !== "string") return null;
   const id = pathSafeId(value.id);
   if (id === undefined) return null;
-  return isPresenceStatus(value.status) ? { id, nickname: value.nickname, status: value.status } : { id, nickname: value.nickname };
+  return isPresenceStatus(value.status)
+    ? { id, nickname: value.nickname, status: value.status }
+    : { id, nickname: value.nickname };
 }
 
 /** The club of a sign-in answer, or null without a usable id; a name that is not a text is left empty. */

@@ -68,7 +68,11 @@ export function Header(props: HeaderProps) {
               {user.username}
             </span>
           </div>
-          <StatusMenu status={session.userStatus} onChange={props.onChangeStatus} dismissOnClick={props.dismissOnClick} />
+          <StatusMenu
+            status={session.userStatus}
+            onChange={props.onChangeStatus}
+            dismissOnClick={props.dismissOnClick}
+          />
           <button
             class="header-btn"
             data-tooltip={TEXTS.settings}
@@ -77,7 +81,12 @@ export function Header(props: HeaderProps) {
           >
             <Gear size={18} />
           </button>
-          <button class="header-btn logout" data-tooltip={TEXTS.signOut} aria-label={TEXTS.signOut} onClick={props.onSignOut}>
+          <button
+            class="header-btn logout"
+            data-tooltip={TEXTS.signOut}
+            aria-label={TEXTS.signOut}
+            onClick={props.onSignOut}
+          >
             <Exit size={18} />
           </button>
         </div>

@@ -17,7 +17,14 @@ export function StatusMenu({ status: userStatus, onChange, dismissOnClick }: Sta
   const [statusMenuOpen, setStatusMenuOpen] = useState(false);
   const dropdown = useRef<HTMLDivElement>(null);
   const currentId = useId();
-  useEffect(() => dismissOnClick(() => setStatusMenuOpen(false), () => dropdown.current), [dismissOnClick]);
+  useEffect(
+    () =>
+      dismissOnClick(
+        () => setStatusMenuOpen(false),
+        () => dropdown.current,
+      ),
+    [dismissOnClick],
+  );
   return (
     <div class="status-dropdown" ref={dropdown}>
       <button
@@ -37,15 +44,31 @@ export function StatusMenu({ status: userStatus, onChange, dismissOnClick }: Sta
           <Chevron size={12} open />
         </span>
       </button>
-      {statusMenuOpen && <StatusList current={userStatus} onChange={onChange} onClose={() => setStatusMenuOpen(false)} />}
+      {statusMenuOpen && (
+        <StatusList current={userStatus} onChange={onChange} onClose={() => setStatusMenuOpen(false)} />
+      )}
     </div>
   );
 }
 
-function StatusList({ current, onChange, onClose }: { current: PresenceStatus; onChange(status: PresenceStatus): void; onClose(): void }) {
+function StatusList({
+  current,
+  onChange,
+  onClose,
+}: {
+  current: PresenceStatus;
+  onChange(status: PresenceStatus): void;
+  onClose(): void;
+}) {
   const menu = useMenuKeys(onClose);
   return (
-    <div class="status-dropdown-menu" role="menu" aria-label={TEXTS.changeStatus} ref={menu.ref} onKeyDown={menu.onKeyDown}>
+    <div
+      class="status-dropdown-menu"
+      role="menu"
+      aria-label={TEXTS.changeStatus}
+      ref={menu.ref}
+      onKeyDown={menu.onKeyDown}
+    >
       {STATUSES.map((status) => (
         <button
           key={status.value}

@@ -3,7 +3,12 @@ import type { ServerConfig } from "../../foundation/discovery";
 import { createStore } from "../../foundation/store";
 import { createLoginModel, type LoginDeps } from "./loginModel";
 
-const configured: ServerConfig = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880", vedeName: "Клуб", isConfigured: true };
+const configured: ServerConfig = {
+  serverUrl: "http://127.0.0.5:3003",
+  livekitUrl: "ws://127.0.0.5:7880",
+  vedeName: "Клуб",
+  isConfigured: true,
+};
 const unconfigured: ServerConfig = { serverUrl: null, livekitUrl: null, vedeName: null, isConfigured: false };
 
 function setup(overrides: Partial<LoginDeps> = {}, config = configured) {
@@ -81,7 +86,11 @@ describe("server setup", () => {
   test("search that finds nothing", async () => {
     const { model } = setup({}, unconfigured);
     await model.search();
-    expect(model.state.get()).toMatchObject({ busy: false, setupShown: true, setupError: "Сервер не найден. Введите IP вручную." });
+    expect(model.state.get()).toMatchObject({
+      busy: false,
+      setupShown: true,
+      setupError: "Сервер не найден. Введите IP вручную.",
+    });
   });
 
   test.each<[string, string, { success: boolean; error?: string }, object]>([

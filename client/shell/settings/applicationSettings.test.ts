@@ -7,7 +7,10 @@ import { ApplicationSettings } from "./applicationSettings";
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
-function setup(commands: Record<string, (args: Record<string, unknown>) => unknown>, stored: Record<string, string> = {}) {
+function setup(
+  commands: Record<string, (args: Record<string, unknown>) => unknown>,
+  stored: Record<string, string> = {},
+) {
   const fake = fakeBridge(commands);
   const storage = memoryStore(stored);
   const showToast = vi.fn();

@@ -139,7 +139,12 @@ describe("the settings dialog", () => {
   it("lists the audio devices, names unnamed ones by their id, follows device changes, and hands the choice on", async () => {
     const { root, app, settings, devices } = await openDialog();
     const [micSelect, speakerSelect] = root.querySelectorAll(".device-select");
-    expect(texts(micSelect, "option")).toEqual(["По умолчанию", "Микрофон default", "USB Микрофон", "Микрофон abcdef01"]);
+    expect(texts(micSelect, "option")).toEqual([
+      "По умолчанию",
+      "Микрофон default",
+      "USB Микрофон",
+      "Микрофон abcdef01",
+    ]);
     expect(texts(speakerSelect, "option")).toEqual(["По умолчанию", "Наушники", "Динамик 01234567"]);
     await choose(micSelect, "mic-usb-0001");
     await choose(speakerSelect, "spk-2");
@@ -164,7 +169,10 @@ describe("the settings dialog", () => {
     document.body.innerHTML = "";
 
     const again = mount({ inputVolume: "0", outputVolume: "150" });
-    expect((again.app.features[0] as SettingsFeature).audioSettings.get()).toMatchObject({ inputVolume: 0, outputVolume: 150 });
+    expect((again.app.features[0] as SettingsFeature).audioSettings.get()).toMatchObject({
+      inputVolume: 0,
+      outputVolume: 150,
+    });
     again.app.dispose();
   });
 

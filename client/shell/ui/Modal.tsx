@@ -11,7 +11,9 @@ const openDialogs = new Set<HTMLElement>();
 const isTop = (backdrop: HTMLElement) =>
   [...openDialogs].every(
     (other) =>
-      other === backdrop || !other.isConnected || !(backdrop.compareDocumentPosition(other) & Node.DOCUMENT_POSITION_FOLLOWING),
+      other === backdrop ||
+      !other.isConnected ||
+      !(backdrop.compareDocumentPosition(other) & Node.DOCUMENT_POSITION_FOLLOWING),
   );
 
 export interface ModalProps {

@@ -9,7 +9,12 @@ function Items({ onClose, chosen, checked }: { onClose(): void; chosen(item: str
   return (
     <div role="menu" ref={menu.ref} onKeyDown={menu.onKeyDown}>
       {["один", "два", "три"].map((item) => (
-        <button key={item} role="menuitemradio" aria-checked={item === checked} onClick={menu.choose(() => chosen(item))}>
+        <button
+          key={item}
+          role="menuitemradio"
+          aria-checked={item === checked}
+          onClick={menu.choose(() => chosen(item))}
+        >
           {item}
         </button>
       ))}

@@ -77,7 +77,8 @@ export function useShownWhole(ref: preact.RefObject<HTMLElement>, shown: boolean
 }
 
 /** The Menu key and Shift+F10 open an element's context menu, as the right mouse button does. */
-export const isContextMenuKey = (event: KeyboardEvent) => event.key === "ContextMenu" || (event.shiftKey && event.key === "F10");
+export const isContextMenuKey = (event: KeyboardEvent) =>
+  event.key === "ContextMenu" || (event.shiftKey && event.key === "F10");
 
 /** Where a context menu opened from the keyboard appears: under the element, a little in from its left. */
 export function menuPointUnder(element: Element): { x: number; y: number } {

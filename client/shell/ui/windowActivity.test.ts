@@ -26,11 +26,41 @@ describe("whether the window is active", () => {
 describe("holding endless animations", () => {
   const endless = Infinity;
   test.each([
-    { title: "an endless one is held when the window goes inactive", iterations: endless, from: "running", active: false, to: "paused" },
-    { title: "a held endless one goes on when the window is active", iterations: endless, from: "paused", active: true, to: "running" },
-    { title: "a running endless one runs on while active", iterations: endless, from: "running", active: true, to: "running" },
-    { title: "a finished endless one is left alone", iterations: endless, from: "finished", active: true, to: "finished" },
-    { title: "a short one (a toast sliding in) runs on while inactive", iterations: 1, from: "running", active: false, to: "running" },
+    {
+      title: "an endless one is held when the window goes inactive",
+      iterations: endless,
+      from: "running",
+      active: false,
+      to: "paused",
+    },
+    {
+      title: "a held endless one goes on when the window is active",
+      iterations: endless,
+      from: "paused",
+      active: true,
+      to: "running",
+    },
+    {
+      title: "a running endless one runs on while active",
+      iterations: endless,
+      from: "running",
+      active: true,
+      to: "running",
+    },
+    {
+      title: "a finished endless one is left alone",
+      iterations: endless,
+      from: "finished",
+      active: true,
+      to: "finished",
+    },
+    {
+      title: "a short one (a toast sliding in) runs on while inactive",
+      iterations: 1,
+      from: "running",
+      active: false,
+      to: "running",
+    },
     { title: "a paused short one is not started", iterations: 1, from: "paused", active: true, to: "paused" },
   ] as const)("$title", ({ iterations, from, active, to }) => {
     const animation = fakeAnimation(iterations, from);

@@ -6,16 +6,18 @@ import { texts } from "./texts.ts";
 /** Every HTTP request of the club API. Paths under /api except the discovery probe. */
 export function routes(club: Club): Route[] {
   const open = (method: Route["method"], path: RegExp, handle: Route["handle"]): Route => ({ method, path, handle });
-  const signedIn =
-    (method: Route["method"], path: RegExp, handle: (guest: Guest, request: ApiRequest) => Reply | Promise<Reply>): Route =>
-    ({
-      method,
-      path,
-      handle: (request) => {
-        const guest = club.guests.authenticate(request.bearer);
-        return guest ? handle(guest, request) : refuse(401, texts.unauthorized);
-      },
-    });
+  const signedIn = (
+    method: Route["method"],
+    path: RegExp,
+    handle: (guest: Guest, request: ApiRequest) => Reply | Promise<Reply>,
+  ): Route => ({
+    method,
+    path,
+    handle: (request) => {
+      const guest = club.guests.authenticate(request.bearer);
+      return guest ? handle(guest, request) : refuse(401, texts.unauthorized);
+    },
+  });
   const part = "([^/]+)";
 
   return [
@@ -47,14 +49,20 @@ export function routes(club: Club): Route[] {
     signedIn("POST", /^\/api\/livekit\/clear-bans$/, (guest, { body }) => club.clearBans(guest, body)),
 
     signedIn("GET", /^\/api\/gamerooms\/my$/, (guest) => club.myGameRoom(guest)),
-    signedIn("DELETE", new RegExp(`^/api/gamerooms/${part}$`), (guest, { params }) => club.closeGameRoom(guest, params[0])),
-    open("GET", new RegExp(`^/api/gamerooms/by-room/${part}/status$`), ({ params }) => club.gameRoomStatusByName(params[0])),
+    signedIn("DELETE", new RegExp(`^/api/gamerooms/${part}$`), (guest, { params }) =>
+      club.closeGameRoom(guest, params[0]),
+    ),
+    open("GET", new RegExp(`^/api/gamerooms/by-room/${part}/status$`), ({ params }) =>
+      club.gameRoomStatusByName(params[0]),
+    ),
     open("GET", new RegExp(`^/api/gamerooms/${part}/status$`), ({ params }) => club.gameRoomStatus(params[0])),
     open("GET", new RegExp(`^/api/private-room/status/${part}$`), ({ params }) => club.privateRoomStatus(params[0])),
 
     signedIn("GET", /^\/api\/lfg$/, (_guest, { query }) => club.listPosts(query.get("scope"))),
     signedIn("POST", /^\/api\/lfg$/, (guest, { body }) => club.createPost(guest, body)),
     signedIn("DELETE", new RegExp(`^/api/lfg/${part}$`), (guest, { params }) => club.closeOwnPost(guest, params[0])),
-    signedIn("POST", new RegExp(`^/api/lfg/${part}/join$`), (guest, { params, body, address }) => club.joinPost(guest, params[0], body, address)),
+    signedIn("POST", new RegExp(`^/api/lfg/${part}/join$`), (guest, { params, body, address }) =>
+      club.joinPost(guest, params[0], body, address),
+    ),
   ];
 }

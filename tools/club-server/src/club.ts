@@ -49,7 +49,8 @@ export class Club {
     this.now = settings.now ?? Date.now;
     this.guesses = new GuessLimit(this.now);
     this.guests = new Guests(this.now);
-    for (const [machineId, nickname] of Object.entries(settings.machines ?? {})) this.guests.register(nickname, machineId);
+    for (const [machineId, nickname] of Object.entries(settings.machines ?? {}))
+      this.guests.register(nickname, machineId);
     this.rooms = new Rooms({
       now: this.now,
       gameRoomCountdownMs: settings.gameRoomCountdownMs,
@@ -133,7 +134,12 @@ export class Club {
 
   private announce(guest: Guest): void {
     const isOnline = this.isListed(guest);
-    this.notify.toClub(CLUB_ID, "vede-member-status", { guestId: guest.id, nickname: guest.nickname, status: isOnline ? guest.status : "offline", isOnline }, guest.id);
+    this.notify.toClub(
+      CLUB_ID,
+      "vede-member-status",
+      { guestId: guest.id, nickname: guest.nickname, status: isOnline ? guest.status : "offline", isOnline },
+      guest.id,
+    );
   }
 
   private sendCounts(): void {
@@ -354,7 +360,14 @@ export class Club {
       roomName: "",
       createdAt: this.now(),
     });
-    const room = this.rooms.createGameRoom({ ownerId: guest.id, game: post.game, clubId: CLUB_ID, visibility: post.visibility, passwordHash, postId: created.id });
+    const room = this.rooms.createGameRoom({
+      ownerId: guest.id,
+      game: post.game,
+      clubId: CLUB_ID,
+      visibility: post.visibility,
+      passwordHash,
+      postId: created.id,
+    });
     created.gameRoomId = room.id;
     created.roomName = room.name;
     const wire = this.wire(created);

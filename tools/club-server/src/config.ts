@@ -102,7 +102,8 @@ export function parseOptions(
       case "privateRoomLifetimeMs": {
         const n = Number(value);
         const max = key === "port" ? 65535 : 2 ** 31 - 1;
-        if (!/^\d+$/.test(value) || n > max) return { ok: false, error: `${settings[key][0]} must be a whole number up to ${max}` };
+        if (!/^\d+$/.test(value) || n > max)
+          return { ok: false, error: `${settings[key][0]} must be a whole number up to ${max}` };
         if (key !== "port" && n === 0) return { ok: false, error: `${settings[key][0]} must be positive` };
         options[key] = n;
         break;
@@ -113,7 +114,8 @@ export function parseOptions(
         if (typeof table === "string") return { ok: false, error: table };
         if (key === "machines") {
           const wrong = Object.entries(table).find(([, nickname]) => !check.nickname(nickname).ok);
-          if (wrong) return { ok: false, error: `machine table ${value}: nickname of ${wrong[0]} must be 2 to 50 characters` };
+          if (wrong)
+            return { ok: false, error: `machine table ${value}: nickname of ${wrong[0]} must be 2 to 50 characters` };
         }
         options[key] = table;
         break;
@@ -126,19 +128,25 @@ export function parseOptions(
         options[key] = value;
     }
   }
-  if (!/^wss?:\/\/|^https?:\/\//.test(options.mediaUrl)) return { ok: false, error: "--media-url must be a ws://, wss://, http:// or https:// URL" };
+  if (!/^wss?:\/\/|^https?:\/\//.test(options.mediaUrl))
+    return { ok: false, error: "--media-url must be a ws://, wss://, http:// or https:// URL" };
   return { ok: true, options };
 }
 
 /** A JSON object from machine identifiers to texts, or what is wrong with it. */
-function readMachineTable(path: string, what: string, readText: (path: string) => string): Record<string, string> | string {
+function readMachineTable(
+  path: string,
+  what: string,
+  readText: (path: string) => string,
+): Record<string, string> | string {
   let parsed: unknown;
   try {
     parsed = JSON.parse(readText(path));
   } catch (error) {
     return `cannot read ${what} ${path}: ${(error as Error).message}`;
   }
-  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return `${what} ${path} must be a JSON object`;
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed))
+    return `${what} ${path} must be a JSON object`;
   const table: Record<string, string> = {};
   for (const [machineId, text] of Object.entries(parsed)) {
     if (!check.hardwareId(machineId, false).ok) return `${what} ${path}: ${machineId} is no machine identifier`;

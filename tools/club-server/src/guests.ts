@@ -56,7 +56,15 @@ export class Guests {
       const held = guest.sessions > 0 && (guest.connections > 0 || this.now() - guest.lastSeen < NICKNAME_HOLD_MS);
       if (held && (machineId === null || guest.machineId !== machineId)) return "taken";
     } else {
-      guest = { id: this.nextId++, nickname, status: "online", machineId: null, connections: 0, lastSeen: 0, sessions: 0 };
+      guest = {
+        id: this.nextId++,
+        nickname,
+        status: "online",
+        machineId: null,
+        connections: 0,
+        lastSeen: 0,
+        sessions: 0,
+      };
       this.byId.set(guest.id, guest);
     }
     if (machineId !== null) guest.machineId = machineId;
@@ -74,7 +82,15 @@ export class Guests {
 
   /** A guest bound to a machine before anyone signed in (the club's kept bindings); no session yet. */
   register(nickname: string, machineId: string): Guest {
-    const guest: Guest = { id: this.nextId++, nickname, status: "online", machineId, connections: 0, lastSeen: 0, sessions: 0 };
+    const guest: Guest = {
+      id: this.nextId++,
+      nickname,
+      status: "online",
+      machineId,
+      connections: 0,
+      lastSeen: 0,
+      sessions: 0,
+    };
     this.byId.set(guest.id, guest);
     this.machines.set(machineId, guest.id);
     return guest;

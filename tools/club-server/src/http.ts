@@ -40,7 +40,11 @@ const CORS = {
 
 function send(res: ServerResponse, { status, body }: Reply): void {
   const text = JSON.stringify(body);
-  res.writeHead(status, { ...CORS, "Content-Type": "application/json; charset=utf-8", "Content-Length": Buffer.byteLength(text) });
+  res.writeHead(status, {
+    ...CORS,
+    "Content-Type": "application/json; charset=utf-8",
+    "Content-Length": Buffer.byteLength(text),
+  });
   res.end(text);
 }
 
@@ -101,7 +105,10 @@ export function jsonApi(routes: readonly Route[], log?: (line: string) => void) 
     const header = req.headers.authorization;
     const bearer = header?.startsWith("Bearer ") ? header.slice(7).trim() || undefined : undefined;
     try {
-      send(res, await route.handle({ params, query: url.searchParams, body, bearer, address: req.socket.remoteAddress ?? "" }));
+      send(
+        res,
+        await route.handle({ params, query: url.searchParams, body, bearer, address: req.socket.remoteAddress ?? "" }),
+      );
     } catch (error) {
       console.error(`[http] ${req.method} ${url.pathname} failed: ${(error as Error).message}`);
       send(res, refuse(500, texts.internal));

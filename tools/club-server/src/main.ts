@@ -8,8 +8,13 @@ if (!parsed.ok) {
 }
 const { options } = parsed;
 const server = await startClubServer(options);
-console.log(`Club server "${options.clubName}" listening on ${server.url} (media server ${options.mediaUrl}, API key ${options.apiKey})`);
-if (options.apiSecret === DEV_API_SECRET) console.log("Using the development API secret: set --api-secret or LIVEKIT_API_SECRET for anything beyond a local trial");
+console.log(
+  `Club server "${options.clubName}" listening on ${server.url} (media server ${options.mediaUrl}, API key ${options.apiKey})`,
+);
+if (options.apiSecret === DEV_API_SECRET)
+  console.log(
+    "Using the development API secret: set --api-secret or LIVEKIT_API_SECRET for anything beyond a local trial",
+  );
 
 for (const signal of ["SIGINT", "SIGTERM"] as const) {
   process.once(signal, () => {

@@ -14,7 +14,10 @@ export interface Media {
 const TOKEN_TTL = "6h";
 
 export function liveKitMedia(url: string, apiKey: string, apiSecret: string): Media {
-  const service = new RoomServiceClient(url.replace(/^ws/, "http"), apiKey, apiSecret, { requestTimeout: 5, failover: false });
+  const service = new RoomServiceClient(url.replace(/^ws/, "http"), apiKey, apiSecret, {
+    requestTimeout: 5,
+    failover: false,
+  });
 
   const outcome = async (call: () => Promise<unknown>): Promise<MediaOutcome> => {
     try {
@@ -42,7 +45,8 @@ export function liveKitMedia(url: string, apiKey: string, apiSecret: string): Me
       return outcome(async () => {
         const participant = await service.getParticipant(room, identity);
         for (const track of participant.tracks) {
-          if (track.type === TrackType.AUDIO && !track.muted) await service.mutePublishedTrack(room, identity, track.sid, true);
+          if (track.type === TrackType.AUDIO && !track.muted)
+            await service.mutePublishedTrack(room, identity, track.sid, true);
         }
       });
     },

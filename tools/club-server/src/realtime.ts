@@ -11,13 +11,20 @@ interface SocketData {
   voiceRoom: string | null;
 }
 
-type ClubSocket = Socket<Record<string, (payload?: unknown, ack?: unknown) => void>, Record<string, (payload: unknown) => void>, Record<string, never>, SocketData>;
+type ClubSocket = Socket<
+  Record<string, (payload?: unknown, ack?: unknown) => void>,
+  Record<string, (payload: unknown) => void>,
+  Record<string, never>,
+  SocketData
+>;
 
 const MAX_SDP_LENGTH = 100_000;
 const MAX_CANDIDATE_LENGTH = 2_000;
 
 const record = (payload: unknown): Record<string, unknown> =>
-  typeof payload === "object" && payload !== null && !Array.isArray(payload) ? (payload as Record<string, unknown>) : {};
+  typeof payload === "object" && payload !== null && !Array.isArray(payload)
+    ? (payload as Record<string, unknown>)
+    : {};
 
 const guestIdOf = (value: unknown): number | undefined => {
   const id = typeof value === "string" && /^\d{1,10}$/.test(value) ? Number(value) : value;
@@ -30,7 +37,8 @@ const count = (value: unknown): number | undefined =>
 /** Session descriptions pass on as {type, sdp} only. */
 function description(value: unknown): { type: string; sdp: string } | undefined {
   const { type, sdp } = record(value);
-  if (!["offer", "answer"].includes(type as string) || typeof sdp !== "string" || sdp.length > MAX_SDP_LENGTH) return undefined;
+  if (!["offer", "answer"].includes(type as string) || typeof sdp !== "string" || sdp.length > MAX_SDP_LENGTH)
+    return undefined;
   return { type: type as string, sdp };
 }
 
@@ -54,7 +62,10 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
   club.connect({
     toEveryone: (event, payload) => io.emit(event, payload),
     toClub: (clubId, event, payload, exceptGuestId) =>
-      (exceptGuestId === undefined ? io.to(clubRoom(clubId)) : io.to(clubRoom(clubId)).except(guestRoom(exceptGuestId))).emit(event, payload),
+      (exceptGuestId === undefined
+        ? io.to(clubRoom(clubId))
+        : io.to(clubRoom(clubId)).except(guestRoom(exceptGuestId))
+      ).emit(event, payload),
     toGuest: (guestId, event, payload) => io.to(guestRoom(guestId)).emit(event, payload),
     outsideRoom: (roomName, event, payload) => io.except(voice(roomName)).emit(event, payload),
     evict: (guestId, roomName) => {
@@ -111,7 +122,11 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
       // Someone arriving while a share runs learns of it as if it had just started.
       const share = shares.inRoom(room.value);
       if (arriving && share && share.sharerId !== guest.id) {
-        socket.emit("screen-share:started", { sharerId: share.sharerId, sharerUsername: share.sharerUsername, roomName: room.value });
+        socket.emit("screen-share:started", {
+          sharerId: share.sharerId,
+          sharerUsername: share.sharerUsername,
+          roomName: room.value,
+        });
       }
     });
 
@@ -126,21 +141,32 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
       const room = check.roomName(record(payload).roomName);
       if (!room.ok) return;
       if (!club.rooms.isPresent(room.value, identity)) {
-        socket.emit("screen-share:rejected", { roomName: room.value, reason: "not_in_room", existingSharerUsername: null });
+        socket.emit("screen-share:rejected", {
+          roomName: room.value,
+          reason: "not_in_room",
+          existingSharerUsername: null,
+        });
         return;
       }
       const result = shares.start(room.value, guest.id, guest.nickname, socket.id);
       if ("rejectedBy" in result) {
-        socket.emit("screen-share:rejected", { roomName: room.value, reason: "already_sharing", existingSharerUsername: result.rejectedBy.sharerUsername });
+        socket.emit("screen-share:rejected", {
+          roomName: room.value,
+          reason: "already_sharing",
+          existingSharerUsername: result.rejectedBy.sharerUsername,
+        });
         return;
       }
-      socket.to(voice(room.value)).emit("screen-share:started", { sharerId: guest.id, sharerUsername: guest.nickname, roomName: room.value });
+      socket
+        .to(voice(room.value))
+        .emit("screen-share:started", { sharerId: guest.id, sharerUsername: guest.nickname, roomName: room.value });
     });
 
     socket.on("screen-share:stop", (payload) => {
       const room = check.roomName(record(payload).roomName);
       const ended = room.ok ? shares.stop(room.value, guest.id) : undefined;
-      if (ended) socket.to(voice(ended.roomName)).emit("screen-share:stopped", { sharerId: guest.id, roomName: ended.roomName });
+      if (ended)
+        socket.to(voice(ended.roomName)).emit("screen-share:stopped", { sharerId: guest.id, roomName: ended.roomName });
     });
 
     socket.on("screen-share:request-offer", (payload) => {
@@ -149,7 +175,11 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
       const sharer = guestIdOf(sharerId);
       if (!room.ok || sharer === undefined || !club.rooms.isPresent(room.value, identity)) return;
       const share = shares.requestOffer(room.value, sharer, guest.id);
-      if (share) io.to(share.socketId).emit("screen-share:viewer-joined", { viewerId: guest.id, viewerUsername: guest.nickname });
+      if (share)
+        io.to(share.socketId).emit("screen-share:viewer-joined", {
+          viewerId: guest.id,
+          viewerUsername: guest.nickname,
+        });
     });
 
     socket.on("screen-share:offer", (payload) => {
@@ -157,7 +187,11 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
       const target = guestIdOf(targetUserId);
       const sdp = description(offer);
       if (target === undefined || !sdp || !shares.mayRelay("offer", guest.id, target)) return;
-      io.to(guestRoom(target)).emit("screen-share:offer", { fromUserId: guest.id, fromUsername: guest.nickname, offer: sdp });
+      io.to(guestRoom(target)).emit("screen-share:offer", {
+        fromUserId: guest.id,
+        fromUsername: guest.nickname,
+        offer: sdp,
+      });
     });
 
     socket.on("screen-share:answer", (payload) => {
@@ -178,7 +212,10 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
 
     socket.on("disconnect", () => {
       for (const share of shares.stopAllOf(socket.id)) {
-        io.to(voice(share.roomName)).emit("screen-share:stopped", { sharerId: share.sharerId, roomName: share.roomName });
+        io.to(voice(share.roomName)).emit("screen-share:stopped", {
+          sharerId: share.sharerId,
+          roomName: share.roomName,
+        });
       }
       const room = socket.data.voiceRoom;
       if (room !== null) {

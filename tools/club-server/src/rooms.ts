@@ -161,7 +161,9 @@ export class Rooms {
     return room;
   }
 
-  createGameRoom(fields: Pick<GameRoom, "ownerId" | "game" | "clubId" | "visibility" | "passwordHash" | "postId">): GameRoom {
+  createGameRoom(
+    fields: Pick<GameRoom, "ownerId" | "game" | "clubId" | "visibility" | "passwordHash" | "postId">,
+  ): GameRoom {
     const id = this.nextGameRoomId++;
     const room: GameRoom = { ...fields, id, name: `game-${id}`, closed: false, deadline: null, admitted: new Set() };
     this.gameRooms.set(id, room);
@@ -192,15 +194,27 @@ export class Rooms {
   }
 
   gameRoomStatus(room: GameRoom): RoomStatus {
-    const remaining = room.closed ? 0 : room.deadline === null ? null : Math.max(0, room.deadline - this.settings.now());
-    return { participant_count: this.count(room.name), time_remaining_ms: remaining, status: room.closed ? "closed" : "open" };
+    const remaining = room.closed
+      ? 0
+      : room.deadline === null
+        ? null
+        : Math.max(0, room.deadline - this.settings.now());
+    return {
+      participant_count: this.count(room.name),
+      time_remaining_ms: remaining,
+      status: room.closed ? "closed" : "open",
+    };
   }
 
   privateRoomStatus(name: string): RoomStatus & { exists: boolean } {
     const room = this.privateRooms.get(name);
     const count = this.count(name);
-    if (!room || room.closed) return { exists: false, participant_count: count, time_remaining_ms: null, status: "closed" };
-    const remaining = room.emptySince === null ? null : Math.max(0, room.emptySince + this.settings.privateRoomLifetimeMs - this.settings.now());
+    if (!room || room.closed)
+      return { exists: false, participant_count: count, time_remaining_ms: null, status: "closed" };
+    const remaining =
+      room.emptySince === null
+        ? null
+        : Math.max(0, room.emptySince + this.settings.privateRoomLifetimeMs - this.settings.now());
     return { exists: true, participant_count: count, time_remaining_ms: remaining, status: "open" };
   }
 

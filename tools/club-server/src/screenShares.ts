@@ -20,7 +20,12 @@ export class ScreenShares {
   }
 
   /** One sharer per room; the same guest starting again keeps his share. */
-  start(roomName: string, sharerId: number, sharerUsername: string, socketId: string): { started: Share } | { rejectedBy: Share } {
+  start(
+    roomName: string,
+    sharerId: number,
+    sharerUsername: string,
+    socketId: string,
+  ): { started: Share } | { rejectedBy: Share } {
     const current = this.byRoom.get(roomName);
     if (current && current.sharerId !== sharerId) return { rejectedBy: current };
     const share: Share = { roomName, sharerId, sharerUsername, socketId, viewers: current?.viewers ?? new Set() };

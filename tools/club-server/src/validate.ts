@@ -80,9 +80,11 @@ export function newPost(body: Body): Checked<NewPost> {
   const map = body.map ?? "";
   if (typeof map !== "string" || [...map].length > 50) return fail(texts.mapInvalid);
   const teamSize = body.team_size ?? 10;
-  if (typeof teamSize !== "number" || !Number.isInteger(teamSize) || teamSize < 2 || teamSize > 10) return fail(texts.teamSizeInvalid);
+  if (typeof teamSize !== "number" || !Number.isInteger(teamSize) || teamSize < 2 || teamSize > 10)
+    return fail(texts.teamSizeInvalid);
   const description = body.description ?? null;
-  if (description !== null && (typeof description !== "string" || [...description].length > 200)) return fail(texts.descriptionInvalid);
+  if (description !== null && (typeof description !== "string" || [...description].length > 200))
+    return fail(texts.descriptionInvalid);
   const visibility = body.visibility ?? "my_vede";
   if (!VISIBILITIES.includes(visibility as Visibility)) return fail(texts.visibilityInvalid);
   const manualClose = body.manual_close ?? false;

@@ -33,9 +33,17 @@ describe("sign-in and session", () => {
     { case: "missing nickname", body: { hardware_id: null }, error: "Введите никнейм" },
     { case: "blank nickname", body: { nickname: "   " }, error: "Введите никнейм" },
     { case: "nickname of one character", body: { nickname: "я" }, error: "Никнейм минимум 2 символа" },
-    { case: "nickname over 50 characters", body: { nickname: "ж".repeat(51) }, error: "Никнейм не длиннее 50 символов" },
+    {
+      case: "nickname over 50 characters",
+      body: { nickname: "ж".repeat(51) },
+      error: "Никнейм не длиннее 50 символов",
+    },
     { case: "nickname that is not text", body: { nickname: 42 }, error: "Введите никнейм" },
-    { case: "machine id with a slash", body: { nickname: "Bob", hardware_id: "../etc" }, error: "Некорректный идентификатор компьютера" },
+    {
+      case: "machine id with a slash",
+      body: { nickname: "Bob", hardware_id: "../etc" },
+      error: "Некорректный идентификатор компьютера",
+    },
   ];
   for (const { case: name, body, error } of refusals) {
     test(`login refuses a ${name} with 400 and a Russian text`, async () => {
@@ -55,12 +63,16 @@ describe("sign-in and session", () => {
 
   test("a nickname held by a signed-in guest is taken, except from that guest's own machine", async () => {
     await club.signIn("Carol", "cccc000011112222");
-    const other = await club.request("POST", "/auth/login", { body: { nickname: "carol", hardware_id: "dddd000011112222" } });
+    const other = await club.request("POST", "/auth/login", {
+      body: { nickname: "carol", hardware_id: "dddd000011112222" },
+    });
     assert.equal(other.status, 409);
     assert.deepEqual(other.body, { success: false, error: "Никнейм уже занят" });
     const noMachine = await club.request("POST", "/auth/login", { body: { nickname: "CAROL", hardware_id: null } });
     assert.equal(noMachine.status, 409);
-    const same = await club.request("POST", "/auth/login", { body: { nickname: "Carol", hardware_id: "cccc000011112222" } });
+    const same = await club.request("POST", "/auth/login", {
+      body: { nickname: "Carol", hardware_id: "cccc000011112222" },
+    });
     assert.equal(same.status, 200);
   });
 
@@ -78,7 +90,10 @@ describe("sign-in and session", () => {
     assert.equal(before.body.token, undefined);
 
     const erin = await club.signIn("Erin", machine);
-    const save = await club.request("POST", "/auth/hardware/save", { token: erin.token, body: { hardware_id: machine } });
+    const save = await club.request("POST", "/auth/hardware/save", {
+      token: erin.token,
+      body: { hardware_id: machine },
+    });
     assert.equal(save.status, 200);
 
     const auto = await club.request("POST", "/auth/hardware", { body: { hardware_id: machine } });
@@ -147,7 +162,11 @@ describe("sign-in and session", () => {
   test("CORS allows any origin, preflight included", async () => {
     const preflight = await fetch(`${club.server.url}/api/auth/login`, {
       method: "OPTIONS",
-      headers: { Origin: "veriv://app", "Access-Control-Request-Method": "POST", "Access-Control-Request-Headers": "authorization, content-type" },
+      headers: {
+        Origin: "veriv://app",
+        "Access-Control-Request-Method": "POST",
+        "Access-Control-Request-Headers": "authorization, content-type",
+      },
     });
     assert.equal(preflight.status, 204);
     assert.equal(preflight.headers.get("access-control-allow-origin"), "*");

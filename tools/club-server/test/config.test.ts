@@ -27,13 +27,43 @@ describe("options", () => {
   });
 
   const accepted = [
-    { case: "flags with separate values", argv: ["--host", "0.0.0.0", "--port", "0"], env: {}, expect: { host: "0.0.0.0", port: 0 } },
-    { case: "flags with inline values", argv: ["--club-name=Клуб", "--media-url=ws://10.0.0.5:7880"], env: {}, expect: { clubName: "Клуб", mediaUrl: "ws://10.0.0.5:7880" } },
-    { case: "environment", argv: [], env: { CLUB_PORT: "4000", LIVEKIT_API_KEY: "k", LIVEKIT_API_SECRET: "s" }, expect: { port: 4000, apiKey: "k", apiSecret: "s" } },
+    {
+      case: "flags with separate values",
+      argv: ["--host", "0.0.0.0", "--port", "0"],
+      env: {},
+      expect: { host: "0.0.0.0", port: 0 },
+    },
+    {
+      case: "flags with inline values",
+      argv: ["--club-name=Клуб", "--media-url=ws://10.0.0.5:7880"],
+      env: {},
+      expect: { clubName: "Клуб", mediaUrl: "ws://10.0.0.5:7880" },
+    },
+    {
+      case: "environment",
+      argv: [],
+      env: { CLUB_PORT: "4000", LIVEKIT_API_KEY: "k", LIVEKIT_API_SECRET: "s" },
+      expect: { port: 4000, apiKey: "k", apiSecret: "s" },
+    },
     { case: "flags over environment", argv: ["--port", "5000"], env: { CLUB_PORT: "4000" }, expect: { port: 5000 } },
-    { case: "timings", argv: ["--game-room-countdown-ms", "1500", "--private-room-lifetime-ms", "2500"], env: {}, expect: { gameRoomCountdownMs: 1500, privateRoomLifetimeMs: 2500 } },
-    { case: "a seat table file", argv: ["--seats", "seats.json"], env: {}, expect: { seats: { aaaa000011112222: "ПК-1", bbbb000011112222: "ПК-2" } } },
-    { case: "a machine table file", argv: [], env: { CLUB_MACHINES: "machines.json" }, expect: { machines: { aaaa000011112222: "Аня", bbbb000011112222: "Боря" } } },
+    {
+      case: "timings",
+      argv: ["--game-room-countdown-ms", "1500", "--private-room-lifetime-ms", "2500"],
+      env: {},
+      expect: { gameRoomCountdownMs: 1500, privateRoomLifetimeMs: 2500 },
+    },
+    {
+      case: "a seat table file",
+      argv: ["--seats", "seats.json"],
+      env: {},
+      expect: { seats: { aaaa000011112222: "ПК-1", bbbb000011112222: "ПК-2" } },
+    },
+    {
+      case: "a machine table file",
+      argv: [],
+      env: { CLUB_MACHINES: "machines.json" },
+      expect: { machines: { aaaa000011112222: "Аня", bbbb000011112222: "Боря" } },
+    },
     { case: "the request log", argv: ["--request-log", "on"], env: {}, expect: { requestLog: true } },
   ];
   for (const { case: name, argv, env, expect } of accepted) {
@@ -54,8 +84,16 @@ describe("options", () => {
     { case: "a missing seat table", argv: ["--seats", "none.json"], error: /cannot read/ },
     { case: "a seat table that is not JSON", argv: ["--seats", "broken.json"], error: /cannot read/ },
     { case: "a seat table that is a list", argv: ["--seats", "list.json"], error: /JSON object/ },
-    { case: "a machine table with a nickname too short", argv: ["--machines", "short-nickname.json"], error: /2 to 50/ },
-    { case: "a machine table with a key that is no machine identifier", argv: ["--machines", "bad-machine.json"], error: /no machine identifier/ },
+    {
+      case: "a machine table with a nickname too short",
+      argv: ["--machines", "short-nickname.json"],
+      error: /2 to 50/,
+    },
+    {
+      case: "a machine table with a key that is no machine identifier",
+      argv: ["--machines", "bad-machine.json"],
+      error: /no machine identifier/,
+    },
     { case: "a request log that is neither on nor off", argv: ["--request-log", "yes"], error: /on or off/ },
   ];
   for (const { case: name, argv, error } of refused) {
@@ -71,7 +109,9 @@ describe("command line", () => {
   test("npm start prints where it listens and the key, never the secret", async () => {
     const secret = "a-secret-that-must-not-be-printed-0123456789";
     // Node itself, not a wrapper, so the stop signal reaches the server.
-    const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "0", "--api-secret", secret], { stdio: ["ignore", "pipe", "pipe"] });
+    const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "0", "--api-secret", secret], {
+      stdio: ["ignore", "pipe", "pipe"],
+    });
     let output = "";
     const url = await new Promise<string>((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error(`no listening line in: ${output}`)), 15000);

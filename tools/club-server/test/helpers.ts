@@ -20,12 +20,23 @@ export class TestClub {
   ) {}
 
   static async start(options: Partial<ClubServerOptions> = {}): Promise<TestClub> {
-    const server = await startClubServer({ host: "127.0.0.1", port: 0, apiKey: API_KEY, apiSecret: API_SECRET, mediaUrl: "ws://127.0.0.1:9", ...options });
+    const server = await startClubServer({
+      host: "127.0.0.1",
+      port: 0,
+      apiKey: API_KEY,
+      apiSecret: API_SECRET,
+      mediaUrl: "ws://127.0.0.1:9",
+      ...options,
+    });
     return new TestClub(server);
   }
 
   /** `from`: the loopback address to send from, playing another club PC (127.0.0.1 unless given). */
-  async request(method: string, path: string, { token, body, from }: { token?: string; body?: unknown; from?: string } = {}): Promise<Answer> {
+  async request(
+    method: string,
+    path: string,
+    { token, body, from }: { token?: string; body?: unknown; from?: string } = {},
+  ): Promise<Answer> {
     const headers: Record<string, string> = {};
     if (token) headers.Authorization = `Bearer ${token}`;
     if (body !== undefined) headers["Content-Type"] = "application/json";
@@ -46,7 +57,13 @@ export class TestClub {
 
   /** A realtime connection, resolved once the handshake is accepted. */
   async connect(token: string): Promise<Events> {
-    const socket = io(this.server.url, { path: "/socket.io", auth: { token }, transports: ["websocket"], reconnection: false, forceNew: true });
+    const socket = io(this.server.url, {
+      path: "/socket.io",
+      auth: { token },
+      transports: ["websocket"],
+      reconnection: false,
+      forceNew: true,
+    });
     this.sockets.push(socket);
     const events = new Events(socket);
     await new Promise<void>((resolve, reject) => {
@@ -93,7 +110,10 @@ export class Events {
         match,
         resolve: (payload) => {
           clearTimeout(timer);
-          this.seen.splice(this.seen.findIndex((s) => s.payload === payload && s.event === event), 1);
+          this.seen.splice(
+            this.seen.findIndex((s) => s.payload === payload && s.event === event),
+            1,
+          );
           resolve(payload);
         },
       });
@@ -138,7 +158,11 @@ export class FakeRoomService {
     return `ws://127.0.0.1:${(this.server.address() as AddressInfo).port}`;
   }
 
-  private async handle(req: IncomingMessage, writeHead: (status: number, headers: Record<string, string>) => void, end: (text: string) => void) {
+  private async handle(
+    req: IncomingMessage,
+    writeHead: (status: number, headers: Record<string, string>) => void,
+    end: (text: string) => void,
+  ) {
     const chunks: Buffer[] = [];
     for await (const chunk of req) chunks.push(chunk as Buffer);
     const method = (req.url ?? "").replace("/twirp/livekit.RoomService/", "");
@@ -168,7 +192,13 @@ export class FakeRoomService {
 export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** One request through node:http bound to a local address (fetch cannot choose one). */
-function requestFrom(localAddress: string, method: string, url: string, headers: Record<string, string>, body: string | undefined): Promise<Answer> {
+function requestFrom(
+  localAddress: string,
+  method: string,
+  url: string,
+  headers: Record<string, string>,
+  body: string | undefined,
+): Promise<Answer> {
   return new Promise((resolve, reject) => {
     const req = httpRequest(url, { method, headers, localAddress }, (res) => {
       const chunks: Buffer[] = [];
@@ -176,7 +206,8 @@ function requestFrom(localAddress: string, method: string, url: string, headers:
       res.on("end", () => {
         const text = Buffer.concat(chunks).toString("utf8");
         const answerHeaders = new Headers();
-        for (const [name, value] of Object.entries(res.headers)) if (typeof value === "string") answerHeaders.set(name, value);
+        for (const [name, value] of Object.entries(res.headers))
+          if (typeof value === "string") answerHeaders.set(name, value);
         resolve({ status: res.statusCode ?? 0, body: text ? JSON.parse(text) : {}, headers: answerHeaders });
       });
     });

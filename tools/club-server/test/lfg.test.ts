@@ -27,18 +27,27 @@ describe("looking-for-group posts", () => {
   });
   after(() => club.close());
 
-  const create = (who: { token: string }, fields: Record<string, unknown> = {}) => club.request("POST", "/lfg", { token: who.token, body: post(fields) });
+  const create = (who: { token: string }, fields: Record<string, unknown> = {}) =>
+    club.request("POST", "/lfg", { token: who.token, body: post(fields) });
 
   const invalid = [
     { case: "empty game", fields: { game: "  " }, error: "Введите название игры" },
-    { case: "game over 50 characters", fields: { game: "x".repeat(51) }, error: "Название игры не длиннее 50 символов" },
+    {
+      case: "game over 50 characters",
+      fields: { game: "x".repeat(51) },
+      error: "Название игры не длиннее 50 символов",
+    },
     { case: "team of one", fields: { team_size: 1 }, error: "Размер команды: от 2 до 10" },
     { case: "team of eleven", fields: { team_size: 11 }, error: "Размер команды: от 2 до 10" },
     { case: "fractional team", fields: { team_size: 2.5 }, error: "Размер команды: от 2 до 10" },
     { case: "unknown visibility", fields: { visibility: "friends" }, error: "Некорректная видимость поста" },
     { case: "password over 20 characters", fields: { password: "p".repeat(21) }, error: "Пароль: от 1 до 20 символов" },
     { case: "map that is not text", fields: { map: 5 }, error: "Карта: не длиннее 50 символов" },
-    { case: "manual_close that is not a flag", fields: { manual_close: "yes" }, error: "Некорректный флаг manual_close" },
+    {
+      case: "manual_close that is not a flag",
+      fields: { manual_close: "yes" },
+      error: "Некорректный флаг manual_close",
+    },
   ];
   for (const { case: name, fields, error } of invalid) {
     test(`creation refuses a ${name}`, async () => {
@@ -80,7 +89,9 @@ describe("looking-for-group posts", () => {
       everyone: (await create(carol, { visibility: "everyone" })).body.post.id,
     };
     const list = async (query: string) =>
-      ((await club.request("GET", `/lfg${query}`, { token: alice.token })).body.posts as { id: number }[]).map((p) => p.id).sort();
+      ((await club.request("GET", `/lfg${query}`, { token: alice.token })).body.posts as { id: number }[])
+        .map((p) => p.id)
+        .sort();
     const cases = [
       { query: "?scope=my_vede", expected: [ids.club, ids.clubs, ids.everyone] },
       { query: "?scope=all_clubs", expected: [ids.clubs, ids.everyone] },
@@ -164,7 +175,10 @@ describe("looking-for-group posts", () => {
     assert.equal(status.body.time_remaining_ms, 0);
     const listed = (await club.request("GET", "/lfg?scope=all", { token: carol.token })).body.posts as { id: number }[];
     assert.ok(!listed.some((p) => p.id === created.post.id));
-    assert.equal((await club.request("POST", "/livekit/token", { token: alice.token, body: { room: room.livekit_room } })).status, 404);
+    assert.equal(
+      (await club.request("POST", "/livekit/token", { token: alice.token, body: { room: room.livekit_room } })).status,
+      404,
+    );
     assert.equal((await club.request("GET", "/gamerooms/999/status")).status, 404);
   });
 });
@@ -204,7 +218,10 @@ describe("game-room occupancy and inactivity countdown", () => {
 
     await enter(author, authorEvents, room, 1);
     await enter(player, playerEvents, room, 2);
-    assert.deepEqual(await authorEvents.next("lfg:update", (p) => p.current_players === 2), { id: created.post.id, current_players: 2 });
+    assert.deepEqual(await authorEvents.next("lfg:update", (p) => p.current_players === 2), {
+      id: created.post.id,
+      current_players: 2,
+    });
     const full = await status();
     assert.equal(full.participant_count, 2);
     assert.equal(full.time_remaining_ms, null);
@@ -219,7 +236,9 @@ describe("game-room occupancy and inactivity countdown", () => {
     assert.equal(waiting.participant_count, 1);
     assert.ok(waiting.time_remaining_ms > 0 && waiting.time_remaining_ms <= 700);
 
-    assert.deepEqual(await playerEvents.next("lfg:closed", (p) => p.id === created.post.id, 3000), { id: created.post.id });
+    assert.deepEqual(await playerEvents.next("lfg:closed", (p) => p.id === created.post.id, 3000), {
+      id: created.post.id,
+    });
     const closed = await status();
     assert.equal(closed.status, "closed");
     assert.equal(closed.time_remaining_ms, 0);
@@ -230,15 +249,30 @@ describe("game-room occupancy and inactivity countdown", () => {
   test("a full room takes its post down unless the author keeps it; a kept full post refuses joins", async () => {
     const third = await club.signIn("Third");
     for (const manual_close of [false, true]) {
-      const created = (await club.request("POST", "/lfg", { token: author.token, body: post({ team_size: 2, manual_close }) })).body;
+      const created = (
+        await club.request("POST", "/lfg", { token: author.token, body: post({ team_size: 2, manual_close }) })
+      ).body;
       const room = created.game_room.livekit_room;
       await enter(author, authorEvents, room, 1);
-      assert.equal((await club.request("POST", `/lfg/${created.post.id}/join`, { token: player.token, body: { password: null } })).status, 200);
+      assert.equal(
+        (await club.request("POST", `/lfg/${created.post.id}/join`, { token: player.token, body: { password: null } }))
+          .status,
+        200,
+      );
       await enter(player, playerEvents, room, 2);
-      const listed = (await club.request("GET", "/lfg?scope=all", { token: third.token })).body.posts as { id: number }[];
-      assert.equal(listed.some((p) => p.id === created.post.id), manual_close, `manual_close ${manual_close}`);
+      const listed = (await club.request("GET", "/lfg?scope=all", { token: third.token })).body.posts as {
+        id: number;
+      }[];
+      assert.equal(
+        listed.some((p) => p.id === created.post.id),
+        manual_close,
+        `manual_close ${manual_close}`,
+      );
       if (manual_close) {
-        const join = await club.request("POST", `/lfg/${created.post.id}/join`, { token: third.token, body: { password: null } });
+        const join = await club.request("POST", `/lfg/${created.post.id}/join`, {
+          token: third.token,
+          body: { password: null },
+        });
         assert.equal(join.status, 409);
         assert.equal(join.body.error, "Команда уже собрана");
       }

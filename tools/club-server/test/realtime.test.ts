@@ -13,7 +13,13 @@ describe("realtime channel: handshake, presence and room occupancy", () => {
 
   test("a handshake without a known token is refused", async () => {
     for (const auth of [{}, { token: "forged" }, { token: 5 }]) {
-      const socket = io(club.server.url, { path: "/socket.io", auth, transports: ["websocket"], reconnection: false, forceNew: true });
+      const socket = io(club.server.url, {
+        path: "/socket.io",
+        auth,
+        transports: ["websocket"],
+        reconnection: false,
+        forceNew: true,
+      });
       const error = await new Promise<Error>((resolve) => socket.once("connect_error", resolve));
       assert.equal(error.message, "unauthorized", JSON.stringify(auth));
       socket.disconnect();
@@ -28,8 +34,15 @@ describe("realtime channel: handshake, presence and room occupancy", () => {
     assert.deepEqual(await annEvents.next("vede-online-count-update"), { count: 1 });
 
     const benEvents = await club.connect(ben.token);
-    assert.deepEqual(await benEvents.next("vede-members-snapshot"), { members: [{ id: ann.id, nickname: "Ann", status: "online" }] });
-    assert.deepEqual(await annEvents.next("vede-member-status"), { guestId: ben.id, nickname: "Ben", status: "online", isOnline: true });
+    assert.deepEqual(await benEvents.next("vede-members-snapshot"), {
+      members: [{ id: ann.id, nickname: "Ann", status: "online" }],
+    });
+    assert.deepEqual(await annEvents.next("vede-member-status"), {
+      guestId: ben.id,
+      nickname: "Ben",
+      status: "online",
+      isOnline: true,
+    });
     assert.deepEqual(await annEvents.next("online-count-update", (p) => p.count === 2), { count: 2 });
 
     const members = await club.request("GET", "/clubs/members", { token: ben.token });
@@ -37,7 +50,12 @@ describe("realtime channel: handshake, presence and room occupancy", () => {
     assert.deepEqual((await club.request("GET", "/clubs/online", { token: ben.token })).body, { online: 2 });
 
     await club.request("POST", "/users/status", { token: ben.token, body: { status: "dnd" } });
-    assert.deepEqual(await annEvents.next("vede-member-status"), { guestId: ben.id, nickname: "Ben", status: "dnd", isOnline: true });
+    assert.deepEqual(await annEvents.next("vede-member-status"), {
+      guestId: ben.id,
+      nickname: "Ben",
+      status: "dnd",
+      isOnline: true,
+    });
 
     await club.request("POST", "/users/status", { token: ben.token, body: { status: "invisible" } });
     assert.equal((await annEvents.next("vede-member-status")).isOnline, false);
@@ -48,7 +66,12 @@ describe("realtime channel: handshake, presence and room occupancy", () => {
     assert.equal((await annEvents.next("vede-member-status")).isOnline, true);
 
     benEvents.socket.disconnect();
-    assert.deepEqual(await annEvents.next("vede-member-status", (p) => !p.isOnline), { guestId: ben.id, nickname: "Ben", status: "offline", isOnline: false });
+    assert.deepEqual(await annEvents.next("vede-member-status", (p) => !p.isOnline), {
+      guestId: ben.id,
+      nickname: "Ben",
+      status: "offline",
+      isOnline: false,
+    });
     assert.deepEqual(await annEvents.next("vede-online-count-update", (p) => p.count === 1), { count: 1 });
     annEvents.socket.disconnect();
   });
@@ -58,8 +81,11 @@ describe("realtime channel: handshake, presence and room occupancy", () => {
     const visitor = await club.signIn("Visitor");
     const outsider = await club.signIn("Outsider");
     const room = `vede-room-${host.id}`;
-    const [hostEvents, visitorEvents, outsiderEvents] = await Promise.all([host, visitor, outsider].map((g) => club.connect(g.token)));
-    for (const who of [host, visitor]) await club.request("POST", "/livekit/token", { token: who.token, body: { room } });
+    const [hostEvents, visitorEvents, outsiderEvents] = await Promise.all(
+      [host, visitor, outsider].map((g) => club.connect(g.token)),
+    );
+    for (const who of [host, visitor])
+      await club.request("POST", "/livekit/token", { token: who.token, body: { room } });
 
     hostEvents.emit("voice-room-joined", { roomName: room, participantCount: 1 });
     assert.deepEqual(await outsiderEvents.next("room-participants-update"), { roomName: room, participantCount: 1 });
@@ -70,7 +96,11 @@ describe("realtime channel: handshake, presence and room occupancy", () => {
     await hostEvents.settle();
     await outsiderEvents.settle();
     assert.equal(outsiderEvents.all("room-participants-update").length, 0);
-    assert.equal(hostEvents.all("room-participants-update").length, 0, "people in the room are not told their own room's count");
+    assert.equal(
+      hostEvents.all("room-participants-update").length,
+      0,
+      "people in the room are not told their own room's count",
+    );
 
     // A report for a room without a token is not believed.
     const watcher = await club.connect((await club.signIn("Watcher")).token);
@@ -133,7 +163,11 @@ describe("screen-share relay", () => {
     assert.deepEqual(await rival.events.next("screen-share:started"), started);
 
     rival.events.emit("screen-share:start", { roomName: room });
-    assert.deepEqual(await rival.events.next("screen-share:rejected"), { roomName: room, reason: "already_sharing", existingSharerUsername: "sharer" });
+    assert.deepEqual(await rival.events.next("screen-share:rejected"), {
+      roomName: room,
+      reason: "already_sharing",
+      existingSharerUsername: "sharer",
+    });
 
     const latecomer = await club.signIn("latecomer");
     const latecomerEvents = await club.connect(latecomer.token);
@@ -152,20 +186,51 @@ describe("screen-share relay", () => {
   test("offers, answers and candidates go only between a sharer and the viewers that asked", async () => {
     const { sharer, viewer, stranger } = people;
     // Unasked: the stranger may not push an offer to the viewer, nor the sharer to the stranger.
-    stranger.events.emit("screen-share:offer", { targetUserId: viewer.id, roomName: room, offer: { type: "offer", sdp: "v=0 forged" } });
-    sharer.events.emit("screen-share:offer", { targetUserId: stranger.id, roomName: room, offer: { type: "offer", sdp: "v=0 unasked" } });
+    stranger.events.emit("screen-share:offer", {
+      targetUserId: viewer.id,
+      roomName: room,
+      offer: { type: "offer", sdp: "v=0 forged" },
+    });
+    sharer.events.emit("screen-share:offer", {
+      targetUserId: stranger.id,
+      roomName: room,
+      offer: { type: "offer", sdp: "v=0 unasked" },
+    });
     stranger.events.emit("screen-share:request-offer", { sharerId: sharer.id, roomName: room });
 
     viewer.events.emit("screen-share:request-offer", { sharerId: sharer.id, roomName: room });
-    assert.deepEqual(await sharer.events.next("screen-share:viewer-joined"), { viewerId: viewer.id, viewerUsername: "viewer" });
+    assert.deepEqual(await sharer.events.next("screen-share:viewer-joined"), {
+      viewerId: viewer.id,
+      viewerUsername: "viewer",
+    });
 
-    sharer.events.emit("screen-share:offer", { targetUserId: viewer.id, roomName: room, offer: { type: "offer", sdp: "v=0 offer", extra: 1 } });
-    assert.deepEqual(await viewer.events.next("screen-share:offer"), { fromUserId: sharer.id, fromUsername: "sharer", offer: { type: "offer", sdp: "v=0 offer" } });
+    sharer.events.emit("screen-share:offer", {
+      targetUserId: viewer.id,
+      roomName: room,
+      offer: { type: "offer", sdp: "v=0 offer", extra: 1 },
+    });
+    assert.deepEqual(await viewer.events.next("screen-share:offer"), {
+      fromUserId: sharer.id,
+      fromUsername: "sharer",
+      offer: { type: "offer", sdp: "v=0 offer" },
+    });
 
-    viewer.events.emit("screen-share:answer", { targetUserId: sharer.id, roomName: room, answer: { type: "answer", sdp: "v=0 answer" } });
-    assert.deepEqual(await sharer.events.next("screen-share:answer"), { fromUserId: viewer.id, answer: { type: "answer", sdp: "v=0 answer" } });
+    viewer.events.emit("screen-share:answer", {
+      targetUserId: sharer.id,
+      roomName: room,
+      answer: { type: "answer", sdp: "v=0 answer" },
+    });
+    assert.deepEqual(await sharer.events.next("screen-share:answer"), {
+      fromUserId: viewer.id,
+      answer: { type: "answer", sdp: "v=0 answer" },
+    });
 
-    const candidate = { candidate: "candidate:1 1 udp 2122260223 127.0.0.1 50000 typ host", sdpMid: "0", sdpMLineIndex: 0, usernameFragment: "abcd" };
+    const candidate = {
+      candidate: "candidate:1 1 udp 2122260223 127.0.0.1 50000 typ host",
+      sdpMid: "0",
+      sdpMLineIndex: 0,
+      usernameFragment: "abcd",
+    };
     viewer.events.emit("screen-share:ice-candidate", { targetUserId: sharer.id, candidate });
     assert.deepEqual(await sharer.events.next("screen-share:ice-candidate"), { fromUserId: viewer.id, candidate });
     sharer.events.emit("screen-share:ice-candidate", { targetUserId: viewer.id, candidate });
@@ -183,9 +248,16 @@ describe("screen-share relay", () => {
     assert.deepEqual(await viewer.events.next("screen-share:stopped"), { sharerId: sharer.id, roomName: room });
 
     rival.events.emit("screen-share:start", { roomName: room });
-    assert.deepEqual(await viewer.events.next("screen-share:started"), { sharerId: rival.id, sharerUsername: "rival", roomName: room });
+    assert.deepEqual(await viewer.events.next("screen-share:started"), {
+      sharerId: rival.id,
+      sharerUsername: "rival",
+      roomName: room,
+    });
     rival.events.socket.disconnect();
     assert.deepEqual(await viewer.events.next("screen-share:stopped"), { sharerId: rival.id, roomName: room });
-    assert.deepEqual(await sharer.events.next("screen-share:stopped", (p) => p.sharerId === rival.id), { sharerId: rival.id, roomName: room });
+    assert.deepEqual(await sharer.events.next("screen-share:stopped", (p) => p.sharerId === rival.id), {
+      sharerId: rival.id,
+      roomName: room,
+    });
   });
 });

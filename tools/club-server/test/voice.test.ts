@@ -23,7 +23,8 @@ describe("voice-room access and moderation", () => {
     await media.close();
   });
 
-  const token = (who: { token: string }, room: string) => club.request("POST", "/livekit/token", { token: who.token, body: { room } });
+  const token = (who: { token: string }, room: string) =>
+    club.request("POST", "/livekit/token", { token: who.token, body: { room } });
 
   test("a token joins, publishes, subscribes and sends data as the guest, named by nickname", async () => {
     const answer = await token(guest, ownRoom());
@@ -65,7 +66,10 @@ describe("voice-room access and moderation", () => {
   test("kick bans the guest from that room until the owner clears the bans", async () => {
     media.participants.set(`${ownRoom()}/${guest.id}`, []);
     media.calls.length = 0;
-    const kick = await club.request("POST", "/livekit/kick", { token: owner.token, body: { identity: String(guest.id), room: ownRoom() } });
+    const kick = await club.request("POST", "/livekit/kick", {
+      token: owner.token,
+      body: { identity: String(guest.id), room: ownRoom() },
+    });
     assert.equal(kick.status, 200);
 
     assert.equal(media.calls.length, 1);
@@ -80,7 +84,10 @@ describe("voice-room access and moderation", () => {
     assert.equal(banned.status, 403);
     assert.match(banned.body.error, /запрещён/);
 
-    const notOwner = await club.request("POST", "/livekit/clear-bans", { token: guest.token, body: { room: ownRoom() } });
+    const notOwner = await club.request("POST", "/livekit/clear-bans", {
+      token: guest.token,
+      body: { room: ownRoom() },
+    });
     assert.equal(notOwner.status, 403);
     const clear = await club.request("POST", "/livekit/clear-bans", { token: owner.token, body: { room: ownRoom() } });
     assert.equal(clear.status, 200);
@@ -90,7 +97,10 @@ describe("voice-room access and moderation", () => {
   test("a kick the media server cannot carry out leaves no ban behind", async () => {
     media.down = true;
     try {
-      const kick = await club.request("POST", "/livekit/kick", { token: owner.token, body: { identity: String(guest.id), room: ownRoom() } });
+      const kick = await club.request("POST", "/livekit/kick", {
+        token: owner.token,
+        body: { identity: String(guest.id), room: ownRoom() },
+      });
       assert.equal(kick.status, 502);
       assert.equal(kick.body.error, "Медиасервер недоступен");
     } finally {
@@ -107,7 +117,10 @@ describe("voice-room access and moderation", () => {
       { sid: "TR_old", type: "AUDIO", muted: true },
     ]);
     media.calls.length = 0;
-    const mute = await club.request("POST", "/livekit/mute", { token: owner.token, body: { identity: String(guest.id), room: ownRoom() } });
+    const mute = await club.request("POST", "/livekit/mute", {
+      token: owner.token,
+      body: { identity: String(guest.id), room: ownRoom() },
+    });
     assert.equal(mute.status, 200);
     assert.deepEqual(
       media.calls.map((c) => [c.method, c.body.trackSid ?? null, c.body.muted ?? null]),
@@ -118,14 +131,29 @@ describe("voice-room access and moderation", () => {
     );
     assert.deepEqual(await events.next("room:muted"), { by: "Owner" });
 
-    const absent = await club.request("POST", "/livekit/mute", { token: owner.token, body: { identity: "424242", room: ownRoom() } });
+    const absent = await club.request("POST", "/livekit/mute", {
+      token: owner.token,
+      body: { identity: "424242", room: ownRoom() },
+    });
     assert.equal(absent.status, 404);
     assert.equal(absent.body.error, "Участник не найден в комнате");
   });
 
   const forbidden = [
-    { case: "kick by someone who does not own the room", path: "/livekit/kick", who: "guest", identity: "owner", status: 403 },
-    { case: "mute by someone who does not own the room", path: "/livekit/mute", who: "guest", identity: "owner", status: 403 },
+    {
+      case: "kick by someone who does not own the room",
+      path: "/livekit/kick",
+      who: "guest",
+      identity: "owner",
+      status: 403,
+    },
+    {
+      case: "mute by someone who does not own the room",
+      path: "/livekit/mute",
+      who: "guest",
+      identity: "owner",
+      status: 403,
+    },
     { case: "kick of oneself", path: "/livekit/kick", who: "owner", identity: "owner", status: 400 },
     { case: "kick without an identity", path: "/livekit/kick", who: "owner", identity: null, status: 400 },
   ] as const;
@@ -151,7 +179,10 @@ describe("voice-room access and moderation", () => {
     assert.ok(status.body.time_remaining_ms > 0 && status.body.time_remaining_ms <= 300);
 
     // Only its creator moderates it.
-    const byJoiner = await club.request("POST", "/livekit/kick", { token: guest.token, body: { identity: String(owner.id), room } });
+    const byJoiner = await club.request("POST", "/livekit/kick", {
+      token: guest.token,
+      body: { identity: String(owner.id), room },
+    });
     assert.equal(byJoiner.status, 403);
 
     // Being in it keeps it alive past its lifetime.

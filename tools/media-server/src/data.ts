@@ -40,5 +40,7 @@ export function routeDataPacket(raw: Uint8Array, sender: DataSender): RoutedPack
 /** Who receives a routed packet among the room's identities. */
 export function recipientsOf(routed: RoutedPacket, senderIdentity: string, identities: Iterable<string>): string[] {
   const wanted = new Set(routed.destinations);
-  return [...identities].filter((identity) => identity !== senderIdentity && (wanted.size === 0 || wanted.has(identity)));
+  return [...identities].filter(
+    (identity) => identity !== senderIdentity && (wanted.size === 0 || wanted.has(identity)),
+  );
 }

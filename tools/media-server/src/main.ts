@@ -9,7 +9,9 @@ if (!parsed.ok) {
 }
 const options = resolveOptions({ ...parsed.options, log: (line) => console.log(line) });
 if (usesDevelopmentDefaults(options)) {
-  console.log("media-server: development defaults in use for the API key or secret; set --api-key and --api-secret for anything but local trial");
+  console.log(
+    "media-server: development defaults in use for the API key or secret; set --api-key and --api-secret for anything but local trial",
+  );
 }
 try {
   const server = await startMediaServer(options);

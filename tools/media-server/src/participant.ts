@@ -111,7 +111,12 @@ export class Participant {
       response(
         "join",
         new JoinResponse({
-          room: new RoomInfo({ sid: this.room.sid, name: this.room.name, creationTime: this.room.creationTime, numParticipants: others.length + 1 }),
+          room: new RoomInfo({
+            sid: this.room.sid,
+            name: this.room.name,
+            creationTime: this.room.creationTime,
+            numParticipants: others.length + 1,
+          }),
           participant: this.info(),
           otherParticipants: others.map((p) => p.info()),
           serverVersion: SERVER_VERSION,
@@ -208,7 +213,9 @@ export class Participant {
         this.send(response("pong", BigInt(Date.now())));
         break;
       case "pingReq":
-        this.send(response("pongResp", new Pong({ lastPingTimestamp: message.value.timestamp, timestamp: BigInt(Date.now()) })));
+        this.send(
+          response("pongResp", new Pong({ lastPingTimestamp: message.value.timestamp, timestamp: BigInt(Date.now()) })),
+        );
         break;
       default:
         break;
@@ -242,7 +249,9 @@ export class Participant {
   end(reason?: DisconnectReason): void {
     if (this.ended) return;
     if (reason !== undefined) {
-      this.send(response("leave", new LeaveRequest({ reason, action: LeaveRequest_Action.DISCONNECT, canReconnect: false })));
+      this.send(
+        response("leave", new LeaveRequest({ reason, action: LeaveRequest_Action.DISCONNECT, canReconnect: false })),
+      );
     }
     this.ended = true;
     clearTimeout(this.firstOfferTimer);
@@ -353,6 +362,9 @@ export class Participant {
 
 type ResponseMessage = Exclude<SignalResponse["message"], { case: undefined }>;
 
-function response<C extends ResponseMessage["case"]>(kind: C, value: Extract<ResponseMessage, { case: C }>["value"]): SignalResponse {
+function response<C extends ResponseMessage["case"]>(
+  kind: C,
+  value: Extract<ResponseMessage, { case: C }>["value"],
+): SignalResponse {
   return new SignalResponse({ message: { case: kind, value } as ResponseMessage });
 }

@@ -1,6 +1,13 @@
 // The client-to-server ("publisher") peer connection of one participant:
 // its microphone and its data packets come in here.
-import { RTCPeerConnection, RTP_EXTENSION_URI, type MediaStreamTrack, type RTCDataChannel, type RTCIceCandidateInit, type RtpPacket } from "werift";
+import {
+  RTCPeerConnection,
+  RTP_EXTENSION_URI,
+  type MediaStreamTrack,
+  type RTCDataChannel,
+  type RTCIceCandidateInit,
+  type RtpPacket,
+} from "werift";
 import type { DataKind } from "./subscriber.ts";
 import { filterSdpCandidates, isOwnCandidate, peerConfig, RemotePeer, withDtx } from "./webrtc.ts";
 
@@ -89,7 +96,8 @@ export class Publisher {
   }
 
   private watchChannel(channel: RTCDataChannel): void {
-    const kind: DataKind | undefined = channel.label === "_reliable" ? "reliable" : channel.label === "_lossy" ? "lossy" : undefined;
+    const kind: DataKind | undefined =
+      channel.label === "_reliable" ? "reliable" : channel.label === "_lossy" ? "lossy" : undefined;
     if (!kind) return;
     channel.onMessage.subscribe((message) => {
       if (typeof message !== "string") this.events.data(kind, new Uint8Array(message));

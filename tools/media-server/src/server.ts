@@ -79,13 +79,21 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
     if (!admission.ok) return refuseUpgrade(socket, 401, admission.error);
     sockets.handleUpgrade(req, socket, head, (ws) => {
       const { claims } = admission;
-      const participant = new Participant(claims, rooms.open(claims.video.room), wrapSocket(ws), options.iceAddress, options.log);
+      const participant = new Participant(
+        claims,
+        rooms.open(claims.video.room),
+        wrapSocket(ws),
+        options.iceAddress,
+        options.log,
+      );
       joinedWith.set(participant, { room: claims.video.room, token: url.searchParams.get("access_token")! });
       options.log(`[${claims.video.room}] ${claims.identity} joined`);
       ws.on("message", (data, isBinary) => {
         if (isBinary) void participant.receive(toBytes(data));
       });
-      ws.on("error", (error) => options.log(`[${claims.video.room}] ${claims.identity} socket error: ${error.message}`));
+      ws.on("error", (error) =>
+        options.log(`[${claims.video.room}] ${claims.identity} socket error: ${error.message}`),
+      );
       ws.on("close", () => {
         participant.end();
         options.log(`[${claims.video.room}] ${claims.identity} left`);

@@ -1,6 +1,12 @@
 // The server-to-client ("subscriber") peer connection of one participant:
 // the room's audio goes down here, and so do data packets.
-import { MediaStream, RTCPeerConnection, type RTCDataChannel, type RTCIceCandidateInit, type RTCRtpTransceiver } from "werift";
+import {
+  MediaStream,
+  RTCPeerConnection,
+  type RTCDataChannel,
+  type RTCIceCandidateInit,
+  type RTCRtpTransceiver,
+} from "werift";
 import { filterSdpCandidates, isOwnCandidate, peerConfig, RemotePeer } from "./webrtc.ts";
 
 /** Time to wait for an answer before offering again (the SDK drops offers it gets too early). */
@@ -160,7 +166,10 @@ export class Subscriber {
     }
     this.offerId += 1;
     this.retries = 0;
-    this.lastOffer = { sdp: filterSdpCandidates(this.pc.localDescription!.sdp, (c) => isOwnCandidate(this.iceAddress, c)), midToTrackId };
+    this.lastOffer = {
+      sdp: filterSdpCandidates(this.pc.localDescription!.sdp, (c) => isOwnCandidate(this.iceAddress, c)),
+      midToTrackId,
+    };
     this.sendLastOffer();
   }
 

@@ -42,7 +42,8 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 /** Missing publish/subscribe rights mean granted; data publishing follows publishing. */
 function readVideoGrant(raw: unknown): VideoGrant {
   const video = isRecord(raw) ? raw : {};
-  const flag = (name: string, fallback: boolean) => (typeof video[name] === "boolean" ? (video[name] as boolean) : fallback);
+  const flag = (name: string, fallback: boolean) =>
+    typeof video[name] === "boolean" ? (video[name] as boolean) : fallback;
   const canPublish = flag("canPublish", true);
   return {
     room: typeof video.room === "string" ? video.room : "",

@@ -1,5 +1,10 @@
 // The RoomService (Twirp, JSON) calls that room administration needs.
-import { MuteRoomTrackRequest, MuteRoomTrackResponse, RemoveParticipantResponse, RoomParticipantIdentity } from "@livekit/protocol";
+import {
+  MuteRoomTrackRequest,
+  MuteRoomTrackResponse,
+  RemoveParticipantResponse,
+  RoomParticipantIdentity,
+} from "@livekit/protocol";
 import type { Participant } from "./participant.ts";
 import type { RoomRegistry } from "./room.ts";
 import { checkAdminGrant, verifyToken, type SecretLookup } from "./token.ts";
@@ -34,7 +39,12 @@ export interface TwirpContext {
 }
 
 /** Handles one call: `method` is the path after the service prefix, `body` the raw JSON text. */
-export function handleTwirp(context: TwirpContext, method: string, authorization: string | undefined, body: string): TwirpReply {
+export function handleTwirp(
+  context: TwirpContext,
+  method: string,
+  authorization: string | undefined,
+  body: string,
+): TwirpReply {
   const call = Object.hasOwn(CALLS, method) ? CALLS[method] : undefined;
   if (!call) return failure("bad_route", `no such method: ${method}`);
   const token = /^Bearer (.+)$/.exec(authorization ?? "")?.[1];
@@ -62,7 +72,12 @@ function parse<T>(read: () => T): T | undefined {
 }
 
 /** The participant a `{room, identity}` request names, or the Twirp failure to answer instead. */
-function namedParticipant(context: TwirpContext, json: unknown, deniedFor: (room: string) => string | undefined, method: string): Participant | TwirpReply {
+function namedParticipant(
+  context: TwirpContext,
+  json: unknown,
+  deniedFor: (room: string) => string | undefined,
+  method: string,
+): Participant | TwirpReply {
   const request = parse(() => RoomParticipantIdentity.fromJson(json as never, { ignoreUnknownFields: true }));
   if (!request) return failure("malformed", `invalid ${method} request`);
   const denied = deniedFor(request.room);

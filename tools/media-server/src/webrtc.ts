@@ -1,6 +1,12 @@
 // werift settings shared by every peer connection of the server.
 import { isIPv4 } from "node:net";
-import { RTCRtpCodecParameters, useAudioLevelIndication, type RTCIceCandidateInit, type RTCPeerConnection, type RTCPeerConnectionConfig } from "werift";
+import {
+  RTCRtpCodecParameters,
+  useAudioLevelIndication,
+  type RTCIceCandidateInit,
+  type RTCPeerConnection,
+  type RTCPeerConnectionConfig,
+} from "werift";
 
 /** Opus as the SDK publishes it; RED is not offered (forwarding it through werift breaks). */
 export function opusCodec(): RTCRtpCodecParameters {
@@ -29,7 +35,8 @@ export function peerConfig(iceAddress: string, role: "publisher" | "subscriber")
     iceUseIpv6: false,
     iceAdditionalHostAddresses: [iceAddress],
     iceInterfaceAddresses: { udp4: iceAddress },
-    iceFilterCandidatePair: (pair) => pair.localCandidate.host === iceAddress && acceptsRemoteAddress(iceAddress, pair.remoteCandidate.host),
+    iceFilterCandidatePair: (pair) =>
+      pair.localCandidate.host === iceAddress && acceptsRemoteAddress(iceAddress, pair.remoteCandidate.host),
     codecs: { audio: [opusCodec()], video: [] },
     headerExtensions: { audio: role === "publisher" ? [useAudioLevelIndication()] : [], video: [] },
   };
@@ -93,7 +100,10 @@ export class RemotePeer {
   ) {}
 
   setDescription(type: "offer" | "answer", sdp: string): Promise<void> {
-    return this.pc.setRemoteDescription({ type, sdp: filterSdpCandidates(sdp, (c) => acceptsCandidate(this.iceAddress, c)) });
+    return this.pc.setRemoteDescription({
+      type,
+      sdp: filterSdpCandidates(sdp, (c) => acceptsCandidate(this.iceAddress, c)),
+    });
   }
 
   async addWaitingCandidates(): Promise<void> {

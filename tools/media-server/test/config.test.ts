@@ -8,10 +8,23 @@ describe("command line", () => {
     {
       title: "every option",
       argv: ["--host", "127.0.0.2", "--port", "0", "--api-key", "k", "--api-secret", "s", "--ice-address", "127.0.0.3"],
-      expected: { ok: true, options: { host: "127.0.0.2", port: 0, apiKey: "k", apiSecret: "s", iceAddress: "127.0.0.3" } },
+      expected: {
+        ok: true,
+        options: { host: "127.0.0.2", port: 0, apiKey: "k", apiSecret: "s", iceAddress: "127.0.0.3" },
+      },
     },
-    { title: "the secret from the environment", argv: [], env: { MEDIA_API_SECRET: "from-env" }, expected: { ok: true, options: { apiSecret: "from-env" } } },
-    { title: "a flag over the environment", argv: ["--api-secret", "flag"], env: { MEDIA_API_SECRET: "env" }, expected: { ok: true, options: { apiSecret: "flag" } } },
+    {
+      title: "the secret from the environment",
+      argv: [],
+      env: { MEDIA_API_SECRET: "from-env" },
+      expected: { ok: true, options: { apiSecret: "from-env" } },
+    },
+    {
+      title: "a flag over the environment",
+      argv: ["--api-secret", "flag"],
+      env: { MEDIA_API_SECRET: "env" },
+      expected: { ok: true, options: { apiSecret: "flag" } },
+    },
     { title: "an unknown option", argv: ["--verbose"], expected: { ok: false, error: "unknown option: --verbose" } },
     { title: "a missing value", argv: ["--port"], expected: { ok: false, error: "missing value for --port" } },
     { title: "a port out of range", argv: ["--port", "70000"], expected: { ok: false, error: "invalid port: 70000" } },

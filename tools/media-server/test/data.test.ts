@@ -14,7 +14,12 @@ function userPacket(extra: { destinationIdentities?: string[]; userDestinations?
     destinationIdentities: extra.destinationIdentities ?? [],
     value: {
       case: "user",
-      value: new UserPacket({ payload: new TextEncoder().encode("hi"), participantIdentity: "boris", participantSid: "PA_boris", destinationIdentities: extra.userDestinations ?? [] }),
+      value: new UserPacket({
+        payload: new TextEncoder().encode("hi"),
+        participantIdentity: "boris",
+        participantSid: "PA_boris",
+        destinationIdentities: extra.userDestinations ?? [],
+      }),
     },
   }).toBinary();
 }
@@ -27,7 +32,10 @@ describe("data packet relaying", () => {
     assert.deepEqual([packet.participantIdentity, packet.participantSid, packet.sequence], ["anna", "PA_anna", 17]);
     assert.equal(packet.value.case, "user");
     const user = packet.value.value as UserPacket;
-    assert.deepEqual([user.participantIdentity, user.participantSid, new TextDecoder().decode(user.payload)], ["anna", "PA_anna", "hi"]);
+    assert.deepEqual(
+      [user.participantIdentity, user.participantSid, new TextDecoder().decode(user.payload)],
+      ["anna", "PA_anna", "hi"],
+    );
   });
 
   it("drops bytes that are no data packet", () => {
@@ -36,11 +44,31 @@ describe("data packet relaying", () => {
 
   const ROOM = ["anna", "boris", "vera", "gleb"];
   const CASES: { title: string; packet: Uint8Array; recipients: string[] }[] = [
-    { title: "without destinations everyone but the sender", packet: userPacket(), recipients: ["boris", "vera", "gleb"] },
-    { title: "the packet's destinations", packet: userPacket({ destinationIdentities: ["vera"] }), recipients: ["vera"] },
-    { title: "the user packet's destinations", packet: userPacket({ userDestinations: ["gleb", "boris"] }), recipients: ["boris", "gleb"] },
-    { title: "never the sender, even when named", packet: userPacket({ destinationIdentities: ["anna", "vera"] }), recipients: ["vera"] },
-    { title: "nobody for unknown identities", packet: userPacket({ destinationIdentities: ["nobody"] }), recipients: [] },
+    {
+      title: "without destinations everyone but the sender",
+      packet: userPacket(),
+      recipients: ["boris", "vera", "gleb"],
+    },
+    {
+      title: "the packet's destinations",
+      packet: userPacket({ destinationIdentities: ["vera"] }),
+      recipients: ["vera"],
+    },
+    {
+      title: "the user packet's destinations",
+      packet: userPacket({ userDestinations: ["gleb", "boris"] }),
+      recipients: ["boris", "gleb"],
+    },
+    {
+      title: "never the sender, even when named",
+      packet: userPacket({ destinationIdentities: ["anna", "vera"] }),
+      recipients: ["vera"],
+    },
+    {
+      title: "nobody for unknown identities",
+      packet: userPacket({ destinationIdentities: ["nobody"] }),
+      recipients: [],
+    },
   ];
   for (const { title, packet, recipients } of CASES) {
     it(`delivers to ${title}`, () => {

@@ -18,7 +18,12 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
   const trackSids: Record<string, string> = {};
 
   const events = (who: string) => pages[who].evaluate(() => window.harness.events.slice());
-  const waitForEvent = (who: string, event: string) => waitFor(`${who} to see ${event}`, () => events(who), (list) => list.includes(event));
+  const waitForEvent = (who: string, event: string) =>
+    waitFor(
+      `${who} to see ${event}`,
+      () => events(who),
+      (list) => list.includes(event),
+    );
   const join = async (who: string, room = ROOM) => {
     pages[who] = await browser.newPage();
     const token = await joinToken(room, who);
@@ -26,7 +31,12 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
   };
 
   before(async () => {
-    server = await startMediaServer({ port: 0, apiKey: API_KEY, apiSecret: API_SECRET, log: process.env.E2E_CONSOLE ? console.log : undefined });
+    server = await startMediaServer({
+      port: 0,
+      apiKey: API_KEY,
+      apiSecret: API_SECRET,
+      log: process.env.E2E_CONSOLE ? console.log : undefined,
+    });
     service = new RoomServiceClient(server.url.replace("ws://", "http://"), API_KEY, API_SECRET);
     browser = await launchBrowser();
   });
@@ -49,8 +59,16 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
     await waitForEvent("bob", "TrackSubscribed:alice:audio");
     await waitForEvent("alice", "TrackSubscribed:bob:audio");
     for (const who of ["alice", "bob"]) {
-      const first = await waitFor(`${who} inbound audio`, () => pages[who].evaluate(() => window.harness.inboundAudioBytes()), (bytes) => bytes > 0);
-      await waitFor(`${who} inbound audio to grow`, () => pages[who].evaluate(() => window.harness.inboundAudioBytes()), (bytes) => bytes > first + 2000);
+      const first = await waitFor(
+        `${who} inbound audio`,
+        () => pages[who].evaluate(() => window.harness.inboundAudioBytes()),
+        (bytes) => bytes > 0,
+      );
+      await waitFor(
+        `${who} inbound audio to grow`,
+        () => pages[who].evaluate(() => window.harness.inboundAudioBytes()),
+        (bytes) => bytes > first + 2000,
+      );
     }
   });
 
@@ -58,16 +76,38 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
     await pages.alice.evaluate(() => window.harness.sendData("hello from alice"));
     await pages.bob.evaluate(() => window.harness.sendData("hello from bob"));
     const seenBy = (who: string) => pages[who].evaluate(() => window.harness.received.slice());
-    assert.deepEqual(await waitFor("bob to get data", () => seenBy("bob"), (r) => r.length > 0), [{ from: "alice", text: "hello from alice" }]);
-    assert.deepEqual(await waitFor("alice to get data", () => seenBy("alice"), (r) => r.length > 0), [{ from: "bob", text: "hello from bob" }]);
+    assert.deepEqual(
+      await waitFor(
+        "bob to get data",
+        () => seenBy("bob"),
+        (r) => r.length > 0,
+      ),
+      [{ from: "alice", text: "hello from alice" }],
+    );
+    assert.deepEqual(
+      await waitFor(
+        "alice to get data",
+        () => seenBy("alice"),
+        (r) => r.length > 0,
+      ),
+      [{ from: "bob", text: "hello from bob" }],
+    );
   });
 
   it("shows a tone as the active speaker and clears it on silence", { timeout: 90000 }, async () => {
     await pages.bob.evaluate(() => window.harness.setTone(false));
     const speakers = (who: string) => pages[who].evaluate(() => window.harness.activeSpeakers());
-    await waitFor("alice as active speaker", () => speakers("bob"), (list) => list.join() === "alice");
+    await waitFor(
+      "alice as active speaker",
+      () => speakers("bob"),
+      (list) => list.join() === "alice",
+    );
     await pages.alice.evaluate(() => window.harness.setTone(false));
-    await waitFor("no active speaker", () => speakers("bob"), (list) => list.length === 0);
+    await waitFor(
+      "no active speaker",
+      () => speakers("bob"),
+      (list) => list.length === 0,
+    );
   });
 
   it("passes a client's own mute and unmute to the others", { timeout: 90000 }, async () => {
@@ -91,12 +131,16 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
     await waitForEvent("carol", "TrackSubscribed:bob:audio");
   });
 
-  it("removes a kicked participant: PARTICIPANT_REMOVED there, ParticipantDisconnected here", { timeout: 90000 }, async () => {
-    await service.removeParticipant(ROOM, "bob");
-    await waitForEvent("bob", "Disconnected:PARTICIPANT_REMOVED");
-    await waitForEvent("alice", "ParticipantDisconnected:bob");
-    await waitForEvent("carol", "ParticipantDisconnected:bob");
-  });
+  it(
+    "removes a kicked participant: PARTICIPANT_REMOVED there, ParticipantDisconnected here",
+    { timeout: 90000 },
+    async () => {
+      await service.removeParticipant(ROOM, "bob");
+      await waitForEvent("bob", "Disconnected:PARTICIPANT_REMOVED");
+      await waitForEvent("alice", "ParticipantDisconnected:bob");
+      await waitForEvent("carol", "ParticipantDisconnected:bob");
+    },
+  );
 
   it("ends a session the client leaves with CLIENT_INITIATED", { timeout: 90000 }, async () => {
     await pages.carol.evaluate(() => window.harness.disconnect());
@@ -118,13 +162,24 @@ describe("livekit-client 2.25 in Chromium", { timeout: 600000 }, () => {
     await pages.gina.evaluate(() => window.harness.publishTone());
     await waitForEvent("frank", "TrackSubscribed:gina:audio");
     const before = await pages.frank.evaluate(() => window.harness.inboundAudioBytes());
-    await waitFor("frank inbound audio from gina", () => pages.frank.evaluate(() => window.harness.inboundAudioBytes()), (bytes) => bytes > before + 2000);
+    await waitFor(
+      "frank inbound audio from gina",
+      () => pages.frank.evaluate(() => window.harness.inboundAudioBytes()),
+      (bytes) => bytes > before + 2000,
+    );
   });
 
   it("refuses a forged token", { timeout: 90000 }, async () => {
     const page = await browser.newPage();
     const forged = await joinToken(ROOM, "mallory", {}, "not-the-server-secret-0123456789-abcdef");
-    const error = await page.evaluate(([url, jwt]) => window.harness.connect(url, jwt).then(() => "connected", (e: Error) => e.message), [server.url, forged] as const);
+    const error = await page.evaluate(
+      ([url, jwt]) =>
+        window.harness.connect(url, jwt).then(
+          () => "connected",
+          (e: Error) => e.message,
+        ),
+      [server.url, forged] as const,
+    );
     assert.match(error, /signature/);
   });
 });

@@ -25,7 +25,8 @@ import { API_KEY, API_SECRET, joinToken } from "./support/tokens.ts";
 
 describe("signalling", () => {
   const context = useServer();
-  const connect = async (room: string, identity: string) => SignalClient.connect(context.server.url, await joinToken(room, identity));
+  const connect = async (room: string, identity: string) =>
+    SignalClient.connect(context.server.url, await joinToken(room, identity));
 
   it("sends the join response first, with everything the SDK needs", async () => {
     const client = await connect("room-join", "anna");
@@ -38,12 +39,19 @@ describe("signalling", () => {
     assert.equal(join.participant!.name, "anna name");
     assert.equal(join.participant!.state, ParticipantInfo_State.JOINED);
     assert.deepEqual(
-      { canPublish: join.participant!.permission!.canPublish, canSubscribe: join.participant!.permission!.canSubscribe, canPublishData: join.participant!.permission!.canPublishData },
+      {
+        canPublish: join.participant!.permission!.canPublish,
+        canSubscribe: join.participant!.permission!.canSubscribe,
+        canPublishData: join.participant!.permission!.canPublishData,
+      },
       { canPublish: true, canSubscribe: true, canPublishData: true },
     );
     assert.equal(join.serverVersion, "1.9.0");
     assert.deepEqual([join.serverInfo!.version, join.serverInfo!.protocol], ["1.9.0", 16]);
-    assert.deepEqual([join.subscriberPrimary, join.fastPublish, join.pingInterval, join.pingTimeout], [true, true, 5, 15]);
+    assert.deepEqual(
+      [join.subscriberPrimary, join.fastPublish, join.pingInterval, join.pingTimeout],
+      [true, true, 5, 15],
+    );
     assert.equal(join.clientConfiguration!.resumeConnection, ClientConfigSetting.DISABLED);
     client.close();
   });
@@ -74,7 +82,10 @@ describe("signalling", () => {
     assert.match(answer.sdp, /a=rtpmap:\d+ opus\/48000\/2/i);
     assert.doesNotMatch(answer.sdp, /red\/48000/i);
     // Only the bind address is announced, whatever other interfaces the machine has.
-    const announced = answer.sdp.split("\r\n").filter((line) => line.startsWith("a=candidate:")).map((line) => line.split(" ")[4]);
+    const announced = answer.sdp
+      .split("\r\n")
+      .filter((line) => line.startsWith("a=candidate:"))
+      .map((line) => line.split(" ")[4]);
     assert.deepEqual([...new Set(announced)], ["127.0.0.1"]);
     await peer.close();
     client.close();
@@ -85,9 +96,20 @@ describe("signalling", () => {
       const client = await connect(`room-dtx-${disableDtx}`, "anna");
       await client.next("join");
       const peer = new RTCPeerConnection({ iceServers: [] });
-      const { sender } = peer.addTransceiver(new MediaStreamTrack({ kind: "audio" }), { direction: "sendonly", streams: [new MediaStream({ id: "stream" })] });
+      const { sender } = peer.addTransceiver(new MediaStreamTrack({ kind: "audio" }), {
+        direction: "sendonly",
+        streams: [new MediaStream({ id: "stream" })],
+      });
       // The SDK names the track in its msid with the cid of its AddTrackRequest.
-      client.send({ case: "addTrack", value: new AddTrackRequest({ cid: sender.trackId, type: TrackType.AUDIO, source: TrackSource.MICROPHONE, disableDtx }) });
+      client.send({
+        case: "addTrack",
+        value: new AddTrackRequest({
+          cid: sender.trackId,
+          type: TrackType.AUDIO,
+          source: TrackSource.MICROPHONE,
+          disableDtx,
+        }),
+      });
       await client.next("trackPublished");
       const offer = await peer.createOffer();
       client.send({ case: "offer", value: new SessionDescription({ type: "offer", sdp: offer.sdp, id: 1 }) });
@@ -114,20 +136,37 @@ describe("signalling", () => {
   it("publishes a track under the client's cid and tells the others", async () => {
     const anna = await connect("room-track", "anna");
     await anna.next("join");
-    anna.send({ case: "addTrack", value: new AddTrackRequest({ cid: "cid-42", name: "microphone", type: TrackType.AUDIO, source: TrackSource.MICROPHONE, muted: true }) });
+    anna.send({
+      case: "addTrack",
+      value: new AddTrackRequest({
+        cid: "cid-42",
+        name: "microphone",
+        type: TrackType.AUDIO,
+        source: TrackSource.MICROPHONE,
+        muted: true,
+      }),
+    });
     const published = await anna.next("trackPublished");
     assert.equal(published.cid, "cid-42");
     assert.match(published.track!.sid, /^TR_/);
-    assert.deepEqual([published.track!.name, published.track!.muted, published.track!.source], ["microphone", true, TrackSource.MICROPHONE]);
+    assert.deepEqual(
+      [published.track!.name, published.track!.muted, published.track!.source],
+      ["microphone", true, TrackSource.MICROPHONE],
+    );
 
     const boris = await connect("room-track", "boris");
     const join = await boris.next("join");
-    assert.deepEqual(join.otherParticipants.map((p) => [p.identity, p.tracks.map((t) => t.sid)]), [["anna", [published.track!.sid]]]);
+    assert.deepEqual(
+      join.otherParticipants.map((p) => [p.identity, p.tracks.map((t) => t.sid)]),
+      [["anna", [published.track!.sid]]],
+    );
     const seen = await anna.next("update", (u) => u.participants.some((p) => p.identity === "boris"));
     assert.equal(seen.participants[0].state, ParticipantInfo_State.JOINED);
 
     anna.send({ case: "mute", value: new MuteTrackRequest({ sid: published.track!.sid, muted: false }) });
-    const unmuted = await boris.next("update", (u) => u.participants.some((p) => p.identity === "anna" && p.tracks[0]?.muted === false));
+    const unmuted = await boris.next("update", (u) =>
+      u.participants.some((p) => p.identity === "anna" && p.tracks[0]?.muted === false),
+    );
     assert.ok(unmuted.participants[0].version > join.otherParticipants[0].version);
     anna.close();
     boris.close();
@@ -137,7 +176,10 @@ describe("signalling", () => {
     const anna = await connect("room-track-cap", "anna");
     await anna.next("join");
     const add = (cid: string) =>
-      anna.send({ case: "addTrack", value: new AddTrackRequest({ cid, name: "microphone", type: TrackType.AUDIO, source: TrackSource.MICROPHONE }) });
+      anna.send({
+        case: "addTrack",
+        value: new AddTrackRequest({ cid, name: "microphone", type: TrackType.AUDIO, source: TrackSource.MICROPHONE }),
+      });
     for (let i = 1; i <= MAX_TRACKS_PER_PARTICIPANT; i += 1) {
       add(`cid-${i}`);
       await anna.next("trackPublished", (published) => published.cid === `cid-${i}`);
@@ -176,8 +218,13 @@ describe("signalling", () => {
     await boris.next("join");
     await new RoomServiceClient(context.httpUrl, API_KEY, API_SECRET).removeParticipant("room-kick", "boris");
     const leave = await boris.next("leave");
-    assert.deepEqual([leave.reason, leave.action], [DisconnectReason.PARTICIPANT_REMOVED, LeaveRequest_Action.DISCONNECT]);
-    await anna.next("update", (u) => u.participants.some((p) => p.identity === "boris" && p.state === ParticipantInfo_State.DISCONNECTED));
+    assert.deepEqual(
+      [leave.reason, leave.action],
+      [DisconnectReason.PARTICIPANT_REMOVED, LeaveRequest_Action.DISCONNECT],
+    );
+    await anna.next("update", (u) =>
+      u.participants.some((p) => p.identity === "boris" && p.state === ParticipantInfo_State.DISCONNECTED),
+    );
     await waitForClose(boris);
     assert.deepEqual(boris.events.slice(-2), ["leave", "closed"]);
     anna.close();
@@ -199,8 +246,13 @@ describe("signalling", () => {
     const boris = await connect("room-leave", "boris");
     await anna.next("join");
     await boris.next("join");
-    boris.send({ case: "leave", value: new LeaveRequest({ reason: DisconnectReason.CLIENT_INITIATED, action: LeaveRequest_Action.DISCONNECT }) });
-    await anna.next("update", (u) => u.participants.some((p) => p.identity === "boris" && p.state === ParticipantInfo_State.DISCONNECTED));
+    boris.send({
+      case: "leave",
+      value: new LeaveRequest({ reason: DisconnectReason.CLIENT_INITIATED, action: LeaveRequest_Action.DISCONNECT }),
+    });
+    await anna.next("update", (u) =>
+      u.participants.some((p) => p.identity === "boris" && p.state === ParticipantInfo_State.DISCONNECTED),
+    );
     await waitForClose(boris);
     anna.close();
   });

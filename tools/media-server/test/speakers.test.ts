@@ -18,7 +18,10 @@ describe("speaker detection", () => {
       const detector = new SpeakerDetector();
       feed(detector, "PA_a", dbov, 0, 400, everyMs);
       const changes = detector.evaluate(400);
-      assert.deepEqual(changes.map((c) => [c.sid, c.active]), active ? [["PA_a", true]] : []);
+      assert.deepEqual(
+        changes.map((c) => [c.sid, c.active]),
+        active ? [["PA_a", true]] : [],
+      );
       if (active) assert.ok(Math.abs(changes[0].level - dbovToLevel(dbov)) < 1e-9);
     });
   }
@@ -29,7 +32,10 @@ describe("speaker detection", () => {
     assert.equal(detector.evaluate(400).length, 1);
     feed(detector, "PA_a", 10, 400, 500);
     assert.deepEqual(detector.evaluate(500), []);
-    assert.deepEqual(detector.active().map((c) => c.sid), ["PA_a"]);
+    assert.deepEqual(
+      detector.active().map((c) => c.sid),
+      ["PA_a"],
+    );
     assert.deepEqual(detector.evaluate(1000), [{ sid: "PA_a", level: 0, active: false }]);
     assert.deepEqual(detector.active(), []);
   });

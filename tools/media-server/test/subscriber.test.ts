@@ -8,7 +8,11 @@ function sections(sdp: string) {
   const media = sdp
     .split(/\r\nm=/)
     .slice(1)
-    .map((section) => ({ kind: section.split(" ")[0], mid: /a=mid:(\S+)/.exec(section)![1], rejected: / 0 /.test(section.split("\r\n")[0]) }));
+    .map((section) => ({
+      kind: section.split(" ")[0],
+      mid: /a=mid:(\S+)/.exec(section)![1],
+      rejected: / 0 /.test(section.split("\r\n")[0]),
+    }));
   const tag = /a=group:BUNDLE (\S+)/.exec(sdp)?.[1];
   return { media, tag: media.find((section) => section.mid === tag) };
 }
@@ -46,7 +50,10 @@ describe("subscriber offers", () => {
     subscriber.addTrack("TR_present", "PA_a|TR_present");
     subscriber.start();
     const first = await answer(1);
-    assert.deepEqual(sections(first.sdp).media.map((section) => section.kind), ["application"]);
+    assert.deepEqual(
+      sections(first.sdp).media.map((section) => section.kind),
+      ["application"],
+    );
 
     const withTrack = await answer(2);
     const [audioMid] = Object.keys(withTrack.midToTrackId);

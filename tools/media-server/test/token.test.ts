@@ -19,19 +19,55 @@ const claims = (extra: object = {}) => ({
 const HS256 = { alg: "HS256", typ: "JWT" };
 
 const CASES: { title: string; token: () => Promise<string> | string; accepted: boolean }[] = [
-  { title: "a token of livekit-server-sdk is accepted", token: () => joinToken("vede-room-1", "player"), accepted: true },
+  {
+    title: "a token of livekit-server-sdk is accepted",
+    token: () => joinToken("vede-room-1", "player"),
+    accepted: true,
+  },
   { title: "a hand-signed HS256 token is accepted", token: () => signRaw(HS256, claims()), accepted: true },
-  { title: "a token signed with another secret is refused", token: () => signRaw(HS256, claims(), "another-secret-0123456789-0123456789"), accepted: false },
-  { title: "a token of an unknown API key is refused", token: () => signRaw(HS256, claims({ iss: "otherkey" })), accepted: false },
+  {
+    title: "a token signed with another secret is refused",
+    token: () => signRaw(HS256, claims(), "another-secret-0123456789-0123456789"),
+    accepted: false,
+  },
+  {
+    title: "a token of an unknown API key is refused",
+    token: () => signRaw(HS256, claims({ iss: "otherkey" })),
+    accepted: false,
+  },
   { title: "alg none is refused", token: () => signRaw({ alg: "none" }, claims()), accepted: false },
   { title: "alg HS512 is refused", token: () => signRaw({ alg: "HS512" }, claims()), accepted: false },
   { title: "an expired token is refused", token: () => signRaw(HS256, claims({ exp: now() - 60 })), accepted: false },
-  { title: "a token expired within the leeway is accepted", token: () => signRaw(HS256, claims({ exp: now() - 5 })), accepted: true },
-  { title: "a token without expiry is refused", token: () => signRaw(HS256, claims({ exp: undefined })), accepted: false },
-  { title: "a token not valid yet is refused", token: () => signRaw(HS256, claims({ nbf: now() + 60 })), accepted: false },
-  { title: "a token without identity is refused", token: () => signRaw(HS256, claims({ sub: undefined })), accepted: false },
-  { title: "a token without room join is refused", token: () => signRaw(HS256, claims({ video: { room: "vede-room-1" } })), accepted: false },
-  { title: "a token without room is refused", token: () => signRaw(HS256, claims({ video: { roomJoin: true } })), accepted: false },
+  {
+    title: "a token expired within the leeway is accepted",
+    token: () => signRaw(HS256, claims({ exp: now() - 5 })),
+    accepted: true,
+  },
+  {
+    title: "a token without expiry is refused",
+    token: () => signRaw(HS256, claims({ exp: undefined })),
+    accepted: false,
+  },
+  {
+    title: "a token not valid yet is refused",
+    token: () => signRaw(HS256, claims({ nbf: now() + 60 })),
+    accepted: false,
+  },
+  {
+    title: "a token without identity is refused",
+    token: () => signRaw(HS256, claims({ sub: undefined })),
+    accepted: false,
+  },
+  {
+    title: "a token without room join is refused",
+    token: () => signRaw(HS256, claims({ video: { room: "vede-room-1" } })),
+    accepted: false,
+  },
+  {
+    title: "a token without room is refused",
+    token: () => signRaw(HS256, claims({ video: { roomJoin: true } })),
+    accepted: false,
+  },
   { title: "garbage is refused", token: () => "not-a-token", accepted: false },
 ];
 
@@ -59,7 +95,10 @@ describe("access tokens", () => {
       assert.equal(validate.headers.get("access-control-allow-origin"), "*");
       if (accepted) assert.equal(text, "success");
       else assert.notEqual(text, "");
-      assert.equal(await upgradeStatus(`${context.server.url}/rtc?access_token=${jwt}&auto_subscribe=1`), accepted ? 101 : 401);
+      assert.equal(
+        await upgradeStatus(`${context.server.url}/rtc?access_token=${jwt}&auto_subscribe=1`),
+        accepted ? 101 : 401,
+      );
     });
   }
 
@@ -71,14 +110,34 @@ describe("access tokens", () => {
     assert.equal(await upgradeStatus(`${context.server.url}/rtc/v1?access_token=${jwt}`), 404);
   });
 
-  const GRANTS: { title: string; video: object; expect: { canPublish: boolean; canSubscribe: boolean; canPublishData: boolean } }[] = [
-    { title: "missing rights mean granted", video: {}, expect: { canPublish: true, canSubscribe: true, canPublishData: true } },
-    { title: "data publishing follows publishing", video: { canPublish: false }, expect: { canPublish: false, canSubscribe: true, canPublishData: false } },
-    { title: "explicit rights are kept", video: { canPublish: true, canSubscribe: false, canPublishData: false }, expect: { canPublish: true, canSubscribe: false, canPublishData: false } },
+  const GRANTS: {
+    title: string;
+    video: object;
+    expect: { canPublish: boolean; canSubscribe: boolean; canPublishData: boolean };
+  }[] = [
+    {
+      title: "missing rights mean granted",
+      video: {},
+      expect: { canPublish: true, canSubscribe: true, canPublishData: true },
+    },
+    {
+      title: "data publishing follows publishing",
+      video: { canPublish: false },
+      expect: { canPublish: false, canSubscribe: true, canPublishData: false },
+    },
+    {
+      title: "explicit rights are kept",
+      video: { canPublish: true, canSubscribe: false, canPublishData: false },
+      expect: { canPublish: true, canSubscribe: false, canPublishData: false },
+    },
   ];
   for (const { title, video, expect } of GRANTS) {
     it(`grant defaults: ${title}`, () => {
-      const result = verifyToken(signRaw(HS256, claims({ video: { room: "r", roomJoin: true, ...video } })), (key) => (key === API_KEY ? API_SECRET : undefined), now());
+      const result = verifyToken(
+        signRaw(HS256, claims({ video: { room: "r", roomJoin: true, ...video } })),
+        (key) => (key === API_KEY ? API_SECRET : undefined),
+        now(),
+      );
       assert.ok(result.ok);
       const { canPublish, canSubscribe, canPublishData } = result.claims.video;
       assert.deepEqual({ canPublish, canSubscribe, canPublishData }, expect);

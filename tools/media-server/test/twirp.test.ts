@@ -20,7 +20,15 @@ describe("RoomService", () => {
     publisherToken = await joinToken(ROOM, "owner");
     publisher = await SignalClient.connect(context.server.url, publisherToken);
     await publisher.next("join");
-    publisher.send({ case: "addTrack", value: new AddTrackRequest({ cid: "mic-1", name: "microphone", type: TrackType.AUDIO, source: TrackSource.MICROPHONE }) });
+    publisher.send({
+      case: "addTrack",
+      value: new AddTrackRequest({
+        cid: "mic-1",
+        name: "microphone",
+        type: TrackType.AUDIO,
+        source: TrackSource.MICROPHONE,
+      }),
+    });
     trackSid = (await publisher.next("trackPublished")).track!.sid;
   });
   after(() => publisher.close());
@@ -48,15 +56,64 @@ describe("RoomService", () => {
   });
 
   const REFUSALS: { title: string; call: () => Promise<unknown>; status: number; code: string }[] = [
-    { title: "an unknown identity", call: () => service().mutePublishedTrack(ROOM, "nobody", "TR_x", true), status: 404, code: "not_found" },
-    { title: "an unknown track", call: () => service().mutePublishedTrack(ROOM, "owner", "TR_unknown", true), status: 404, code: "not_found" },
-    { title: "looking up an unknown identity", call: () => service().getParticipant(ROOM, "nobody"), status: 404, code: "not_found" },
-    { title: "removing an unknown identity", call: () => service().removeParticipant(ROOM, "nobody"), status: 404, code: "not_found" },
-    { title: "an unknown room", call: () => service().removeParticipant("vede-room-none", "owner"), status: 404, code: "not_found" },
-    { title: "a wrong API secret", call: () => new RoomServiceClient(context.httpUrl, API_KEY, "wrong-secret-0123456789-0123456789").removeParticipant(ROOM, "owner"), status: 401, code: "unauthenticated" },
-    { title: "a token without room administration", call: () => callWith(context.httpUrl, adminToken(ROOM, false)), status: 403, code: "permission_denied" },
-    { title: "an administration token for another room", call: () => callWith(context.httpUrl, adminToken("vede-room-other")), status: 403, code: "permission_denied" },
-    { title: "no token", call: () => callWith(context.httpUrl, Promise.resolve("")), status: 401, code: "unauthenticated" },
+    {
+      title: "an unknown identity",
+      call: () => service().mutePublishedTrack(ROOM, "nobody", "TR_x", true),
+      status: 404,
+      code: "not_found",
+    },
+    {
+      title: "an unknown track",
+      call: () => service().mutePublishedTrack(ROOM, "owner", "TR_unknown", true),
+      status: 404,
+      code: "not_found",
+    },
+    {
+      title: "looking up an unknown identity",
+      call: () => service().getParticipant(ROOM, "nobody"),
+      status: 404,
+      code: "not_found",
+    },
+    {
+      title: "removing an unknown identity",
+      call: () => service().removeParticipant(ROOM, "nobody"),
+      status: 404,
+      code: "not_found",
+    },
+    {
+      title: "an unknown room",
+      call: () => service().removeParticipant("vede-room-none", "owner"),
+      status: 404,
+      code: "not_found",
+    },
+    {
+      title: "a wrong API secret",
+      call: () =>
+        new RoomServiceClient(context.httpUrl, API_KEY, "wrong-secret-0123456789-0123456789").removeParticipant(
+          ROOM,
+          "owner",
+        ),
+      status: 401,
+      code: "unauthenticated",
+    },
+    {
+      title: "a token without room administration",
+      call: () => callWith(context.httpUrl, adminToken(ROOM, false)),
+      status: 403,
+      code: "permission_denied",
+    },
+    {
+      title: "an administration token for another room",
+      call: () => callWith(context.httpUrl, adminToken("vede-room-other")),
+      status: 403,
+      code: "permission_denied",
+    },
+    {
+      title: "no token",
+      call: () => callWith(context.httpUrl, Promise.resolve("")),
+      status: 401,
+      code: "unauthenticated",
+    },
   ];
   for (const { title, call, status, code } of REFUSALS) {
     it(`refuses ${title} with ${status} ${code}`, async () => {
@@ -72,7 +129,11 @@ describe("RoomService", () => {
   it("answers an unknown method and a malformed body as Twirp errors", async () => {
     const token = await adminToken(ROOM);
     const post = (method: string, body: string) =>
-      fetch(`${context.httpUrl}/twirp/livekit.RoomService/${method}`, { method: "POST", headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" }, body });
+      fetch(`${context.httpUrl}/twirp/livekit.RoomService/${method}`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+        body,
+      });
     const unknown = await post("toString", "{}");
     assert.equal(unknown.status, 404);
     assert.deepEqual(await unknown.json(), { code: "bad_route", msg: "no such method: toString" });
@@ -85,10 +146,14 @@ describe("RoomService", () => {
   it("removes a participant, whose tokens for that room stop working; one issued after the removal works", async () => {
     const now = Math.floor(Date.now() / 1000);
     const issuedAt = (iat: number) =>
-      signRaw({ alg: "HS256", typ: "JWT" }, { iss: API_KEY, sub: "owner", exp: now + 600, iat, video: { room: ROOM, roomJoin: true } });
+      signRaw(
+        { alg: "HS256", typ: "JWT" },
+        { iss: API_KEY, sub: "owner", exp: now + 600, iat, video: { room: ROOM, roomJoin: true } },
+      );
     await service().removeParticipant(ROOM, "owner");
     await publisher.next("leave");
-    const validate = async (token: string) => (await fetch(`${context.httpUrl}/rtc/validate?access_token=${token}`)).status;
+    const validate = async (token: string) =>
+      (await fetch(`${context.httpUrl}/rtc/validate?access_token=${token}`)).status;
     assert.equal(await validate(publisherToken), 401, "the token it joined with");
     assert.equal(await validate(issuedAt(now - 60)), 401, "one issued before the removal");
     assert.equal(await validate(issuedAt(now + 2)), 200, "one issued after it");
@@ -101,7 +166,10 @@ describe("RoomService", () => {
 async function callWith(httpUrl: string, token: Promise<string>): Promise<void> {
   const response = await fetch(`${httpUrl}/twirp/livekit.RoomService/RemoveParticipant`, {
     method: "POST",
-    headers: { "Content-Type": "application/json", ...((await token) ? { Authorization: `Bearer ${await token}` } : {}) },
+    headers: {
+      "Content-Type": "application/json",
+      ...((await token) ? { Authorization: `Bearer ${await token}` } : {}),
+    },
     body: JSON.stringify({ room: ROOM, identity: "owner" }),
   });
   const body = (await response.json()) as { code: string; msg: string };

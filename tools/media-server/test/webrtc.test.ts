@@ -2,14 +2,25 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { acceptsCandidate, filterSdpCandidates, isOwnCandidate, withDtx } from "../src/webrtc.ts";
 
-const candidate = (address: string, transport = "udp") => `candidate:1 1 ${transport} 2122260223 ${address} 50000 typ host generation 0`;
+const candidate = (address: string, transport = "udp") =>
+  `candidate:1 1 ${transport} 2122260223 ${address} 50000 typ host generation 0`;
 
 describe("ICE candidates", () => {
   const CASES: { title: string; bind: string; candidate: string; accepted: boolean }[] = [
     { title: "loopback from a loopback bind", bind: "127.0.0.1", candidate: candidate("127.0.0.1"), accepted: true },
     { title: "another loopback address", bind: "127.0.0.1", candidate: candidate("127.0.0.5"), accepted: true },
-    { title: "a LAN address from a loopback bind", bind: "127.0.0.1", candidate: candidate("192.168.1.20"), accepted: false },
-    { title: "an mDNS name (resolving it would go multicast)", bind: "127.0.0.1", candidate: candidate("0b1c2d3e-aaaa.local"), accepted: false },
+    {
+      title: "a LAN address from a loopback bind",
+      bind: "127.0.0.1",
+      candidate: candidate("192.168.1.20"),
+      accepted: false,
+    },
+    {
+      title: "an mDNS name (resolving it would go multicast)",
+      bind: "127.0.0.1",
+      candidate: candidate("0b1c2d3e-aaaa.local"),
+      accepted: false,
+    },
     { title: "IPv6", bind: "127.0.0.1", candidate: candidate("::1"), accepted: false },
     { title: "TCP", bind: "127.0.0.1", candidate: candidate("127.0.0.1", "tcp"), accepted: false },
     { title: "a LAN address from a LAN bind", bind: "10.0.0.5", candidate: candidate("10.0.0.7"), accepted: true },
@@ -23,8 +34,13 @@ describe("ICE candidates", () => {
   }
 
   it("keeps only the wanted candidate lines of a description", () => {
-    const sdp = ["v=0", `a=${candidate("127.0.0.1")}`, `a=${candidate("192.0.2.2")}`, "a=end-of-candidates", ""].join("\r\n");
-    assert.equal(filterSdpCandidates(sdp, (line) => isOwnCandidate("127.0.0.1", line)), ["v=0", `a=${candidate("127.0.0.1")}`, "a=end-of-candidates", ""].join("\r\n"));
+    const sdp = ["v=0", `a=${candidate("127.0.0.1")}`, `a=${candidate("192.0.2.2")}`, "a=end-of-candidates", ""].join(
+      "\r\n",
+    );
+    assert.equal(
+      filterSdpCandidates(sdp, (line) => isOwnCandidate("127.0.0.1", line)),
+      ["v=0", `a=${candidate("127.0.0.1")}`, "a=end-of-candidates", ""].join("\r\n"),
+    );
   });
 });
 

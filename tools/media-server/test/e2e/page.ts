@@ -27,7 +27,9 @@ room
   .on(RoomEvent.TrackSubscribed, (track, _pub, p) => events.push(`TrackSubscribed:${p.identity}:${track.kind}`))
   .on(RoomEvent.TrackMuted, (_pub, p) => events.push(`TrackMuted:${p.identity}`))
   .on(RoomEvent.TrackUnmuted, (_pub, p) => events.push(`TrackUnmuted:${p.identity}`))
-  .on(RoomEvent.Disconnected, (reason?: DisconnectReason) => events.push(`Disconnected:${DisconnectReason[reason ?? 0]}`))
+  .on(RoomEvent.Disconnected, (reason?: DisconnectReason) =>
+    events.push(`Disconnected:${DisconnectReason[reason ?? 0]}`),
+  )
   .on(RoomEvent.DataReceived, (payload, p) => {
     received.push({ from: p?.identity ?? "", text: new TextDecoder().decode(payload) });
   });

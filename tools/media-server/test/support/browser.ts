@@ -13,7 +13,12 @@ import { chromium, type Browser, type Page } from "playwright-core";
 const TEST_FLAGS: Record<"offline" | "headless" | "webrtc" | "capturePrompt", string[]> = JSON.parse(
   readFileSync(fileURLToPath(new URL("../../../../tests/chromium-flags.json", import.meta.url)), "utf8"),
 );
-const CHROMIUM_ARGS = [...TEST_FLAGS.headless, ...TEST_FLAGS.offline, ...TEST_FLAGS.webrtc, ...TEST_FLAGS.capturePrompt];
+const CHROMIUM_ARGS = [
+  ...TEST_FLAGS.headless,
+  ...TEST_FLAGS.offline,
+  ...TEST_FLAGS.webrtc,
+  ...TEST_FLAGS.capturePrompt,
+];
 
 export interface TestBrowser {
   newPage(): Promise<Page>;
@@ -39,7 +44,9 @@ function servePage(script: string): Promise<Server> {
       res.end(script);
     } else {
       res.writeHead(200, { "Content-Type": "text/html" });
-      res.end('<!doctype html><meta charset="utf-8"><title>media-server e2e</title><script type="module" src="/page.js"></script>');
+      res.end(
+        '<!doctype html><meta charset="utf-8"><title>media-server e2e</title><script type="module" src="/page.js"></script>',
+      );
     }
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));

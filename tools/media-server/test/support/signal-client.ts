@@ -29,7 +29,9 @@ export class SignalClient {
   }
 
   static async connect(serverUrl: string, token: string): Promise<SignalClient> {
-    const socket = new WebSocket(`${serverUrl}/rtc?access_token=${encodeURIComponent(token)}&auto_subscribe=1&sdk=js&protocol=16`);
+    const socket = new WebSocket(
+      `${serverUrl}/rtc?access_token=${encodeURIComponent(token)}&auto_subscribe=1&sdk=js&protocol=16`,
+    );
     // Listening starts before the upgrade completes: the join response follows it at once.
     const client = new SignalClient(socket);
     await new Promise((resolve, reject) => {
@@ -48,7 +50,11 @@ export class SignalClient {
   }
 
   /** The first message of a kind that satisfies `match`. */
-  async next<C extends Case>(kind: C, match: (value: ValueOf<C>) => boolean = () => true, timeoutMs = 20000): Promise<ValueOf<C>> {
+  async next<C extends Case>(
+    kind: C,
+    match: (value: ValueOf<C>) => boolean = () => true,
+    timeoutMs = 20000,
+  ): Promise<ValueOf<C>> {
     const found = await waitFor(
       `a ${kind} message`,
       () => this.received.find((m) => m.case === kind && match(m.value as ValueOf<C>)),

@@ -5,7 +5,12 @@ import { AccessToken, type VideoGrant } from "livekit-server-sdk";
 export const API_KEY = "testkey";
 export const API_SECRET = "test-secret-0123456789-0123456789-abcdef";
 
-export async function joinToken(room: string, identity: string, grant: Partial<VideoGrant> = {}, secret = API_SECRET): Promise<string> {
+export async function joinToken(
+  room: string,
+  identity: string,
+  grant: Partial<VideoGrant> = {},
+  secret = API_SECRET,
+): Promise<string> {
   const token = new AccessToken(API_KEY, secret, { identity, name: `${identity} name`, ttl: "10m" });
   token.addGrant({ room, roomJoin: true, ...grant });
   return token.toJwt();
