@@ -1,3 +1,9 @@
+/** What a view reads of a store: its state and each change of it. */
+export interface ReadableStore<T extends object> {
+  get(): T;
+  subscribe(listener: (state: T) => void): () => void;
+}
+
 /** A small observable state holder: views subscribe, modules patch. */
 export interface Store<T extends object> {
   get(): T;

@@ -1,15 +1,14 @@
 // The room card at the top of the room panel: title, countdown, connection badge,
 // and the voice room view with its chat, or the invitation to connect.
 import { useStore } from "../shell/ui/useStore";
-import { VoiceRoomView } from "../voice/VoiceRoomView";
+import { VoiceRoomView, type VoiceRoomParts } from "../voice/VoiceRoomView";
 import { activeRoom } from "./roomList";
 import { RoomChatView, type RoomChatParts } from "./RoomChatView";
 import { countdownView, panelTitle } from "./panelText";
 import type { AudioSettingsSource, ScreenSharePanelParts } from "../foundation/contracts";
 import type { SharedState } from "../foundation/features";
 import type { SessionState } from "../foundation/session";
-import { createStore, type Store } from "../foundation/store";
-import type { VoiceSessionState } from "../voice/voiceSession";
+import { createStore, type ReadableStore, type Store } from "../foundation/store";
 import type { RoomListState } from "./roomList";
 import type { RoomRecord } from "./roomRecord";
 import { Clock, Mic, MicOff } from "../shell/ui/icons";
@@ -17,11 +16,17 @@ import { TEXTS } from "./texts";
 
 const NO_PLAYER_VOLUMES = createStore({ volumes: {} });
 
+/** The voice connection as the panel draws it: the room it belongs to, and its parts; none while there is none. */
+export interface PanelVoice {
+  roomId: string | null;
+  voiceRoom: VoiceRoomParts | null;
+}
+
 export interface RoomPanelProps {
   rooms: Store<RoomListState>;
   shared: Store<SharedState>;
   session: Store<SessionState>;
-  voice: Store<VoiceSessionState>;
+  voice: ReadableStore<PanelVoice>;
   chat: RoomChatParts;
   playerVolumes: AudioSettingsSource["playerVolumes"];
   /** Screen sharing, when it is plugged in: the viewer above the voice room, the bar's share button. */
@@ -37,11 +42,11 @@ export function RoomPanel(props: RoomPanelProps) {
   const rooms = useStore(props.rooms);
   const shared = useStore(props.shared);
   const session = useStore(props.session);
-  const { connection, roomId } = useStore(props.voice);
+  const { voiceRoom, roomId } = useStore(props.voice);
   const room = activeRoom(rooms);
   const countdown = countdownView(room, shared.roomTimerMs);
   // An entry without a token (parked, restored) is listed but not connected: its button reconnects it.
-  const live = room && room.token && connection && roomId === room.id;
+  const live = room && room.token && voiceRoom && roomId === room.id;
   const { volumes } = useStore(playerVolumes?.state ?? NO_PLAYER_VOLUMES);
 
   return (
@@ -66,7 +71,7 @@ export function RoomPanel(props: RoomPanelProps) {
           {screenShare && <screenShare.Viewer />}
           <VoiceRoomView
             key={room.id}
-            connection={connection}
+            voiceRoom={voiceRoom}
             isOwner={room.isOwner}
             onKick={props.onKick}
             onMuteParticipant={props.onMuteParticipant}

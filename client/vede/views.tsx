@@ -1,7 +1,9 @@
 // The rooms feature's views for the layout regions, each given the data and the callbacks it draws.
 import type { ComponentType } from "preact";
 import type { FeatureContext, Region } from "../foundation/features";
-import type { Store } from "../foundation/store";
+import type { ReadableStore, Store } from "../foundation/store";
+import type { VoiceRoomConnection } from "../voice/voiceRoomConnection";
+import type { VoiceRoomParts } from "../voice/VoiceRoomView";
 import type { VoiceSession } from "../voice/voiceSession";
 import { JoinByCodeDialog } from "./JoinByCodeDialog";
 import type { Moderation } from "./moderation";
@@ -9,7 +11,7 @@ import type { RoomChat } from "./roomChat";
 import type { RoomChatParts } from "./RoomChatView";
 import { RoomContextMenu } from "./RoomContextMenu";
 import type { RoomList } from "./roomList";
-import { RoomPanel } from "./RoomPanel";
+import { RoomPanel, type PanelVoice } from "./RoomPanel";
 import type { RoomRecord } from "./roomRecord";
 import { RoomSection } from "./RoomSection";
 import type { RoomsUiState } from "./roomsUi";
@@ -22,6 +24,30 @@ export interface RoomsViewSources {
   voice: VoiceSession;
   ui: Store<RoomsUiState>;
   ctx: FeatureContext;
+}
+
+/** What the voice room view reads and calls of one connection. */
+const voiceRoomParts = (connection: VoiceRoomConnection): VoiceRoomParts => ({
+  state: { get: () => connection.getState(), subscribe: (listener) => connection.subscribe(listener) },
+  toggleMute: () => connection.toggleMute(),
+  toggleDeafen: () => connection.toggleDeafen(),
+  unblockAudio: () => connection.unblockAudio(),
+  leave: () => void connection.leave(),
+});
+
+/** The voice session as the room panel follows it; a connection's parts are made once, so its view keeps them. */
+function panelVoice(voice: VoiceSession): ReadableStore<PanelVoice> {
+  let connection: VoiceRoomConnection | null = null;
+  let shown: PanelVoice = { roomId: null, voiceRoom: null };
+  const get = () => {
+    const state = voice.store.get();
+    if (state.connection !== connection || state.roomId !== shown.roomId) {
+      connection = state.connection;
+      shown = { roomId: state.roomId, voiceRoom: connection && voiceRoomParts(connection) };
+    }
+    return shown;
+  };
+  return { get, subscribe: (listener) => voice.store.subscribe(() => listener(get())) };
 }
 
 export function roomsViews({
@@ -41,6 +67,7 @@ export function roomsViews({
       (error) => console.error("Error", error),
     );
   };
+  const panelVoiceStore = panelVoice(voice);
   const chatParts: RoomChatParts = {
     store: chat.store,
     send: () => void chat.sendChatMessage(),
@@ -71,7 +98,7 @@ export function roomsViews({
         rooms={roomList.store}
         shared={ctx.shared}
         session={ctx.session.state}
-        voice={voice.store}
+        voice={panelVoiceStore}
         chat={chatParts}
         playerVolumes={ctx.feature("settings")?.playerVolumes}
         screenShare={ctx.feature("screenshare")?.panelViews}

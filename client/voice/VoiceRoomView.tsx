@@ -1,16 +1,26 @@
 // The voice room view: participant tiles and the control bar of one connection.
-import { useEffect, useState } from "preact/hooks";
 import type { ComponentChildren } from "preact";
+import type { ReadableStore } from "../foundation/store";
 import { participantAvatarLetter, participantStatusText, type ParticipantRecord } from "./participants";
 import { volumeOf, type PlayerVolumeMap } from "./playerVolumes";
 import { PlayerVolumeControl } from "./PlayerVolumeControl";
-import type { VoiceRoomConnection, VoiceRoomState } from "./voiceRoomConnection";
+import type { VoiceRoomState } from "./voiceRoomConnection";
 import "./voice.css";
 import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "../shell/ui/icons";
+import { useStore } from "../shell/ui/useStore";
 import { TEXTS } from "./texts";
 
+/** One connection as its view draws it: its state, and what the bar's buttons and the audio banner do. */
+export interface VoiceRoomParts {
+  state: ReadableStore<VoiceRoomState>;
+  toggleMute(): void;
+  toggleDeafen(): void;
+  unblockAudio(): void;
+  leave(): void;
+}
+
 export interface VoiceRoomViewProps {
-  connection: VoiceRoomConnection;
+  voiceRoom: VoiceRoomParts;
   isOwner: boolean;
   onKick(identity: string): void;
   onMuteParticipant(identity: string): void;
@@ -19,15 +29,6 @@ export interface VoiceRoomViewProps {
   /** Each player's own volume by nickname, and its change by display name. */
   playerVolumes?: PlayerVolumeMap;
   onPlayerVolume?(name: string, value: number): void;
-}
-
-function useConnectionState(connection: VoiceRoomConnection): VoiceRoomState {
-  const [state, setState] = useState(connection.getState());
-  useEffect(() => {
-    setState(connection.getState());
-    return connection.subscribe(setState);
-  }, [connection]);
-  return state;
 }
 
 type TileProps = { participant: ParticipantRecord } & Pick<
@@ -88,7 +89,7 @@ const Connecting = ({ text }: { text: string }) => (
 );
 
 export function VoiceRoomView({
-  connection,
+  voiceRoom,
   isOwner,
   onKick,
   onMuteParticipant,
@@ -96,8 +97,8 @@ export function VoiceRoomView({
   playerVolumes,
   onPlayerVolume,
 }: VoiceRoomViewProps) {
-  const state = useConnectionState(connection);
-  const leave = () => void connection.leave();
+  const state = useStore(voiceRoom.state);
+  const leave = () => voiceRoom.leave();
 
   if (state.status === "failed" && state.error) {
     return (
@@ -124,7 +125,7 @@ export function VoiceRoomView({
         {state.audioBlocked && (
           <div class="audio-unlock-banner">
             <span>{TEXTS.audioBlocked}</span>
-            <button onClick={() => connection.unblockAudio()}>{TEXTS.unblockAudio}</button>
+            <button onClick={() => voiceRoom.unblockAudio()}>{TEXTS.unblockAudio}</button>
           </div>
         )}
         {waiting ? (
@@ -148,14 +149,14 @@ export function VoiceRoomView({
       <div class="voice-controls">
         <button
           class={state.isMuted ? "voice-btn mute active" : "voice-btn mute"}
-          onClick={() => connection.toggleMute()}
+          onClick={() => voiceRoom.toggleMute()}
         >
           {state.isMuted ? <MicOff /> : <Mic />}
           {state.isMuted ? TEXTS.micOff : TEXTS.micOn}
         </button>
         <button
           class={state.isDeafened ? "voice-btn deafen active" : "voice-btn deafen"}
-          onClick={() => connection.toggleDeafen()}
+          onClick={() => voiceRoom.toggleDeafen()}
         >
           {state.isDeafened ? <SpeakerOff /> : <Speaker />}
           {state.isDeafened ? TEXTS.soundOff : TEXTS.soundOn}

@@ -1,8 +1,8 @@
 import { useEffect, useState } from "preact/hooks";
-import type { Store } from "../../foundation/store";
+import type { ReadableStore } from "../../foundation/store";
 
 /** Renders again whenever the store changes. */
-export function useStore<T extends object>(store: Store<T>): T {
+export function useStore<T extends object>(store: ReadableStore<T>): T {
   const [state, setState] = useState(store.get());
   useEffect(() => {
     setState(store.get());
