@@ -1,7 +1,9 @@
 // What the features offer each other through `ctx.feature(slot)` (the feature map is in ./features.ts), and
 // the data types they share. A feature implements its contract; the others see only the contract.
 import type { ComponentType } from "preact";
-import type { Store } from "./store";
+import type { VoiceTokenResult } from "./api/livekit";
+import type { Lifetime } from "./lifetime";
+import type { ReadableStore, Store } from "./store";
 
 /** Nickname → percent. */
 export type PlayerVolumeMap = Readonly<Record<string, number>>;
@@ -39,6 +41,72 @@ export interface SettingsDialogSource {
   openSettings(): void;
 }
 
+/** A player of a voice room as its connection reports him. */
+export interface ParticipantRecord {
+  identity: string;
+  name: string;
+  isSpeaking: boolean;
+  isMuted: boolean;
+  isVeriv: boolean;
+}
+
+/** A participant as the room list keeps it: the live record of the active room's voice connection. */
+export type ParticipantEntry = Partial<ParticipantRecord>;
+
+export type RoomId = string;
+
+/** A room of the room list, as the rooms feature and the board keep it. */
+export interface RoomRecord {
+  id: RoomId;
+  roomName: string;
+  token: string | null;
+  gameName: string | null;
+  displayName: string;
+  isOwner: boolean;
+  /**
+   * People in the room: the length of the voice connection's list while the room is active, else the
+   * count the realtime channel last told. Kept as a number, so a count costs nothing per person.
+   */
+  participantCount: number;
+  /** The live participants as last reported while the room was active; empty when only a count is known. */
+  participants: ParticipantEntry[];
+  isGameRoom?: boolean;
+  gameRoomId?: string | number | null;
+  isPrivateRoom?: boolean;
+  roomCode?: string;
+}
+
+/**
+ * One join under way: it belongs to the session it began in, and it may make its room active only while it
+ * is still the player's latest choice of a room. A join without a choice lists its room and leaves the
+ * active one alone.
+ */
+export interface Join {
+  session: Lifetime;
+  choice: Lifetime | null;
+}
+
+/** What a join into a room needs of the room list. */
+export interface JoinRooms {
+  readonly state: { rooms: RoomRecord[] };
+  beginJoin(choose?: boolean): Join;
+  settleJoin(join: Join, entry: RoomRecord): boolean;
+  chooseRoom(id: RoomId): void;
+  removeRoom(id: RoomId, next: "none", dropChat: false): void;
+  setRoomToken(id: RoomId, token: string): void;
+  setActiveRoomId(id: RoomId): void;
+  getVoiceToken(roomName: string): Promise<VoiceTokenResult>;
+}
+
+/** The room list as the board works on it: it reads the rooms, lists the restored own game room, joins game rooms. */
+export interface BoardRoomList extends JoinRooms {
+  readonly store: ReadableStore<{ rooms: RoomRecord[] }>;
+  /** A fresh entry id with this prefix. */
+  newRoomId(prefix: string): RoomId;
+  /** Lists a room without making it active. */
+  addRoom(entry: RoomRecord, activate: false): void;
+}
+
 /** A room of the room list as other features follow it; `token` is set while it is connected. */
 export interface ListedRoom {
   id: string;
@@ -52,12 +120,14 @@ export interface ListedParticipant {
   isVeriv?: boolean;
 }
 
-/** The room list: the rooms, the active one and its participants; a club member's room and menu. */
+/** The room list: the rooms, the active one and its participants; a club member's room and menu; the board's rooms. */
 export interface RoomsSource {
   roomList: {
     readonly state: { rooms: ListedRoom[]; activeRoomId: string | null; participants: ListedParticipant[] };
     readonly store: { subscribe(listener: () => void): () => void };
   };
+  /** The same list as the board works on it. */
+  boardRooms: BoardRoomList;
   /** Joins the club member's own room. */
   joinMemberRoom(memberId: string | number, memberName: string): void;
   /** Opens the room menu of a club member's entry at a point of the window. */

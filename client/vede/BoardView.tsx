@@ -6,10 +6,10 @@ import { useStore } from "../shell/ui/useStore";
 import { BoardPostCard } from "./BoardPostCard";
 import { filterPosts, gameSuggestions } from "./boardFilter";
 import type { SessionState } from "../foundation/session";
-import type { Store } from "../foundation/store";
+import type { ListedRoom } from "../foundation/contracts";
+import type { ReadableStore, Store } from "../foundation/store";
 import type { BoardState } from "./board";
 import type { BoardActions, FilterActions, ScopeActions } from "./boardActions";
-import type { RoomListState } from "./roomList";
 import { SCOPES, scopeLabel } from "./lfgPost";
 import "./board.css";
 import { Chevron, Cross, Plus, Search, Users } from "../shell/ui/icons";
@@ -115,7 +115,7 @@ export interface BoardViewProps {
   board: Store<BoardState>;
   actions: BoardActions;
   /** The room list: a post whose room is listed shows so. */
-  rooms: Store<RoomListState>;
+  rooms: ReadableStore<{ rooms: ListedRoom[] }>;
   session: Store<SessionState>;
 }
 

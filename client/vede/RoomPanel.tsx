@@ -5,12 +5,11 @@ import { VoiceRoomView, type VoiceRoomParts } from "../voice/VoiceRoomView";
 import { activeRoom } from "./roomList";
 import { RoomChatView, type RoomChatParts } from "./RoomChatView";
 import { countdownView, panelTitle } from "./panelText";
-import type { AudioSettingsSource, ScreenSharePanelParts } from "../foundation/contracts";
+import type { AudioSettingsSource, RoomRecord, ScreenSharePanelParts } from "../foundation/contracts";
 import type { SharedState } from "../foundation/features";
 import type { SessionState } from "../foundation/session";
 import { createStore, type ReadableStore, type Store } from "../foundation/store";
 import type { RoomListState } from "./roomList";
-import type { RoomRecord } from "./roomRecord";
 import { Clock, Mic, MicOff } from "../shell/ui/icons";
 import { TEXTS } from "./texts";
 

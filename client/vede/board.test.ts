@@ -11,7 +11,7 @@ import { realTimers } from "../foundation/timers";
 import { Board, REPLACE_CONFIRMATION, cardAction, initialBoardState, type CreatePostDraft } from "./board";
 import { boardDeps, boardEvents } from "./boardFeature";
 import { RoomList, activeRoom } from "./roomList";
-import type { RoomRecord } from "./roomRecord";
+import type { RoomRecord } from "../foundation/contracts";
 import { createLifetime } from "../foundation/lifetime";
 
 const BASE = "http://127.0.0.5:3003";

@@ -6,6 +6,7 @@ import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import type { ClosedPost, PostPlayers } from "../foundation/api/realtimeEvents";
 import { isRecord, pathSafeId, pathSafeName, readPosts, sameId, type Id, type LfgPost } from "../foundation/api/wire";
+import type { BoardRoomList } from "../foundation/contracts";
 import type { ConfirmOptions } from "../foundation/features";
 import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
@@ -13,9 +14,8 @@ import type { Timers } from "../foundation/timers";
 import type { ShowToast } from "../foundation/toast";
 import type { Suggestion } from "./boardFilter";
 import { OTHER_GAME, postRoomName, type LfgScope, type LfgVisibility } from "./lfgPost";
-import type { RoomList } from "./roomList";
 import { MAX_ROOMS, joinedGameRoomRecord, ownGameRoomRecord } from "./roomRecord";
-import { carriedRefusal, enterRoom, errorNotice, type JoinDoor } from "./roomJoin";
+import { carriedRefusal, enterRoom, errorNotice, joinRoom, type JoinDoor } from "./roomJoin";
 import { TEXTS } from "./texts";
 
 export const MENU_CLOSE_DELAY_MS = 200;
@@ -92,7 +92,7 @@ export interface BoardDeps {
   session(): Lifetime;
   guest(): { id: Id; nickname: string } | null;
   vede(): { id: Id; name: string } | null;
-  roomList: RoomList;
+  roomList: BoardRoomList;
   /** GET "/lfg?scope={scope}". */
   listPosts(scope: LfgScope): Promise<Reply>;
   /** GET "/clubs/online", sent together with the post list. */
@@ -341,35 +341,30 @@ export class Board {
     let gameRoomId: string | number | null = null;
     const mark = postRoomName(roomName, guestId);
     const rooms = this.deps.roomList;
-    return rooms.join(
-      {
-        roomName: mark,
-        listed: { text: TEXTS.alreadyInThisRoom },
-        start: () => {
-          if (this.state.joiningLfgRooms.has(mark)) return false;
-          this.setJoining(mark, true);
-          return true;
-        },
-        resolve: async () => {
-          const reply = await this.deps.joinPost(postId, password);
-          if (reply.kind !== "answer") return { refusal: TEXTS.connectionError };
-          if (!reply.ok) return { refusal: errorText(reply) || TEXTS.error };
-          gameRoomId = pathSafeId(reply.data.gameRoomId) ?? null;
-          return { roomName: pathSafeName(reply.data.roomName) ?? mark };
-        },
-        done: () => this.setJoining(mark, false),
-        failure: (result) =>
-          errorNotice(
-            result.error === "not_found" ? TEXTS.roomNotFound : carriedRefusal(result) || TEXTS.cannotConnect,
-          ),
-        landing: {
-          record: (token, name) =>
-            joinedGameRoomRecord(rooms.newRoomId("vede-lfg-"), name, token, { game, nickname }, gameRoomId),
-        },
-        success: TEXTS.joinedPostRoom(game || nickname),
+    return joinRoom(rooms, this.door, {
+      roomName: mark,
+      listed: { text: TEXTS.alreadyInThisRoom },
+      start: () => {
+        if (this.state.joiningLfgRooms.has(mark)) return false;
+        this.setJoining(mark, true);
+        return true;
       },
-      this.door,
-    );
+      resolve: async () => {
+        const reply = await this.deps.joinPost(postId, password);
+        if (reply.kind !== "answer") return { refusal: TEXTS.connectionError };
+        if (!reply.ok) return { refusal: errorText(reply) || TEXTS.error };
+        gameRoomId = pathSafeId(reply.data.gameRoomId) ?? null;
+        return { roomName: pathSafeName(reply.data.roomName) ?? mark };
+      },
+      done: () => this.setJoining(mark, false),
+      failure: (result) =>
+        errorNotice(result.error === "not_found" ? TEXTS.roomNotFound : carriedRefusal(result) || TEXTS.cannotConnect),
+      landing: {
+        record: (token, name) =>
+          joinedGameRoomRecord(rooms.newRoomId("vede-lfg-"), name, token, { game, nickname }, gameRoomId),
+      },
+      success: TEXTS.joinedPostRoom(game || nickname),
+    });
   }
 
   /** A card's join: a password post opens its prompt instead. */

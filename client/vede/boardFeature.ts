@@ -2,14 +2,13 @@
 // rooms feature's room list.
 import type { Api } from "../foundation/api";
 import type { RealtimeHandlers } from "../foundation/api/realtimeEvents";
-import type { BoardPosts } from "../foundation/contracts";
+import type { BoardPosts, BoardRoomList } from "../foundation/contracts";
 import type { ConfirmOptions, Feature, FeatureFactory } from "../foundation/features";
 import type { Session } from "../foundation/session";
 import { realTimers, type Timers } from "../foundation/timers";
 import type { ShowToast } from "../foundation/toast";
 import { Board, type BoardDeps } from "./board";
 import { boardViews } from "./boardViews";
-import { RoomList } from "./roomList";
 
 export interface BoardFeature extends Feature, BoardPosts {
   slot: "board";
@@ -19,7 +18,7 @@ export interface BoardFeature extends Feature, BoardPosts {
 export interface BoardSources {
   api: Api;
   session: Pick<Session, "state" | "setView" | "lifetime">;
-  roomList: RoomList;
+  roomList: BoardRoomList;
   showToast: ShowToast;
   confirm(options: ConfirmOptions): Promise<boolean>;
   timers?: Timers;
@@ -62,9 +61,9 @@ export const boardEvents = (board: Board): Partial<RealtimeHandlers> => ({
 });
 
 export const createBoardFeature = (): FeatureFactory => (ctx) => {
-  // The board adds and joins rooms in the list itself, which the feature map shows only as its contract.
-  const roomList = ctx.feature("rooms")?.roomList;
-  if (!(roomList instanceof RoomList)) throw new Error("The board needs the rooms feature listed before it");
+  // The board lists and joins its game rooms in the rooms feature's list.
+  const roomList = ctx.feature("rooms")?.boardRooms;
+  if (!roomList) throw new Error("The board needs the rooms feature listed before it");
   const { api, session, showToast, confirm } = ctx;
   const board = new Board(boardDeps({ api, session, roomList, showToast, confirm }));
 

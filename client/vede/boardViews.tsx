@@ -2,16 +2,16 @@
 import type { ComponentType } from "preact";
 import type { Region } from "../foundation/features";
 import type { SessionState } from "../foundation/session";
+import type { BoardRoomList } from "../foundation/contracts";
 import type { Store } from "../foundation/store";
 import type { Board } from "./board";
 import { boardActions } from "./boardActions";
 import { BoardView } from "./BoardView";
 import { LfgCreateDialog } from "./LfgCreateDialog";
-import type { RoomListState } from "./roomList";
 
 export function boardViews(
   board: Board,
-  rooms: Store<RoomListState>,
+  rooms: BoardRoomList["store"],
   session: Store<SessionState>,
 ): Partial<Record<Region, ComponentType>> {
   const actions = boardActions(board);

@@ -1,7 +1,7 @@
 import { describe, expect, it, test, vi } from "vitest";
 import { Moderation, type ModerationDeps } from "./moderation";
 import { RoomList } from "./roomList";
-import type { RoomRecord } from "./roomRecord";
+import type { RoomRecord } from "../foundation/contracts";
 import type { Reply } from "../foundation/api/http";
 import { createLifetime } from "../foundation/lifetime";
 

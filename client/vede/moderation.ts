@@ -1,9 +1,8 @@
 // What an owner can do to a room and the people in it.
 import { errorText, failureOf, type Reply } from "../foundation/api/http";
-import type { OwnPostCandidate } from "../foundation/contracts";
+import type { OwnPostCandidate, RoomRecord } from "../foundation/contracts";
 import type { ShowToast } from "../foundation/toast";
 import type { RoomList } from "./roomList";
-import type { RoomRecord } from "./roomRecord";
 import { TEXTS } from "./texts";
 
 /** The fields of a looking-for-group post this module reads. */

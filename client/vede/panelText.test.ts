@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { countdownView, panelTitle } from "./panelText";
-import type { RoomRecord } from "./roomRecord";
+import type { RoomRecord } from "../foundation/contracts";
 
 const room = (extra: Partial<RoomRecord>): RoomRecord => ({
   id: "r",

@@ -1,5 +1,5 @@
 // Texts of the room panel and the sidebar that depend on the room.
-import type { RoomRecord } from "./roomRecord";
+import type { RoomRecord } from "../foundation/contracts";
 import { WARNING_THRESHOLD_MS, formatCountdown } from "./roomStatusPoller";
 import { TEXTS } from "./texts";
 

@@ -1,6 +1,6 @@
 // Per-room chat histories, the shared input line and the stored sound toggle.
 import { newMessageId, type ReceivedChatMessage } from "../voice/chatData";
-import type { RoomId } from "./roomRecord";
+import type { RoomId } from "../foundation/contracts";
 import { createStore, type Store } from "../foundation/store";
 
 export const CHAT_HISTORY_LIMIT = 100;

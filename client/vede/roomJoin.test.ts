@@ -2,7 +2,8 @@ import { describe, expect, test, vi } from "vitest";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import { createLifetime } from "../foundation/lifetime";
 import { activeRoom, RoomList } from "./roomList";
-import { MAX_ROOMS, type RoomRecord } from "./roomRecord";
+import type { RoomRecord } from "../foundation/contracts";
+import { MAX_ROOMS } from "./roomRecord";
 import { errorNotice, joinRoom, type JoinDoor, type JoinPlan } from "./roomJoin";
 
 const entry = (id: string, roomName: string, token: string | null = "t"): RoomRecord => ({

@@ -1,32 +1,10 @@
 // One way into a room, for every kind: a plan says which token to ask for, which record the room gets and
 // what the player is told at each step; `joinRoom` walks it.
 import type { VoiceTokenResult } from "../foundation/api/livekit";
-import type { Lifetime } from "../foundation/lifetime";
+import type { Join, JoinRooms, RoomId, RoomRecord } from "../foundation/contracts";
 import type { ShowToast, ToastType } from "../foundation/toast";
-import { MAX_ROOMS, type RoomId, type RoomRecord } from "./roomRecord";
+import { MAX_ROOMS } from "./roomRecord";
 import { TEXTS } from "./texts";
-
-/**
- * One join under way: it belongs to the session it began in, and it may make its room active only while it
- * is still the player's latest choice of a room. A join without a choice lists its room and leaves the
- * active one alone.
- */
-export interface Join {
-  session: Lifetime;
-  choice: Lifetime | null;
-}
-
-/** What the routine needs of the room list. */
-export interface JoinRooms {
-  readonly state: { rooms: RoomRecord[] };
-  beginJoin(choose?: boolean): Join;
-  settleJoin(join: Join, entry: RoomRecord): boolean;
-  chooseRoom(id: RoomId): void;
-  removeRoom(id: RoomId, next: "none", dropChat: false): void;
-  setRoomToken(id: RoomId, token: string): void;
-  setActiveRoomId(id: RoomId): void;
-  getVoiceToken(roomName: string): Promise<VoiceTokenResult>;
-}
 
 /** Where the routine signs the player in again, speaks and logs: the room list's, or the board's. */
 export interface JoinDoor {

@@ -1,5 +1,6 @@
 import { describe, expect, it, test, vi } from "vitest";
-import { drawRoomCode, sanitizeRoomCode, type RoomRecord } from "./roomRecord";
+import type { RoomRecord } from "../foundation/contracts";
+import { drawRoomCode, sanitizeRoomCode } from "./roomRecord";
 import { RoomList, activeRoom, type RoomListDeps } from "./roomList";
 import type { Reply } from "../foundation/api/http";
 import type { VoiceTokenResult } from "../foundation/api/livekit";

@@ -1,6 +1,5 @@
 // The rooms the player belongs to: joining (always through a LiveKit token),
 // switching, leaving, being dropped, and the occupancy reports.
-import type { ParticipantRecord } from "../voice/participants";
 import {
   drawRoomCode,
   isClosableRoom,
@@ -10,9 +9,6 @@ import {
   personalRoomName,
   privateRoomName,
   privateRoomRecord,
-  type ParticipantEntry,
-  type RoomId,
-  type RoomRecord,
 } from "./roomRecord";
 import { failureOf, type Reply } from "../foundation/api/http";
 import type { RoomOccupancy, RoomUserLeft } from "../foundation/api/realtimeEvents";
@@ -21,8 +17,16 @@ import type { VoiceTokenResult } from "../foundation/api/livekit";
 import { Succession, type Lifetime } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
 import type { ShowToast } from "../foundation/toast";
-import { activeRoom } from "../foundation/contracts";
-import { carriedRefusal, enterRoom, errorNotice, joinRoom, type Join, type JoinDoor, type JoinPlan } from "./roomJoin";
+import {
+  activeRoom,
+  type BoardRoomList,
+  type Join,
+  type ParticipantEntry,
+  type ParticipantRecord,
+  type RoomId,
+  type RoomRecord,
+} from "../foundation/contracts";
+import { carriedRefusal, enterRoom, errorNotice, joinRoom, type JoinDoor, type JoinPlan } from "./roomJoin";
 import { TEXTS } from "./texts";
 
 export interface RoomListState {
@@ -64,7 +68,7 @@ export type NextActive = "first" | "none";
 
 export { activeRoom };
 
-export class RoomList {
+export class RoomList implements BoardRoomList {
   readonly store: Store<RoomListState> = createStore(EMPTY_ROOM_LIST);
   private readonly now: () => number;
   private readonly randomBytes: (count: number) => Uint8Array;

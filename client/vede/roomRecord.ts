@@ -1,5 +1,5 @@
 // The room record and the naming rules of every room kind.
-import type { ParticipantRecord } from "../voice/participants";
+import type { RoomId, RoomRecord } from "../foundation/contracts";
 import { TEXTS } from "./texts";
 
 export const MAX_ROOMS = 5;
@@ -7,31 +7,6 @@ export const OWN_ROOM_PREFIX = "vede-room-";
 export const PRIVATE_ROOM_PREFIX = "vede-custom-";
 export const ROOM_CODE_ALPHABET = "abcdefghijklmnopqrstuvwxyz0123456789";
 export const ROOM_CODE_LENGTH = 6;
-
-/** A participant as the room list keeps it: the live record of the active room's voice connection. */
-export type ParticipantEntry = Partial<ParticipantRecord>;
-
-export type RoomId = string;
-
-export interface RoomRecord {
-  id: RoomId;
-  roomName: string;
-  token: string | null;
-  gameName: string | null;
-  displayName: string;
-  isOwner: boolean;
-  /**
-   * People in the room: the length of the voice connection's list while the room is active, else the
-   * count the realtime channel last told. Kept as a number, so a count costs nothing per person.
-   */
-  participantCount: number;
-  /** The live participants as last reported while the room was active; empty when only a count is known. */
-  participants: ParticipantEntry[];
-  isGameRoom?: boolean;
-  gameRoomId?: string | number | null;
-  isPrivateRoom?: boolean;
-  roomCode?: string;
-}
 
 export function personalRoomName(guestId: string | number): string {
   return OWN_ROOM_PREFIX + String(guestId);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
-import type { RoomRecord } from "./roomRecord";
+import type { RoomRecord } from "../foundation/contracts";
 import {
   RoomStatusWatch,
   decideStatus,

@@ -3,7 +3,8 @@
 import type { Reply } from "../foundation/api/http";
 import { readRoomStatus, type RoomStatus } from "../foundation/api/wire";
 import type { ShowToast } from "../foundation/toast";
-import { PRIVATE_ROOM_PREFIX, type RoomId, type RoomRecord } from "./roomRecord";
+import type { RoomId, RoomRecord } from "../foundation/contracts";
+import { PRIVATE_ROOM_PREFIX } from "./roomRecord";
 import type { ChatMessageRecord } from "./roomChat";
 import { createLifetime } from "../foundation/lifetime";
 import { runPeriodically } from "../foundation/periodic";

@@ -1,6 +1,6 @@
 // The rooms feature: the room list, the voice connection of the active room,
 // moderation, the room status poller and the room chat, wired to the controller.
-import type { RoomsSource, VoiceRoomSettings } from "../foundation/contracts";
+import type { RoomId, RoomsSource, VoiceRoomSettings } from "../foundation/contracts";
 import type { Feature, FeatureFactory } from "../foundation/features";
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
@@ -10,7 +10,6 @@ import { VoiceSession } from "../voice/voiceSession";
 import { Moderation } from "./moderation";
 import { RoomChat } from "./roomChat";
 import { RoomList, activeRoom } from "./roomList";
-import type { RoomId } from "./roomRecord";
 import { RoomStatusWatch, type StatusRequest } from "./roomStatusPoller";
 import type { RoomsUiState } from "./roomsUi";
 import { roomsViews } from "./views";
@@ -180,6 +179,7 @@ export const createRoomsFeature =
       statusWatch,
       voice,
       ui,
+      boardRooms: roomList,
       joinMemberRoom: (memberId, memberName) => void roomList.joinVedeMemberRoom(memberId, memberName),
       openMemberMenu: (x, y, memberId, memberName) =>
         ui.set({ contextMenu: { x, y, target: { kind: "member", memberId, memberName } } }),

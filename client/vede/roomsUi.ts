@@ -1,6 +1,6 @@
 // The rooms feature's own view state: the sidebar section, the join-by-code dialog, the "+" menu and the
 // context menu with what it was opened on. Both menus close on any click that reaches the document.
-import type { RoomId } from "./roomRecord";
+import type { RoomId } from "../foundation/contracts";
 
 /** Right-clicked thing of the room context menu; the member list opens it with a member target. */
 export type RoomContextTarget =

@@ -12,7 +12,7 @@ import type { RoomChatParts } from "./RoomChatView";
 import { RoomContextMenu } from "./RoomContextMenu";
 import type { RoomList } from "./roomList";
 import { RoomPanel, type PanelVoice } from "./RoomPanel";
-import type { RoomRecord } from "./roomRecord";
+import type { RoomRecord } from "../foundation/contracts";
 import { RoomSection } from "./RoomSection";
 import type { RoomsUiState } from "./roomsUi";
 import { TEXTS } from "./texts";

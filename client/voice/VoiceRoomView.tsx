@@ -1,7 +1,8 @@
 // The voice room view: participant tiles and the control bar of one connection.
 import type { ComponentChildren } from "preact";
 import type { ReadableStore } from "../foundation/store";
-import { participantAvatarLetter, participantStatusText, type ParticipantRecord } from "./participants";
+import type { ParticipantRecord } from "../foundation/contracts";
+import { participantAvatarLetter, participantStatusText } from "./participants";
 import { volumeOf, type PlayerVolumeMap } from "./playerVolumes";
 import { PlayerVolumeControl } from "./PlayerVolumeControl";
 import type { VoiceRoomState } from "./voiceRoomConnection";

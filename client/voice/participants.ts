@@ -1,14 +1,7 @@
 // Participant records of a voice room, built from whatever the LiveKit room reports.
+import type { ParticipantRecord } from "../foundation/contracts";
 import { avatarLetter } from "../shell/ui/avatar";
 import { TEXTS } from "./texts";
-
-export interface ParticipantRecord {
-  identity: string;
-  name: string;
-  isSpeaking: boolean;
-  isMuted: boolean;
-  isVeriv: boolean;
-}
 
 /** The few fields of a LiveKit participant that the records are made of. */
 export interface ParticipantSource {

@@ -22,9 +22,9 @@ import {
 } from "./microphone";
 import { loadNoiseSuppressor, type SuppressorLoader } from "./noiseSuppressor";
 import { host as realHost, type Host } from "../foundation/host";
-import type { VoiceRoomSettings } from "../foundation/contracts";
+import type { ParticipantRecord, VoiceRoomSettings } from "../foundation/contracts";
 import type { VoiceRoomHandle } from "../foundation/features";
-import { buildParticipantRecords, type ParticipantRecord, type ParticipantSource } from "./participants";
+import { buildParticipantRecords, type ParticipantSource } from "./participants";
 import { effectivePttKey, startPushToTalk } from "./pushToTalk";
 import {
   remoteAudio as sharedRemoteAudio,
