@@ -1,17 +1,19 @@
-// The page side of the host bridge. The host evaluates this function expression at document creation,
-// before any script of the document, with Qt's QWebChannel class and the window's label:
-//   (<this file>)(QWebChannel, "main")
+// The page side of the host bridge, in the document's own world. The document loads it as its first script
+// (veriv://app/veriv-bridge.js), which the host serves as this function expression called with the window's
+// label:
+//   (<this file>)("main")
 // It defines window.__VERIV__ = { invoke, callback, uncallback, label } and hands the player's clicks on
-// links out of the application to the system's handler.
-(function installVerivBridge(QWebChannel, label) {
+// links out of the application to the system's handler. The host object itself lives in an isolated world
+// (relay.js), which hands this script a message port with the two calls on it: the document never sees the
+// channel or the host object.
+(function installVerivBridge(label) {
   "use strict";
   if (window.__VERIV__) {
     return;
   }
 
-  // The channel transport appears with the document; give up after a few seconds so no call hangs.
-  const TRANSPORT_WAIT_MS = 5000;
-  const TRANSPORT_POLL_MS = 10;
+  // The relay appears with the document; give up after a few seconds so no call hangs.
+  const RELAY_WAIT_MS = 5000;
   // Every call is answered within this time, by the host or by a rejection.
   const CALL_TIME_LIMIT_MS = 30000;
   const UNAVAILABLE = "the host bridge is not available in this document";
@@ -124,46 +126,64 @@
     }
   }
 
-  // The published host object, with the two calls and the two signals the bridge uses.
-  function isHostObject(object) {
-    return (
-      !!object &&
-      typeof object.invoke === "function" &&
-      typeof object.attach === "function" &&
-      !!object.answered &&
-      typeof object.answered.connect === "function" &&
-      !!object.delivered &&
-      typeof object.delivered.connect === "function"
-    );
-  }
-
-  function connect(waited) {
-    const transport = window.qt && window.qt.webChannelTransport;
-    if (!transport) {
-      if (waited >= TRANSPORT_WAIT_MS) {
-        failQueued(UNAVAILABLE);
-        return;
-      }
-      setTimeout(() => connect(waited + TRANSPORT_POLL_MS), TRANSPORT_POLL_MS);
+  function onRelay(event) {
+    const message = event.data;
+    if (!message || typeof message !== "object") {
       return;
     }
-    new QWebChannel(transport, (channel) => {
-      const object = channel.objects.host;
-      if (!isHostObject(object)) {
-        failQueued(UNAVAILABLE);
-        return;
-      }
-      object.answered.connect(onAnswered);
-      object.delivered.connect(onDelivered);
-      object.attach();
-      host = object;
-      for (const [id, command, argsText] of queued.splice(0)) {
-        if (pending.has(id)) {
-          host.invoke(id, command, argsText);
-        }
-      }
-    });
+    if (typeof message.answered === "string") {
+      onAnswered(message.answered);
+    } else if (typeof message.delivered === "string") {
+      onDelivered(message.delivered);
+    }
   }
+
+  // The relay's port: the host object's calls go out through it, its answers and messages come back.
+  function attach(port, available) {
+    clearTimeout(relayTimer);
+    if (!available) {
+      port.close();
+      failQueued(UNAVAILABLE);
+      return;
+    }
+    port.onmessage = onRelay;
+    host = {
+      invoke: (id, command, argsText) => port.postMessage({ invoke: [id, command, argsText] }),
+    };
+    port.postMessage({ attach: true });
+    for (const [id, command, argsText] of queued.splice(0)) {
+      if (pending.has(id)) {
+        host.invoke(id, command, argsText);
+      }
+    }
+  }
+
+  // The handshake with the relay, on the window both worlds share: this script says hello when it starts
+  // and again whenever the relay says it is ready; the relay answers the first hello with its port.
+  const hello = () => window.postMessage({ veriv: "hello" }, "*");
+  window.addEventListener("message", (event) => {
+    const message = event.data;
+    if (event.source !== window || !message || typeof message !== "object") {
+      return;
+    }
+    if (message.veriv === "ready" && host === null && unavailable === null) {
+      event.stopImmediatePropagation();
+      hello();
+    } else if (message.veriv === "port" && event.ports.length === 1) {
+      // The port is for this script alone: the document's own listeners never see it.
+      event.stopImmediatePropagation();
+      if (host === null && unavailable === null) {
+        attach(event.ports[0], message.available === true);
+      } else {
+        event.ports[0].close();
+      }
+    }
+  });
+  const relayTimer = setTimeout(() => {
+    if (host === null) {
+      failQueued(UNAVAILABLE);
+    }
+  }, RELAY_WAIT_MS);
 
   // The player's click on a link out of the application opens it with the system's handler (the opener
   // facility checks the address); the window itself never leaves the application's documents. Only real
@@ -187,5 +207,5 @@
     configurable: false,
     writable: false,
   });
-  connect(0);
+  hello();
 });
