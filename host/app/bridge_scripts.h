@@ -8,12 +8,13 @@
 
 namespace veriv::app {
 
-// What makes the documents' bridge script of a window: bridge.js called with the window's label. Throws when
-// the embedded script is missing.
+// What makes the documents' bridge script of a window: the built bridge.js (client/bridge/bridge.ts) called
+// with the window's label. Throws when the embedded script is missing.
 std::function<std::string(const std::string& window_label)> bridge_script_maker();
 
-// Qt's QWebChannel library and relay.js called with it: evaluated in the page's isolated world, it answers
-// true when it set the relay up and false when the document already had it. Throws when a part is missing.
+// Qt's QWebChannel library and the built relay.js (client/bridge/relay.ts) called with it: evaluated in the
+// page's isolated world, it answers true when it set the relay up and false when the document already had it.
+// Throws when a part is missing.
 QString relay_script();
 
 // Names the page's window on its documents' requests for the bridge script, and tells when one is made: the

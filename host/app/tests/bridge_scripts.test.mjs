@@ -1,15 +1,19 @@
-// The bridge's page scripts on a fake channel: the document's script (bridge.js) with its relay in the isolated
-// world (relay.js) between it and the host object: queued calls, answers, the time limit, a missing host
+// The bridge's page scripts on a fake channel: the document's script (bridge.ts) with its relay in the isolated
+// world (relay.ts) between it and the host object: queued calls, answers, the time limit, a missing host
 // object, ids that a later document of the same window cannot share, and a relay that hands the document
 // nothing of the host object but its two calls.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { webcrypto } from "node:crypto";
 import { runInNewContext } from "node:vm";
 
-const source = readFileSync(new URL("../page/bridge.js", import.meta.url), "utf8");
-const relaySource = readFileSync(new URL("../page/relay.js", import.meta.url), "utf8");
+// The scripts as the client's build makes them (client/bridge/, npm run build) and the host embeds them.
+const built = process.env.VERIV_BRIDGE_DIST ?? fileURLToPath(new URL("../../../client/dist-bridge", import.meta.url));
+const source = readFileSync(join(built, "bridge.js"), "utf8");
+const relaySource = readFileSync(join(built, "relay.js"), "utf8");
 const asExpression = (text) => `(${text.trim().replace(/;$/, "")})`;
 
 /** A fake host object as QWebChannel publishes it: records invocations, answers when told. */
@@ -196,6 +200,53 @@ describe("the bridge page script", () => {
     host.answer(host.calls[0].id, true, "0123456789abcdef");
     assert.deepEqual(await first, { ok: true, value: "0123456789abcdef" });
     assert.deepEqual(await second, { ok: false, value: "no" });
+  });
+
+  test("calls made at once settle each with its own answer, in the order the host answers them", async () => {
+    const host = fakeHost();
+    const { bridge, open } = loadDocument({ host });
+    open();
+    await flush();
+    const settled = [];
+    const calls = ["first", "second", "third"].map((name) =>
+      settle(bridge.invoke("get_hardware_id", { name })).then((outcome) => settled.push([name, outcome])),
+    );
+    await flush();
+    assert.deepEqual(host.calls.map((c) => c.args.name), ["first", "second", "third"]);
+    host.answer(host.calls[2].id, true, "third's");
+    host.answer(host.calls[0].id, false, "first's");
+    host.answer(host.calls[1].id, true, "second's");
+    await flush();
+    await Promise.all(calls);
+    assert.deepEqual(settled, [
+      ["third", { ok: true, value: "third's" }],
+      ["first", { ok: false, value: "first's" }],
+      ["second", { ok: true, value: "second's" }],
+    ]);
+  });
+
+  test("a once-callback hears one message, a lasting one every message until it is dropped", async () => {
+    const host = fakeHost();
+    const { bridge, open } = loadDocument({ host });
+    open();
+    await flush();
+    const heard = [];
+    const once = bridge.callback((message) => heard.push(["once", message]), true);
+    const lasting = bridge.callback((message) => heard.push(["lasting", message]));
+    const deliver = (callback, message) => host.delivered.fire(JSON.stringify({ callback, message }));
+    deliver(once, 1);
+    deliver(lasting, 1);
+    deliver(once, 2);
+    deliver(lasting, 2);
+    await flush();
+    bridge.uncallback(lasting);
+    deliver(lasting, 3);
+    await flush();
+    assert.deepEqual(heard, [
+      ["once", 1],
+      ["lasting", 1],
+      ["lasting", 2],
+    ]);
   });
 
   test("a missing host object rejects the waiting calls and every later one", async () => {

@@ -1,47 +1,57 @@
 // The page side of the host bridge, in the document's own world. The document loads it as its first script
-// (veriv://app/veriv-bridge.js), which the host serves as this function expression called with the window's
+// (veriv://app/veriv-bridge.js), which the host serves as this script's function called with the window's
 // label:
-//   (<this file>)("main")
+//   (<dist-bridge/bridge.js>)("main")
 // It defines window.__VERIV__ = { invoke, callback, uncallback, label } and hands the player's clicks on
 // links out of the application to the system's handler. The host object itself lives in an isolated world
-// (relay.js), which hands this script a message port with the two calls on it: the document never sees the
+// (relay.ts), which hands this script a message port with the two calls on it: the document never sees the
 // channel or the host object.
-(function installVerivBridge(label) {
-  "use strict";
+import type { AnswerEnvelope, Bridge, DeliveryEnvelope, Handshake, ToRelay } from "../foundation/bridgeProtocol";
+
+// The relay appears with the document; give up after a few seconds so no call hangs.
+const RELAY_WAIT_MS = 5000;
+// Every call is answered within this time, by the host or by a rejection.
+const CALL_TIME_LIMIT_MS = 30000;
+const UNAVAILABLE = "the host bridge is not available in this document";
+
+interface PendingCall {
+  resolve(value: unknown): void;
+  reject(error: unknown): void;
+}
+
+type QueuedCall = [id: number, command: string, argsText: string];
+
+// Ids of calls and callbacks start at a random point of their own per document, so that an answer or a
+// channel message the host sends late, meant for an earlier document of this window, finds nothing here.
+function firstId(): number {
+  const random = new Uint32Array(1);
+  window.crypto.getRandomValues(random);
+  // 31 random bits above 22 bits of counter stay below 2^53, where numbers are exact.
+  return (random[0] >>> 1) * 2 ** 22 + 1;
+}
+
+const isObject = (value: unknown): value is Record<string, unknown> => !!value && typeof value === "object";
+
+export function installVerivBridge(label: string): void {
   if (window.__VERIV__) {
     return;
   }
 
-  // The relay appears with the document; give up after a few seconds so no call hangs.
-  const RELAY_WAIT_MS = 5000;
-  // Every call is answered within this time, by the host or by a rejection.
-  const CALL_TIME_LIMIT_MS = 30000;
-  const UNAVAILABLE = "the host bridge is not available in this document";
-
-  // Ids of calls and callbacks start at a random point of their own per document, so that an answer or a
-  // channel message the host sends late, meant for an earlier document of this window, finds nothing here.
-  function firstId() {
-    const random = new Uint32Array(1);
-    window.crypto.getRandomValues(random);
-    // 31 random bits above 22 bits of counter stay below 2^53, where numbers are exact.
-    return (random[0] >>> 1) * 2 ** 22 + 1;
-  }
-
-  const pending = new Map();
-  const callbacks = new Map();
-  const queued = [];
+  const pending = new Map<number, PendingCall>();
+  const callbacks = new Map<number, { fn: (message: unknown) => void; once: boolean }>();
+  const queued: QueuedCall[] = [];
   let nextCallId = firstId();
   let nextCallbackId = firstId();
-  let host = null;
-  let unavailable = null;
+  let send: ((call: QueuedCall) => void) | null = null;
+  let unavailable: string | null = null;
 
-  function invoke(command, args) {
+  function invoke(command: string, args?: Record<string, unknown>): Promise<unknown> {
     return new Promise((resolve, reject) => {
       if (typeof command !== "string") {
         reject("invalid command name: expected a string");
         return;
       }
-      let argsText;
+      let argsText: string;
       try {
         argsText = JSON.stringify(args === undefined ? {} : args);
       } catch (error) {
@@ -68,15 +78,15 @@
           reject(error);
         },
       });
-      if (host) {
-        host.invoke(id, command, argsText);
+      if (send) {
+        send([id, command, argsText]);
       } else {
         queued.push([id, command, argsText]);
       }
     });
   }
 
-  function callback(fn, once = false) {
+  function callback(fn: (message: unknown) => void, once = false): number {
     if (typeof fn !== "function") {
       throw new TypeError("callback expects a function");
     }
@@ -85,12 +95,12 @@
     return id;
   }
 
-  function uncallback(id) {
+  function uncallback(id: number): void {
     callbacks.delete(id);
   }
 
-  function onAnswered(envelopeText) {
-    const { id, ok, value } = JSON.parse(envelopeText);
+  function onAnswered(envelopeText: string): void {
+    const { id, ok, value } = JSON.parse(envelopeText) as AnswerEnvelope;
     const call = pending.get(id);
     if (!call) {
       return;
@@ -103,8 +113,8 @@
     }
   }
 
-  function onDelivered(envelopeText) {
-    const { callback: id, message } = JSON.parse(envelopeText);
+  function onDelivered(envelopeText: string): void {
+    const { callback: id, message } = JSON.parse(envelopeText) as DeliveryEnvelope;
     const entry = callbacks.get(id);
     if (!entry) {
       return;
@@ -115,7 +125,7 @@
     entry.fn(message);
   }
 
-  function failQueued(reason) {
+  function failQueued(reason: string): void {
     unavailable = reason;
     for (const [id] of queued.splice(0)) {
       const call = pending.get(id);
@@ -126,9 +136,9 @@
     }
   }
 
-  function onRelay(event) {
-    const message = event.data;
-    if (!message || typeof message !== "object") {
+  function onRelay(event: MessageEvent): void {
+    const message: unknown = event.data;
+    if (!isObject(message)) {
       return;
     }
     if (typeof message.answered === "string") {
@@ -139,7 +149,7 @@
   }
 
   // The relay's port: the host object's calls go out through it, its answers and messages come back.
-  function attach(port, available) {
+  function attach(port: MessagePort, available: boolean): void {
     clearTimeout(relayTimer);
     if (!available) {
       port.close();
@@ -147,32 +157,31 @@
       return;
     }
     port.onmessage = onRelay;
-    host = {
-      invoke: (id, command, argsText) => port.postMessage({ invoke: [id, command, argsText] }),
-    };
-    port.postMessage({ attach: true });
-    for (const [id, command, argsText] of queued.splice(0)) {
-      if (pending.has(id)) {
-        host.invoke(id, command, argsText);
+    const post = (message: ToRelay) => port.postMessage(message);
+    send = ([id, command, argsText]) => post({ invoke: [id, command, argsText] });
+    post({ attach: true });
+    for (const call of queued.splice(0)) {
+      if (pending.has(call[0])) {
+        send(call);
       }
     }
   }
 
   // The handshake with the relay, on the window both worlds share: this script says hello when it starts
   // and again whenever the relay says it is ready; the relay answers the first hello with its port.
-  const hello = () => window.postMessage({ veriv: "hello" }, "*");
+  const hello = () => window.postMessage({ veriv: "hello" } satisfies Handshake, "*");
   window.addEventListener("message", (event) => {
-    const message = event.data;
-    if (event.source !== window || !message || typeof message !== "object") {
+    const message: unknown = event.data;
+    if (event.source !== window || !isObject(message)) {
       return;
     }
-    if (message.veriv === "ready" && host === null && unavailable === null) {
+    if (message.veriv === "ready" && send === null && unavailable === null) {
       event.stopImmediatePropagation();
       hello();
     } else if (message.veriv === "port" && event.ports.length === 1) {
       // The port is for this script alone: the document's own listeners never see it.
       event.stopImmediatePropagation();
-      if (host === null && unavailable === null) {
+      if (send === null && unavailable === null) {
         attach(event.ports[0], message.available === true);
       } else {
         event.ports[0].close();
@@ -180,7 +189,7 @@
     }
   });
   const relayTimer = setTimeout(() => {
-    if (host === null) {
+    if (send === null) {
       failQueued(UNAVAILABLE);
     }
   }, RELAY_WAIT_MS);
@@ -193,7 +202,7 @@
       return;
     }
     const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
-    const target = link ? new URL(link.href, location.href) : null;
+    const target = link ? new URL((link as HTMLAnchorElement).href, location.href) : null;
     if (!target || (target.protocol === location.protocol && target.host === location.host)) {
       return;
     }
@@ -201,11 +210,12 @@
     invoke("plugin:opener|open_url", { url: target.href }).catch(() => {});
   });
 
+  const bridge: Bridge = Object.freeze({ invoke, callback, uncallback, label });
   Object.defineProperty(window, "__VERIV__", {
-    value: Object.freeze({ invoke, callback, uncallback, label }),
+    value: bridge,
     enumerable: false,
     configurable: false,
     writable: false,
   });
   hello();
-});
+}
