@@ -4,7 +4,7 @@ import tseslint from "typescript-eslint";
 import { importX, createNodeResolver } from "eslint-plugin-import-x";
 
 export default tseslint.config(
-  { ignores: ["dist/", "node_modules/", "documents/public/"] },
+  { ignores: ["dist/", "dist-bridge/", "node_modules/", "documents/public/"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
@@ -32,7 +32,8 @@ export default tseslint.config(
         {
           basePath: import.meta.dirname,
           zones: [
-            layer("foundation", ["shell", "vede", "voice", "screenshare"]),
+            layer("foundation", ["bridge", "shell", "vede", "voice", "screenshare"]),
+            layer("bridge", ["shell", "vede", "voice", "screenshare"]),
             layer("shell/ui", ["shell", "vede", "voice", "screenshare"], ["shell/ui"]),
             layer("voice", ["shell", "vede", "screenshare"], ["shell/ui"]),
             layer("vede", ["shell", "screenshare"], ["shell/ui"]),

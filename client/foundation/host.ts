@@ -1,12 +1,9 @@
 // The one door to the host. The host places `window.__VERIV__` in every document it serves;
 // without it (a plain browser) every call fails at once.
 
-export interface Bridge {
-  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
-  callback(fn: (message: unknown) => void): number;
-  uncallback(id: number): void;
-  label: string;
-}
+import type { Bridge } from "./bridgeProtocol";
+
+export type { Bridge };
 
 declare global {
   interface Window {

@@ -1,6 +1,7 @@
 #include "app/document_scheme_handler.h"
 
 #include <QBuffer>
+#include <QMap>
 #include <QWebEngineUrlRequestJob>
 
 #include "app/documents.h"
@@ -8,12 +9,36 @@
 
 namespace veriv::app {
 
+namespace {
+
+QByteArray bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void reply(QWebEngineUrlRequestJob* job, std::string_view content_type, const std::string& body) {
+    auto* buffer = new QBuffer(job);
+    buffer->setData(bytes(body));
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(bytes(content_type), buffer);
+}
+
+}  // namespace
+
 void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (job->requestUrl().host() != kSchemeHost) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     const auto path = job->requestUrl().path(QUrl::FullyDecoded).toStdString();
+    if (path == kBridgeScriptPath) {
+        const auto label = job->requestHeaders().value(bytes(kBridgeWindowHeader));
+        if (!bridge_script_ || label.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        reply(job, "text/javascript", bridge_script_(label.toStdString()));
+        return;
+    }
     const auto* document = find_document(table_, path);
     if (document == nullptr) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
@@ -24,12 +49,7 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;
     }
-    auto* buffer = new QBuffer(job);
-    buffer->setData(QByteArray(body->data(), static_cast<qsizetype>(body->size())));
-    buffer->open(QIODevice::ReadOnly);
-    job->reply(
-        QByteArray(document->content_type.data(), static_cast<qsizetype>(document->content_type.size())),
-        buffer);
+    reply(job, document->content_type, *body);
 }
 
 }  // namespace veriv::app

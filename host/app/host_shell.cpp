@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -23,6 +22,7 @@
 
 #include "app/app_page.h"
 #include "app/bridge.h"
+#include "app/bridge_scripts.h"
 #include "app/document_scheme_handler.h"
 #include "app/documents.h"
 #include "app/host_window.h"
@@ -66,27 +66,6 @@ std::optional<std::string> open_with_system(const std::string& url) {
         return "Failed to open " + url + " with the system's handler";
     }
     return std::nullopt;
-}
-
-QString read_bridge_script(const std::string& window_label) {
-    QFile channel_library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!channel_library.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error("the QWebChannel page library is missing");
-    }
-    const auto* document = find_document(generated::bridge_documents(), "/bridge.js");
-    const auto bridge = document == nullptr ? std::nullopt : decompress(document->compressed);
-    if (!bridge) {
-        throw std::runtime_error("the embedded bridge script is missing");
-    }
-    // bridge.js is one function expression; call it with the channel class and the label, all inside a
-    // function scope so the page's globals stay untouched.
-    QString expression = QString::fromStdString(*bridge).trimmed();
-    if (expression.endsWith(';')) {
-        expression.chop(1);
-    }
-    return QStringLiteral("(function () {\n") + QString::fromUtf8(channel_library.readAll()) +
-           QStringLiteral("\n") + expression + QStringLiteral("(QWebChannel, ") +
-           QString::fromStdString(nlohmann::json(window_label).dump()) + QStringLiteral(");\n})();\n");
 }
 
 }  // namespace
@@ -255,8 +234,9 @@ void HostShell::build_main_window(bool show) {
     profile_ = new QWebEngineProfile(QStringLiteral("veriv"), this);
     profile_->setPersistentStoragePath(
         QString::fromStdString(text::path_to_utf8(app_data_folder() / "webview")));
-    profile_->installUrlSchemeHandler(kScheme.toLatin1(),
-                                      new DocumentSchemeHandler(generated::client_documents(), this));
+    profile_->installUrlSchemeHandler(
+        kScheme.toLatin1(),
+        new DocumentSchemeHandler(generated::client_documents(), this, bridge_script_maker()));
 
     const auto& config = config::kMainWindow;
     auto* page = create_page(std::string(config.label), nullptr);
@@ -375,17 +355,45 @@ QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject*
     const auto forget = [this](const std::string& label) { forget_document(label); };
     auto* bridge = new Bridge(window_label, page, dispatcher_, forget, post_route());
     recoveries_.emplace_back(new PageRecovery(window_label, page, forget, [this] { on_page_stopped(); }));
+    // The channel and the host object stay in an isolated world; the document's bridge script reaches them
+    // through the relay there.
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), bridge);
-    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
 
+    const QString relay = relay_script();
     QWebEngineScript script;
-    script.setName(QStringLiteral("veriv-bridge"));
+    script.setName(QStringLiteral("veriv-relay"));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(read_bridge_script(window_label));
+    script.setSourceCode(relay);
     page->scripts().insert(script);
+    // The engine does not always give a document the page's scripts: after several render processes ended
+    // together, one page's frame gets none at all, and keeps getting none. Its document still asks for its
+    // bridge script (the interceptor tells when) and finishes loading; the relay is set up from here then.
+    QPointer<QWebEnginePage> guarded(page);
+    const auto ensure_relay = [guarded, relay, window_label](const char* when) {
+        if (guarded == nullptr) {
+            return;
+        }
+        guarded->runJavaScript(relay, QWebEngineScript::ApplicationWorld,
+                               [window_label, when](const QVariant& installed) {
+                                   if (installed.toBool()) {
+                                       log::host_line("[App] The document of window " + window_label +
+                                                      " started without the page's scripts; its bridge was "
+                                                      "set up " +
+                                                      when);
+                                   }
+                               });
+    };
+    page->setUrlRequestInterceptor(new BridgeScriptInterceptor(
+        window_label, [ensure_relay] { ensure_relay("when it asked for its bridge script"); }, page));
+    connect(page, &QWebEnginePage::loadFinished, page, [ensure_relay](bool ok) {
+        if (ok) {
+            ensure_relay("once it had loaded");
+        }
+    });
 
     bridges_[window_label] = bridge;
     pages_.emplace_back(page);

@@ -130,6 +130,7 @@ describe("a page process that ends", { skip: skipWithoutProgram }, () => {
     await killPages(host);
     await documentBack(host);
     assert.match(host.output, /\[App\] Page process of window main ended: killed \d+, reloading\n/);
+    assert.match(host.output, /\[App\] Page process of window mute-overlay ended: killed \d+, reloading\n/);
     // The held combination was let go with the document, and recognition stopped.
     assert.match(host.output, /\[PTT\] Listener stopped while held, releasing PTT\n/);
     await display.xdotool("keyup", "grave");
@@ -142,14 +143,17 @@ describe("a page process that ends", { skip: skipWithoutProgram }, () => {
     assert.deepEqual(await register(other), { ok: true });
     assert.equal((await other.invoke("plugin:global-shortcut|unregister", { shortcuts: [SHORTCUT] })).ok, true);
 
-    // The program still answers, here the overlay's document, whose page came back as well.
-    const overlay = await waitFor("the overlay's bridge", async () => {
-      const { client, value } = await look(host, "/overlay.html", "typeof window.__VERIV__ === 'object'");
-      if (value === true) return client;
-      await client?.close().catch(() => {});
-      return null;
-    });
-    assert.equal((await host.invoke("get_minimize_to_tray", undefined, overlay)).ok, true);
+    // Both pages' processes ended together; each document came back with a bridge that answers, the main
+    // document's and the overlay's.
+    for (const document of ["/index.html", "/overlay.html"]) {
+      const client = await waitFor(`the bridge of ${document}`, async () => {
+        const { client: found, value } = await look(host, document, "typeof window.__VERIV__ === 'object'");
+        if (value === true) return found;
+        await found?.close().catch(() => {});
+        return null;
+      });
+      assert.deepEqual(await host.invoke("get_minimize_to_tray", undefined, client), { ok: true, value: false }, document);
+    }
   });
 });
 
@@ -215,6 +219,16 @@ describe("a page process that keeps ending", { skip: skipWithoutProgram }, () =>
       .split("\n")
       .filter((id) => id && id !== mainWindow);
 
+  /** A command through the bridge of the main window's current document. */
+  const mainAnswers = async () => {
+    const client = await waitFor("the main document", async () => (await look(host, "/index.html", "true")).client);
+    try {
+      return await host.invoke("get_minimize_to_tray", undefined, client);
+    } finally {
+      await client?.close().catch(() => {});
+    }
+  };
+
   /** Marks the shown document, kills the page processes and waits for the ending to be logged. */
   const end = async (ends) => {
     await look(host, "/index.html", "window.crashMark = true");
@@ -228,6 +242,7 @@ describe("a page process that keeps ending", { skip: skipWithoutProgram }, () =>
       await end(ends);
       await documentBack(host);
       assert.equal(reloads(), ends);
+      assert.deepEqual(await mainAnswers(), { ok: true, value: false }, `the main document's bridge after end ${ends}`);
     }
     assert.deepEqual(await messages(mainWindow), []);
 
@@ -248,9 +263,12 @@ describe("a page process that keeps ending", { skip: skipWithoutProgram }, () =>
     await documentBack(host);
     await waitFor("the message gone", async () => (await messages(mainWindow)).length === 0);
 
+    assert.deepEqual(await mainAnswers(), { ok: true, value: false }, "the main document's bridge after the restart");
+
     // The restart forgot the earlier ends: the next one reloads again.
     await end(5);
     await documentBack(host);
     assert.equal(reloads(), 4);
+    assert.deepEqual(await mainAnswers(), { ok: true, value: false }, "the main document's bridge after end 5");
   });
 });

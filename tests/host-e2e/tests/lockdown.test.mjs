@@ -1,5 +1,6 @@
 // What a document cannot do in the real program: leave the application's documents, run inline script,
-// read files, take the whole keyboard; and what its bridge does when the host object is missing.
+// read files, take the whole keyboard, reach the host object's own members; and what its bridge does when
+// the host object is missing.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -224,23 +225,73 @@ describe("global shortcuts", () => {
   });
 });
 
+describe("the host object", () => {
+  test("stays out of the document's reach: the document sees its bridge's four members, and calls answer", async () => {
+    const seen = await host.evaluate(`(() => {
+      const frame = document.createElement("iframe");
+      document.body.append(frame);
+      const frameQt = frame.contentWindow ? typeof frame.contentWindow.qt : "no window";
+      frame.remove();
+      const holders = Object.getOwnPropertyNames(window).filter((name) => {
+        try {
+          const value = window[name];
+          return !!value && typeof value === "object" && ["objectName", "objectNameChanged", "destroyed", "deleteLater"].some((member) => member in value);
+        } catch {
+          return false;
+        }
+      });
+      return {
+        qt: typeof window.qt,
+        frameQt,
+        bridge: Object.getOwnPropertyNames(window.__VERIV__).sort(),
+        inherited: ["objectName", "objectNameChanged", "destroyed", "deleteLater", "attach", "answered"].filter((member) => member in window.__VERIV__),
+        holders,
+      };
+    })()`);
+    assert.deepEqual(seen, {
+      qt: "undefined",
+      frameQt: "undefined",
+      bridge: ["callback", "invoke", "label", "uncallback"],
+      inherited: [],
+      holders: [],
+    });
+    assert.deepEqual(await host.invoke("get_minimize_to_tray"), { ok: true, value: false });
+
+    // The channel is there all the same, in the document's isolated world.
+    const client = await host.main();
+    const contexts = [];
+    client.Runtime.executionContextCreated(({ context }) => contexts.push(context));
+    await client.Runtime.disable();
+    await client.Runtime.enable();
+    const isolated = contexts.filter((context) => context.auxData?.type === "isolated");
+    assert.ok(isolated.length > 0, "the document has an isolated world");
+    const transports = [];
+    for (const context of isolated) {
+      const { result } = await client.Runtime.evaluate({
+        contextId: context.id,
+        expression: "typeof (window.qt && window.qt.webChannelTransport)",
+        returnByValue: true,
+      });
+      transports.push(result.value);
+    }
+    assert.ok(transports.includes("object"), transports.join(", "));
+  });
+});
+
 describe("the bridge without its host object", () => {
   test("calls made while the host object is absent reject at once", async () => {
     const client = await host.main();
     await client.Page.enable();
-    // A stand-in channel transport that publishes nothing: the document's bridge finds no host object.
+    // A stand-in for the isolated world's relay whose channel publishes no host object: it answers the
+    // document's bridge script before the real relay can, with a port that says so.
     const { identifier } = await client.Page.addScriptToEvaluateOnNewDocument({
       source: `(() => {
-        const transport = {
-          send(text) {
-            const message = JSON.parse(text);
-            const answer = { type: 10, id: message.id, data: {} };
-            if (message.type === 3) setTimeout(() => transport.onmessage({ data: JSON.stringify(answer) }));
-          },
-        };
-        const qt = {};
-        Object.defineProperty(qt, "webChannelTransport", { value: transport });
-        Object.defineProperty(window, "qt", { value: qt });
+        let offered = false;
+        window.addEventListener("message", (event) => {
+          if (offered || event.source !== window || !event.data || event.data.veriv !== "hello") return;
+          offered = true;
+          window.postMessage({ veriv: "port", available: false }, "*", [new MessageChannel().port2]);
+        });
       })();`,
     });
     try {
