@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QFile>
-#include <QMetaObject>
 #include <QUrl>
 
 #include "app/bridge.h"
@@ -49,10 +48,12 @@ QString relay_script() {
 }
 
 BridgeScriptInterceptor::BridgeScriptInterceptor(std::string window_label, std::function<void()> on_request,
+                                                 std::function<bool(std::function<void()>)> post,
                                                  QObject* parent)
     : QWebEngineUrlRequestInterceptor(parent),
       window_label_(QByteArray::fromStdString(window_label)),
-      on_request_(std::move(on_request)) {}
+      on_request_(std::move(on_request)),
+      post_(std::move(post)) {}
 
 void BridgeScriptInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
     const QUrl& url = info.requestUrl();
@@ -63,7 +64,7 @@ void BridgeScriptInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
         QByteArray(kBridgeWindowHeader.data(), static_cast<qsizetype>(kBridgeWindowHeader.size())),
         window_label_);
     // Out of the engine's call: the page may run script only once the request is on its way.
-    QMetaObject::invokeMethod(this, on_request_, Qt::QueuedConnection);
+    post_(on_request_);
 }
 
 }  // namespace veriv::app

@@ -23,13 +23,17 @@ class BridgeScriptInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 
   public:
-    BridgeScriptInterceptor(std::string window_label, std::function<void()> on_request, QObject* parent);
+    // `post` is the shell's route to the UI thread, on which `on_request` runs once the request is on its
+    // way.
+    BridgeScriptInterceptor(std::string window_label, std::function<void()> on_request,
+                            std::function<bool(std::function<void()>)> post, QObject* parent);
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
   private:
     QByteArray window_label_;
     std::function<void()> on_request_;
+    std::function<bool(std::function<void()>)> post_;
 };
 
 }  // namespace veriv::app

@@ -354,7 +354,8 @@ QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject*
 
     const auto forget = [this](const std::string& label) { forget_document(label); };
     auto* bridge = new Bridge(window_label, page, dispatcher_, forget, post_route());
-    recoveries_.emplace_back(new PageRecovery(window_label, page, forget, [this] { on_page_stopped(); }));
+    recoveries_.emplace_back(new PageRecovery(
+        window_label, page, forget, [this] { on_page_stopped(); }, post_route()));
     // The channel and the host object stay in an isolated world; the document's bridge script reaches them
     // through the relay there.
     auto* channel = new QWebChannel(page);
@@ -388,7 +389,8 @@ QWebEnginePage* HostShell::create_page(const std::string& window_label, QObject*
                                });
     };
     page->setUrlRequestInterceptor(new BridgeScriptInterceptor(
-        window_label, [ensure_relay] { ensure_relay("when it asked for its bridge script"); }, page));
+        window_label, [ensure_relay] { ensure_relay("when it asked for its bridge script"); }, post_route(),
+        page));
     connect(page, &QWebEnginePage::loadFinished, page, [ensure_relay](bool ok) {
         if (ok) {
             ensure_relay("once it had loaded");

@@ -5,7 +5,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include "config/window_config.h"
 #include "log/diagnostics.h"
@@ -39,12 +38,13 @@ const char* status_name(QWebEnginePage::RenderProcessTerminationStatus status) {
 
 PageRecovery::PageRecovery(std::string window_label, QWebEnginePage* page,
                            std::function<void(const std::string&)> forget_document,
-                           std::function<void()> stopped)
+                           std::function<void()> stopped, std::function<bool(std::function<void()>)> post)
     : QObject(page),
       window_label_(std::move(window_label)),
       page_(page),
       forget_document_(std::move(forget_document)),
-      on_stopped_(std::move(stopped)) {
+      on_stopped_(std::move(stopped)),
+      post_(std::move(post)) {
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &PageRecovery::on_ended);
 }
 
@@ -74,9 +74,9 @@ void PageRecovery::restart() {
 
 void PageRecovery::reload() {
     // Out of the engine's notice first: the page starts a new process for the load.
-    QTimer::singleShot(0, this, [this] {
-        if (page_ != nullptr) {
-            page_->triggerAction(QWebEnginePage::Reload);
+    post_([self = QPointer<PageRecovery>(this)] {
+        if (self != nullptr && self->page_ != nullptr) {
+            self->page_->triggerAction(QWebEnginePage::Reload);
         }
     });
 }

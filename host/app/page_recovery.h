@@ -20,8 +20,10 @@ class PageRecovery : public QObject {
     Q_OBJECT
 
   public:
+    // `post` is the shell's route to the UI thread: the reload waits until the engine's notice is over.
     PageRecovery(std::string window_label, QWebEnginePage* page,
-                 std::function<void(const std::string&)> forget_document, std::function<void()> stopped);
+                 std::function<void(const std::string&)> forget_document, std::function<void()> stopped,
+                 std::function<bool(std::function<void()>)> post);
 
     bool stopped() const { return stopped_; }
     // Loads the document again and forgets the earlier ends.
@@ -35,6 +37,7 @@ class PageRecovery : public QObject {
     QPointer<QWebEnginePage> page_;
     std::function<void(const std::string&)> forget_document_;
     std::function<void()> on_stopped_;
+    std::function<bool(std::function<void()>)> post_;
     CrashRule rule_;
     bool stopped_ = false;
 };
