@@ -7,6 +7,32 @@ import { click, fakeRoomsFeature, flush, mountApp, text, texts, type, type Mount
 import { FakeRoom } from "../voice/testing/fakes";
 import type { RoomsFeature } from "./roomsFeature";
 
+/** The player's own private room "p1" with this code, as the room list holds it. */
+const ownPrivateRoom = (code: string, token: string | null) => ({
+  id: "p1",
+  roomName: `vede-custom-${code}`,
+  roomCode: code,
+  token,
+  gameName: null,
+  displayName: `Комната ${code.toUpperCase()}`,
+  isOwner: true,
+  isPrivateRoom: true,
+  participantCount: 0,
+  participants: [],
+});
+
+/** Another member's room "m1", joined from the member list. */
+const bobsRoom = {
+  id: "m1",
+  roomName: "vede-room-8",
+  token: "t",
+  gameName: null,
+  displayName: "Боб",
+  isOwner: false,
+  participantCount: 0,
+  participants: [],
+};
+
 function mount(
   route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined,
   connect?: MountOptions["connect"],
@@ -142,18 +168,7 @@ describe("rooms in the main layout", () => {
   it("an active room without a token shows as not connected; its button reconnects that room, not the own one", async () => {
     const { root, sent, app, feature } = mount();
     await flush();
-    const parked = {
-      id: "p1",
-      roomName: "vede-custom-abc123",
-      roomCode: "abc123",
-      token: null,
-      gameName: null,
-      displayName: "Комната ABC123",
-      isOwner: true,
-      isPrivateRoom: true,
-      participantCount: 0,
-      participants: [],
-    };
+    const parked = ownPrivateRoom("abc123", null);
     await act(() => void feature.roomList.addRoom(parked, true));
     expect(text(root, ".room-title")).toBe("Комната ABC123");
     expect(text(root, ".room-badge")).toBe("Не подключено");
@@ -197,19 +212,7 @@ describe("occupancy counts from the realtime channel", () => {
     const { root, app, feature } = mount();
     await flush();
     await act(() => {
-      feature.roomList.addRoom(
-        {
-          id: "m",
-          roomName: "vede-room-8",
-          token: "t",
-          gameName: null,
-          displayName: "Боб",
-          isOwner: false,
-          participantCount: 0,
-          participants: [],
-        },
-        false,
-      );
+      feature.roomList.addRoom({ ...bobsRoom, id: "m" }, false);
       feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-8", participantCount: 1 });
       feature.realtime!.onRoomParticipantsUpdate!({ roomName: "vede-room-7", participantCount: 1 });
     });
@@ -229,21 +232,7 @@ describe("owner's room menu and the closing countdown", () => {
     const { root, sent, app, feature, rooms } = mount();
     await flush();
     await act(() => {
-      feature.roomList.addRoom(
-        {
-          id: "p1",
-          roomName: "vede-custom-abc123",
-          roomCode: "abc123",
-          token: "t",
-          gameName: null,
-          displayName: "Комната ABC123",
-          isOwner: true,
-          isPrivateRoom: true,
-          participantCount: 0,
-          participants: [],
-        },
-        true,
-      );
+      feature.roomList.addRoom(ownPrivateRoom("abc123", "t"), true);
     });
     await flush();
     const room = rooms[0];
@@ -278,34 +267,8 @@ describe("owner's room menu and the closing countdown", () => {
       const { root, app, feature } = mount();
       await flush();
       await act(() => {
-        feature.roomList.addRoom(
-          {
-            id: "p1",
-            roomName: "vede-custom-abc123",
-            roomCode: "abc123",
-            token: "t",
-            gameName: null,
-            displayName: "Комната ABC123",
-            isOwner: true,
-            isPrivateRoom: true,
-            participantCount: 0,
-            participants: [],
-          },
-          false,
-        );
-        feature.roomList.addRoom(
-          {
-            id: "m1",
-            roomName: "vede-room-8",
-            token: "t",
-            gameName: null,
-            displayName: "Боб",
-            isOwner: false,
-            participantCount: 0,
-            participants: [],
-          },
-          false,
-        );
+        feature.roomList.addRoom(ownPrivateRoom("abc123", "t"), false);
+        feature.roomList.addRoom(bobsRoom, false);
       });
       const press = (name: string) => {
         const body = [...root.querySelectorAll<HTMLElement>("button.room-item-body")].find((b) => b.title === name)!;
@@ -392,34 +355,8 @@ describe("rules of the sidebar and the room panel", () => {
     const { root, rooms, app, feature } = mount();
     await flush();
     await act(() => {
-      feature.roomList.addRoom(
-        {
-          id: "p1",
-          roomName: "vede-custom-abc123",
-          roomCode: "abc123",
-          token: "t",
-          gameName: null,
-          displayName: "Комната ABC123",
-          isOwner: true,
-          isPrivateRoom: true,
-          participantCount: 0,
-          participants: [],
-        },
-        true,
-      );
-      feature.roomList.addRoom(
-        {
-          id: "m1",
-          roomName: "vede-room-8",
-          token: "t",
-          gameName: null,
-          displayName: "Боб",
-          isOwner: false,
-          participantCount: 0,
-          participants: [],
-        },
-        false,
-      );
+      feature.roomList.addRoom(ownPrivateRoom("abc123", "t"), true);
+      feature.roomList.addRoom(bobsRoom, false);
     });
     await flush();
     rooms[0].addRemote("8", "Боб");
@@ -467,24 +404,7 @@ describe("rules of the sidebar and the room panel", () => {
     vi.spyOn(navigator, "clipboard", "get").mockReturnValue({ writeText } as unknown as Clipboard);
     const { root, app, feature } = mount();
     await flush();
-    await act(
-      () =>
-        void feature.roomList.addRoom(
-          {
-            id: "p1",
-            roomName: "vede-custom-x7k2qa",
-            roomCode: "x7k2qa",
-            token: "t",
-            gameName: null,
-            displayName: "Комната X7K2QA",
-            isOwner: true,
-            isPrivateRoom: true,
-            participantCount: 0,
-            participants: [],
-          },
-          false,
-        ),
-    );
+    await act(() => void feature.roomList.addRoom(ownPrivateRoom("x7k2qa", "t"), false));
     await click(root.querySelector(".room-item-copy"));
     await flush();
     expect(writeText).toHaveBeenCalledWith("X7K2QA");
