@@ -61,9 +61,9 @@ interface Player {
 /**
  * Silence costs nothing: the element of a muted player, and every element while deafened, rests without
  * its track, so the engine neither decodes that sound nor keeps an output stream running for it (about
- * 1.5 % of a core in a room of silent players). A paused element does not do: its output stream goes on.
- * A resting element is detached from the LiveKit track too, so that the client's own start of playback
- * does not wait for an element without a source.
+ * 1.5 % of a core in a room of silent players). Pausing the element is not enough: its output stream keeps
+ * running. A resting element is detached from the LiveKit track too, so that the client's own start of
+ * playback does not wait for an element without a source.
  */
 const rests = (muted: boolean, levels: OutputLevels) => muted || levels.deafened;
 
@@ -125,11 +125,22 @@ export class RemoteAudioElements {
     }
     this.resting.delete(identity);
     player.track.attach(element);
+    this.feedStage(identity, element);
     this.applyLevel(identity, element, this.levels);
     return element.play().then(
       () => false,
       () => true,
     );
+  }
+
+  /** A gain stage hears the stream the element plays now: attaching again gives the element a new one. */
+  private feedStage(identity: string, element: HTMLMediaElement): void {
+    const gain = this.gainStages.get(identity);
+    if (!gain || !this.outputContext || !(element.srcObject instanceof MediaStream)) return;
+    this.stageSources.get(identity)?.disconnect();
+    const source = this.outputContext().createMediaStreamSource(element.srcObject);
+    source.connect(gain);
+    this.stageSources.set(identity, source);
   }
 
   /**

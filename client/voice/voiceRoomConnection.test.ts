@@ -2,7 +2,14 @@ import { DisconnectReason, RoomEvent } from "livekit-client";
 import { afterEach, beforeEach, describe, expect, it, test, vi } from "vitest";
 import { RemoteAudioElements } from "./remoteAudio";
 import { createRoomMicrophone, type RoomMicrophoneStore } from "./roomMicrophone";
-import { FakeAudioContext, FakeRemoteTrack, FakeRoom, fakeMedia, fakeSuppressorLoader } from "./testing/fakes";
+import {
+  FakeAudioContext,
+  FakeGain,
+  FakeRemoteTrack,
+  FakeRoom,
+  fakeMedia,
+  fakeSuppressorLoader,
+} from "./testing/fakes";
 import { VoiceRoomConnection, type VoiceRoomCallbacks, type VoiceRoomSettings } from "./voiceRoomConnection";
 
 const SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
@@ -663,8 +670,34 @@ describe("remote audio levels", () => {
       ctx.connection.toggleDeafen();
       expect(element("a").srcObject).toBeNull();
       expect(element("b").srcObject).toBe(trackB.stream);
-      // The gain stage of an amplified player hears the same stream when it plays again.
-      expect(ctx.audio.gainStages.get("b")!.gain.value).toBe(1.5);
+      // The gain stage of an amplified player hears the stream the element plays again, through a new source.
+      const stage = ctx.audio.gainStages.get("b")!;
+      expect(stage.gain.value).toBe(1.5);
+      const context = (stage as unknown as FakeGain).context as FakeAudioContext;
+      const feeding = context.sources.filter((source) => source.connections.includes(stage as never));
+      expect(feeding.map((source) => source.stream)).toEqual([element("b").srcObject]);
+      ctx.connection.destroy();
+    });
+
+    it("an amplified player who speaks again is heard through his gain stage, fed anew", async () => {
+      const room = new FakeRoom();
+      const loud = room.addRemote("loud");
+      const ctx = setup({ room, settings: { outputVolume: 150 } });
+      ctx.connection.start();
+      await vi.runAllTimersAsync();
+      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), unmuted, loud);
+      const stage = ctx.audio.gainStages.get("loud")!;
+      const context = (stage as unknown as FakeGain).context as FakeAudioContext;
+      const feeding = () => context.sources.filter((source) => source.connections.includes(stage as never));
+      const [first] = feeding();
+      room.emit(RoomEvent.TrackMuted, muted, loud);
+      room.emit(RoomEvent.TrackUnmuted, unmuted, loud);
+      const element = document.getElementById("audio-loud") as HTMLAudioElement;
+      expect(feeding()).toHaveLength(1);
+      expect(feeding()[0]).not.toBe(first);
+      expect(feeding()[0].stream).toBe(element.srcObject);
+      // Heard once: through the stage, not the element as well.
+      expect(element.muted).toBe(true);
       ctx.connection.destroy();
     });
 

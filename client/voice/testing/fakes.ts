@@ -162,12 +162,12 @@ export class FakeAudioContext {
   currentTime = 0;
   destination = new FakeNode();
   gains: FakeGain[] = [];
-  sources: FakeNode[] = [];
+  sources: Array<FakeNode & { stream?: MediaStream }> = [];
   constructor(public options: AudioContextOptions) {
     FakeAudioContext.open.add(this);
   }
-  createMediaStreamSource() {
-    const source = new FakeNode();
+  createMediaStreamSource(stream?: MediaStream) {
+    const source = Object.assign(new FakeNode(), { stream });
     this.sources.push(source);
     return source;
   }
