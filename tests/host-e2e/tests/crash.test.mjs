@@ -92,6 +92,24 @@ async function listenForPtt(host, client) {
   }
 }
 
+/** One copy of the program for a suite's tests, on a display and profile of its own; `beforeStop` runs first. */
+function programForSuite(debugAddress, beforeStop = async () => {}) {
+  const suite = {};
+  before(async () => {
+    suite.display = await Display.start({ tray: false });
+    suite.profile = await Profile.create();
+    suite.host = await Host.launch(suite.display, suite.profile, { debugAddress });
+    await suite.host.bridgeReady();
+  });
+  after(async () => {
+    await beforeStop(suite);
+    await suite.host?.stop();
+    await suite.display?.stop();
+    await suite.profile?.remove();
+  });
+  return suite;
+}
+
 describe("a page process that ends", { skip: skipWithoutProgram }, () => {
   let display;
   let profiles;
@@ -158,72 +176,45 @@ describe("a page process that ends", { skip: skipWithoutProgram }, () => {
 });
 
 describe("a new document of the main window", { skip: skipWithoutProgram }, () => {
-  let display;
-  let profile;
-  let host;
-  before(async () => {
-    display = await Display.start({ tray: false });
-    profile = await Profile.create();
-    host = await Host.launch(display, profile, { debugAddress: DEBUG.reloaded });
-    await host.bridgeReady();
-  });
-  after(async () => {
-    await display?.xdotool("keyup", "grave").catch(() => {});
-    await host?.stop();
-    await display?.stop();
-    await profile?.remove();
-  });
+  const suite = programForSuite(DEBUG.reloaded, ({ display }) => display?.xdotool("keyup", "grave").catch(() => {}));
 
   test("stops push-to-talk: a held combination is released and recognition stops", async () => {
-    assert.equal((await host.invoke("start_ptt_listener", { key: "`" })).ok, true);
+    assert.equal((await suite.host.invoke("start_ptt_listener", { key: "`" })).ok, true);
     await sleep(500); // the first start launches the input thread, which then selects its input events
-    await listenForPtt(host);
-    await display.xdotool("keydown", "grave");
-    await host.waitUntil("window.ptt.includes('ptt-press')");
+    await listenForPtt(suite.host);
+    await suite.display.xdotool("keydown", "grave");
+    await suite.host.waitUntil("window.ptt.includes('ptt-press')");
 
-    await host.evaluate("window.crashMark = true; location.reload(); true");
-    await documentBack(host);
-    await waitFor("the release", () => host.output.includes("[PTT] Listener stopped while held, releasing PTT\n"));
-    await display.xdotool("keyup", "grave");
-    const { client } = await look(host, "/index.html", "true");
-    await listenForPtt(host, client);
-    await display.xdotool("key", "grave");
+    await suite.host.evaluate("window.crashMark = true; location.reload(); true");
+    await documentBack(suite.host);
+    await waitFor("the release", () => suite.host.output.includes("[PTT] Listener stopped while held, releasing PTT\n"));
+    await suite.display.xdotool("keyup", "grave");
+    const { client } = await look(suite.host, "/index.html", "true");
+    await listenForPtt(suite.host, client);
+    await suite.display.xdotool("key", "grave");
     await sleep(1000);
-    assert.deepEqual(await host.evaluate("window.ptt", client), []);
-    assert.equal(count(host.output, "Page process of window"), 0, "a reload is no crash");
+    assert.deepEqual(await suite.host.evaluate("window.ptt", client), []);
+    assert.equal(count(suite.host.output, "Page process of window"), 0, "a reload is no crash");
   });
 });
 
 describe("a page process that keeps ending", { skip: skipWithoutProgram }, () => {
-  let display;
-  let profile;
-  let host;
-  before(async () => {
-    display = await Display.start({ tray: false });
-    profile = await Profile.create();
-    host = await Host.launch(display, profile, { debugAddress: DEBUG.repeated });
-    await host.bridgeReady();
-  });
-  after(async () => {
-    await host?.stop();
-    await display?.stop();
-    await profile?.remove();
-  });
+  const suite = programForSuite(DEBUG.repeated);
 
   /** The main window's ends that were followed by a reload. */
-  const reloads = () => host.output.match(/Page process of window main ended: killed \d+, reloading\n/g)?.length ?? 0;
+  const reloads = () => suite.host.output.match(/Page process of window main ended: killed \d+, reloading\n/g)?.length ?? 0;
 
   /** The program's windows named like it, other than the main window. */
   const messages = async (mainWindow) =>
-    (await display.xdotool("search", "--onlyvisible", "--pid", String(host.child.pid), "--name", "^Velmora").catch(() => ""))
+    (await suite.display.xdotool("search", "--onlyvisible", "--pid", String(suite.host.child.pid), "--name", "^Velmora").catch(() => ""))
       .split("\n")
       .filter((id) => id && id !== mainWindow);
 
   /** A command through the bridge of the main window's current document. */
   const mainAnswers = async () => {
-    const client = await waitFor("the main document", async () => (await look(host, "/index.html", "true")).client);
+    const client = await waitFor("the main document", async () => (await look(suite.host, "/index.html", "true")).client);
     try {
-      return await host.invoke("get_minimize_to_tray", undefined, client);
+      return await suite.host.invoke("get_minimize_to_tray", undefined, client);
     } finally {
       await client?.close().catch(() => {});
     }
@@ -231,16 +222,16 @@ describe("a page process that keeps ending", { skip: skipWithoutProgram }, () =>
 
   /** Marks the shown document, kills the page processes and waits for the ending to be logged. */
   const end = async (ends) => {
-    await look(host, "/index.html", "window.crashMark = true");
-    await killPages(host);
-    await waitFor("the end logged", () => count(host.output, "Page process of window main ended") === ends);
+    await look(suite.host, "/index.html", "window.crashMark = true");
+    await killPages(suite.host);
+    await waitFor("the end logged", () => count(suite.host.output, "Page process of window main ended") === ends);
   };
 
   test("three ends within a minute reload; the fourth stops and asks, and a restart brings the page back", async () => {
-    const mainWindow = await host.mainWindow();
+    const mainWindow = await suite.host.mainWindow();
     for (let ends = 1; ends <= 3; ends++) {
       await end(ends);
-      await documentBack(host);
+      await documentBack(suite.host);
       assert.equal(reloads(), ends);
       assert.deepEqual(await mainAnswers(), { ok: true, value: false }, `the main document's bridge after end ${ends}`);
     }
@@ -251,23 +242,23 @@ describe("a page process that keeps ending", { skip: skipWithoutProgram }, () =>
       const found = await messages(mainWindow);
       return found.length > 0 ? found : null;
     });
-    assert.match(host.output, /\[App\] Page process of window main ended: killed \d+, 4 times within a minute, not reloading\n/);
+    assert.match(suite.host.output, /\[App\] Page process of window main ended: killed \d+, 4 times within a minute, not reloading\n/);
     // The page stays down while the message waits: its document does not come back.
     await sleep(1500);
-    assert.notEqual((await look(host, "/index.html", "document.readyState")).value, "complete");
-    assert.equal(count(host.output, "Page process of window main ended"), 4);
+    assert.notEqual((await look(suite.host, "/index.html", "document.readyState")).value, "complete");
+    assert.equal(count(suite.host.output, "Page process of window main ended"), 4);
 
     // "Перезапустить" is the message's default button.
-    await display.focus(message);
-    await display.xdotool("key", "Return");
-    await documentBack(host);
+    await suite.display.focus(message);
+    await suite.display.xdotool("key", "Return");
+    await documentBack(suite.host);
     await waitFor("the message gone", async () => (await messages(mainWindow)).length === 0);
 
     assert.deepEqual(await mainAnswers(), { ok: true, value: false }, "the main document's bridge after the restart");
 
     // The restart forgot the earlier ends: the next one reloads again.
     await end(5);
-    await documentBack(host);
+    await documentBack(suite.host);
     assert.equal(reloads(), 4);
     assert.deepEqual(await mainAnswers(), { ok: true, value: false }, "the main document's bridge after end 5");
   });
