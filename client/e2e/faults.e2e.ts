@@ -11,6 +11,7 @@ import { newContext } from "./browser";
 import { showsPicture } from "./screenSharePicture";
 import { createRelay, startStaticServer } from "./servers";
 import {
+  audioPeak,
   launchVoiceBrowser,
   speechLikeWavFile,
   startMediaServer,
@@ -118,33 +119,13 @@ async function ownRoomWithGuest(owner: Page, ownerName: string, guest: Page, gue
   await joinFromList(guest, guestName, owner, ownerName);
 }
 
-/** Peak deviation from silence (0…128) of the first remote audio element's stream over `ms`. */
-function heardPeak(page: Page, ms = 1500): Promise<number> {
-  return page.evaluate(async (ms) => {
-    const stream = document.querySelector<HTMLAudioElement>("audio[id^='audio-']")?.srcObject as MediaStream | null;
-    if (!stream) return -1;
-    const context = new AudioContext();
-    const analyser = context.createAnalyser();
-    context.createMediaStreamSource(stream).connect(analyser);
-    const samples = new Uint8Array(analyser.fftSize);
-    let peak = 0;
-    for (const end = performance.now() + ms; performance.now() < end;) {
-      analyser.getByteTimeDomainData(samples);
-      for (const sample of samples) peak = Math.max(peak, Math.abs(sample - 128));
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-    await context.close();
-    return peak;
-  }, ms);
-}
-
 describe("a club server killed while two players talk, started again without its sessions", () => {
   test("within 20 s the bound PC is signed in again and keeps its room; the other is on the login form with a notice", async () => {
     const stoika = await player({ hardwareId: BOUND_PC });
     const boris = await player({ nickname: "Борис" });
     expect(await stoika.locator(".header-username").textContent()).toBe(BOUND_PLAYER);
     await ownRoomWithGuest(stoika, BOUND_PLAYER, boris, "Борис");
-    await eventually(() => heardPeak(boris)).toBeGreaterThan(10);
+    await eventually(() => audioPeak(boris)).toBeGreaterThan(10);
     const [seenBefore, seenBeforeBoris] = [(await toasts(stoika)).length, (await toasts(boris)).length];
     const oldToken = await token(stoika);
 
@@ -174,7 +155,7 @@ describe("a club server killed while two players talk, started again without its
     await signInAs(boris, "Борис");
     await eventually(() => memberNames(boris)).toContain(BOUND_PLAYER);
     await joinFromList(boris, "Борис", stoika, BOUND_PLAYER);
-    await eventually(() => heardPeak(boris)).toBeGreaterThan(10);
+    await eventually(() => audioPeak(boris)).toBeGreaterThan(10);
   }, 90000);
 });
 
@@ -251,7 +232,7 @@ describe("a media server killed while two players talk, started again", () => {
       ]);
       await eventually(() => memberNames(guestPage)).toContain(owner);
       await ownRoomWithGuest(ownerPage, owner, guestPage, guest);
-      await eventually(() => heardPeak(guestPage)).toBeGreaterThan(10);
+      await eventually(() => audioPeak(guestPage)).toBeGreaterThan(10);
       const before = [(await statuses(ownerPage)).length, (await statuses(guestPage)).length];
 
       await media.kill();
@@ -264,7 +245,7 @@ describe("a media server killed while two players talk, started again", () => {
       await eventually(() => tileNames(ownerPage), 30000).toEqual([`${owner} (ты)`, guest]);
       await eventually(() => tileNames(guestPage), 30000).toEqual([`${guest} (ты)`, owner]);
       expect(await ownerPage.locator(".room-badge").textContent()).toBe("Подключено");
-      await eventually(() => heardPeak(guestPage)).toBeGreaterThan(10);
+      await eventually(() => audioPeak(guestPage)).toBeGreaterThan(10);
       const seenByOwner = (await statuses(ownerPage)).slice(before[0]);
       const seen = [...seenByOwner, ...(await statuses(guestPage)).slice(before[1])];
       console.log(`waiting texts while the media server was away: ${JSON.stringify(seen)}`);

@@ -4,7 +4,7 @@
 import { rmSync } from "node:fs";
 import { afterAll, describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { speechLikeWavFile } from "./voiceServers";
+import { audioPeak, speechLikeWavFile } from "./voiceServers";
 import { voiceSuite } from "./voiceSuite";
 import type { TestWindow } from "./testWindow";
 
@@ -29,31 +29,6 @@ const { signIn } = voiceSuite({
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
 const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
-
-/** Peak deviation from silence (0…128) of an element's audio over a while, through an AnalyserNode. */
-function audioPeak(page: Page, elementId: string, ms: number): Promise<number> {
-  return page.evaluate(
-    async ({ elementId, ms }) => {
-      const element = document.getElementById(elementId) as HTMLAudioElement | null;
-      const stream = element?.srcObject as MediaStream | null;
-      if (!stream) return -1;
-      const context = new AudioContext();
-      const analyser = context.createAnalyser();
-      context.createMediaStreamSource(stream).connect(analyser);
-      const samples = new Uint8Array(analyser.fftSize);
-      let peak = 0;
-      const end = performance.now() + ms;
-      while (performance.now() < end) {
-        analyser.getByteTimeDomainData(samples);
-        for (const sample of samples) peak = Math.max(peak, Math.abs(sample - 128));
-        await new Promise((resolve) => setTimeout(resolve, 20));
-      }
-      await context.close();
-      return peak;
-    },
-    { elementId, ms },
-  );
-}
 
 describe("voice rooms between two browser pages", () => {
   let anna: Page;

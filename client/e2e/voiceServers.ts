@@ -159,3 +159,32 @@ export function speechLike(t: number): number {
  * tone is taken away by noise suppression, so neither reaches a server's speaker detection.
  */
 export const speechLikeWavFile = (seconds = 6): string => wavFile("voice-speech", seconds, speechLike);
+
+/**
+ * Peak deviation from silence (0…128) of a remote audio element's stream over `ms`, through an AnalyserNode:
+ * the element with the id `elementId`, else the page's first remote audio element. -1 without a stream.
+ */
+export function audioPeak(page: Page, elementId?: string, ms = 1500): Promise<number> {
+  return page.evaluate(
+    async ({ elementId, ms }) => {
+      const element = elementId
+        ? document.getElementById(elementId)
+        : document.querySelector<HTMLAudioElement>("audio[id^='audio-']");
+      const stream = (element as HTMLAudioElement | null)?.srcObject as MediaStream | null;
+      if (!stream) return -1;
+      const context = new AudioContext();
+      const analyser = context.createAnalyser();
+      context.createMediaStreamSource(stream).connect(analyser);
+      const samples = new Uint8Array(analyser.fftSize);
+      let peak = 0;
+      for (const end = performance.now() + ms; performance.now() < end;) {
+        analyser.getByteTimeDomainData(samples);
+        for (const sample of samples) peak = Math.max(peak, Math.abs(sample - 128));
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      await context.close();
+      return peak;
+    },
+    { elementId, ms },
+  );
+}

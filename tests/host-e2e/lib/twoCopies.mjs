@@ -35,3 +35,21 @@ export async function startTwoCopies({ club: address, clubName, debug, prepare =
   }
   return started;
 }
+
+/** The names on a page's participant tiles, sorted, as a page expression. */
+export const tileNames = `[...document.querySelectorAll(".participant-name")].map((name) => name.textContent).sort()`;
+
+/**
+ * Аня (signed in on `anna`) opens her own room and Боря (on `boris`) joins it from the member list; waits
+ * until each copy shows both tiles.
+ */
+export async function joinAnnasRoom(anna, boris, wait) {
+  await anna.evaluate(`document.querySelector(".room-connect-btn").click()`);
+  await anna.waitUntil(`document.querySelector(".participant-name")?.textContent === "Аня (ты)"`, wait);
+  const annaInList = `[...document.querySelectorAll(".members-section .member-item")]
+    .find((item) => item.querySelector(".member-name")?.textContent === "Аня")`;
+  await boris.waitUntil(`Boolean(${annaInList})`, wait);
+  await boris.evaluate(`${annaInList}.querySelector(".member-join-btn").click()`);
+  await anna.waitUntil(`JSON.stringify(${tileNames}) === '["Аня (ты)","Боря"]'`, wait);
+  await boris.waitUntil(`JSON.stringify(${tileNames}) === '["Аня","Боря (ты)"]'`, wait);
+}

@@ -5,7 +5,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { skipWithoutProgram } from "../lib/host.mjs";
-import { startTwoCopies } from "../lib/twoCopies.mjs";
+import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
 const CLUB = "127.0.14.10";
@@ -50,7 +50,6 @@ const picture = `(async () => {
 
 const viewerTitle = `document.querySelector(".screen-share-viewer .screen-share-title")?.textContent ?? null`;
 const shareButton = `document.querySelector(".voice-btn.screen")`;
-const tileNames = `[...document.querySelectorAll(".participant-name")].map((name) => name.textContent).sort()`;
 
 describe("screen sharing in the real program", { skip: skipWithoutProgram }, () => {
   let copies;
@@ -100,14 +99,7 @@ describe("screen sharing in the real program", { skip: skipWithoutProgram }, () 
       await host.signInByNickname(nickname);
       await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
     }
-    await anna.evaluate(`document.querySelector(".room-connect-btn").click()`);
-    await anna.waitUntil(`document.querySelector(".participant-name")?.textContent === "Аня (ты)"`, SLOW);
-    const annaInList = `[...document.querySelectorAll(".members-section .member-item")]
-      .find((item) => item.querySelector(".member-name")?.textContent === "Аня")`;
-    await boris.waitUntil(`Boolean(${annaInList})`, SLOW);
-    await boris.evaluate(`${annaInList}.querySelector(".member-join-btn").click()`);
-    await anna.waitUntil(`JSON.stringify(${tileNames}) === '["Аня (ты)","Боря"]'`, SLOW);
-    await boris.waitUntil(`JSON.stringify(${tileNames}) === '["Аня","Боря (ты)"]'`, SLOW);
+    await joinAnnasRoom(anna, boris, SLOW);
     assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
 
     await press(anna, shareButton);

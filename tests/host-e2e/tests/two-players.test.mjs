@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { skipWithoutProgram, waitFor } from "../lib/host.mjs";
-import { startTwoCopies } from "../lib/twoCopies.mjs";
+import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
 const CLUB = "127.0.2.70";
@@ -13,7 +13,6 @@ const CLUB_NAME = "Клуб Двое";
 // Joins, WebRTC and the club server's events take their time.
 const SLOW = { timeout: 30000 };
 
-const tileNames = `[...document.querySelectorAll(".participant-name")].map((name) => name.textContent).sort()`;
 const chatTexts = `[...document.querySelectorAll(".room-chat-text")].map((text) => text.textContent)`;
 
 /** Peak deviation from silence (0…128) of the first remote audio element over 1.5 s, through an AnalyserNode. */
@@ -65,16 +64,7 @@ describe("two players in two copies of the real program", { skip: skipWithoutPro
   });
 
   test("Аня opens her room; Боря joins it from the member list; each sees both tiles", async () => {
-    await anna.evaluate(`document.querySelector(".room-connect-btn").click()`);
-    await anna.waitUntil(`document.querySelector(".participant-name")?.textContent === "Аня (ты)"`, SLOW);
-
-    const annaInList = `[...document.querySelectorAll(".members-section .member-item")]
-      .find((item) => item.querySelector(".member-name")?.textContent === "Аня")`;
-    await boris.waitUntil(`Boolean(${annaInList})`, SLOW);
-    await boris.evaluate(`${annaInList}.querySelector(".member-join-btn").click()`);
-
-    await anna.waitUntil(`JSON.stringify(${tileNames}) === '["Аня (ты)","Боря"]'`, SLOW);
-    await boris.waitUntil(`JSON.stringify(${tileNames}) === '["Аня","Боря (ты)"]'`, SLOW);
+    await joinAnnasRoom(anna, boris, SLOW);
   });
 
   test("Боря hears Аня's microphone", async () => {
