@@ -13,6 +13,9 @@ export interface MediaServerOptions {
   log: (line: string) => void;
 }
 
+/** Signal requests are small (an SDP offer is a few KiB); a larger frame closes the socket (1009). */
+export const MAX_SIGNAL_FRAME_BYTES = 64 * 1024;
+
 export const DEFAULT_API_KEY = "devkey";
 export const DEFAULT_API_SECRET = "veriv-dev-secret-change-me-0123456789";
 

@@ -1,12 +1,15 @@
-// One participant's session: its signalling, its two peer connections and its tracks.
+// One participant's session: its signalling, its peer connections (two, or one on the single-connection
+// path) and its tracks.
 import {
   AddTrackRequest,
   ClientConfigSetting,
   ClientConfiguration,
   DisconnectReason,
   JoinResponse,
+  type JoinRequest,
   LeaveRequest,
   LeaveRequest_Action,
+  MediaSectionsRequirement,
   MuteTrackRequest,
   ParticipantInfo,
   ParticipantInfo_State,
@@ -29,7 +32,7 @@ import type { MediaStreamTrack, RTCIceCandidateInit } from "werift";
 import { newSid } from "./ids.ts";
 import { Publisher, audioLevelOf, stripExtensions } from "./publisher.ts";
 import type { Room } from "./room.ts";
-import { Subscriber } from "./subscriber.ts";
+import { Subscriber, type DataKind } from "./subscriber.ts";
 import type { AccessClaims } from "./token.ts";
 
 export const SERVER_VERSION = "1.9.0";
@@ -49,6 +52,14 @@ export interface SignalSocket {
   close(): void;
 }
 
+/** Where the room's audio and data go down to a participant. */
+export interface Downlinks {
+  addTrack(trackSid: string, streamId: string): void;
+  removeTrack(trackSid: string): void;
+  forward(trackSid: string, packet: Buffer): void;
+  sendData(kind: DataKind, bytes: Uint8Array): void;
+}
+
 export interface PublishedTrack {
   cid: string;
   info: TrackInfo;
@@ -62,7 +73,9 @@ export class Participant {
   readonly name: string;
   readonly permission: ParticipantPermission;
   readonly publisher: Publisher;
-  readonly subscriber: Subscriber;
+  /** The server's offering connection of the two-connection path. */
+  readonly subscriber: Subscriber | undefined;
+  readonly downlinks: Downlinks;
   private readonly joinedAtMs = Date.now();
   private readonly tracks = new Map<string, PublishedTrack>();
   private state = ParticipantInfo_State.JOINED;
@@ -78,6 +91,8 @@ export class Participant {
     private readonly socket: SignalSocket,
     iceAddress: string,
     private readonly log: (line: string) => void,
+    /** The join request of the single-connection path; without it the participant has two connections. */
+    private readonly singleJoin?: JoinRequest,
   ) {
     this.identity = claims.identity;
     this.name = claims.name;
@@ -86,24 +101,48 @@ export class Participant {
       canSubscribe: claims.video.canSubscribe,
       canPublishData: claims.video.canPublishData,
     });
-    this.publisher = new Publisher(iceAddress, {
-      candidate: (init) => this.sendCandidate(init, SignalTarget.PUBLISHER),
-      connected: () => this.becomeActive(),
-      track: (cid, track) => this.receiveTrack(cid, track),
-      data: (kind, bytes) => {
-        if (this.permission.canPublishData) this.room.relayData(this, kind, bytes);
+    this.publisher = new Publisher(
+      iceAddress,
+      {
+        candidate: (init) => this.sendCandidate(init, SignalTarget.PUBLISHER),
+        connected: () => this.becomeActive(),
+        track: (cid, track) => this.receiveTrack(cid, track),
+        data: (kind, bytes) => {
+          if (this.permission.canPublishData) this.room.relayData(this, kind, bytes);
+        },
       },
-    });
-    this.subscriber = new Subscriber(iceAddress, {
-      offer: (sdp, id, midToTrackId) =>
-        this.send(response("offer", new SessionDescription({ type: "offer", sdp, id, midToTrackId }))),
-      candidate: (init) => this.sendCandidate(init, SignalTarget.SUBSCRIBER),
-      connected: () => this.becomeActive(),
-      log: (line) => this.log(`[${this.identity}] ${line}`),
-    });
+      singleJoin
+        ? {
+            needOffer: (numAudios) =>
+              this.send(response("mediaSectionsRequirement", new MediaSectionsRequirement({ numAudios }))),
+          }
+        : undefined,
+    );
+    if (this.publisher.downlinks) {
+      const downlinks = this.publisher.downlinks;
+      this.subscriber = undefined;
+      this.downlinks = {
+        addTrack: (trackSid, streamId) => downlinks.addTrack(trackSid, streamId),
+        removeTrack: (trackSid) => downlinks.removeTrack(trackSid),
+        forward: (trackSid, packet) => downlinks.forward(trackSid, packet),
+        sendData: (kind, bytes) => this.publisher.sendData(kind, bytes),
+      };
+    } else {
+      this.subscriber = new Subscriber(iceAddress, {
+        offer: (sdp, id, midToTrackId) =>
+          this.send(response("offer", new SessionDescription({ type: "offer", sdp, id, midToTrackId }))),
+        candidate: (init) => this.sendCandidate(init, SignalTarget.SUBSCRIBER),
+        connected: () => this.becomeActive(),
+        log: (line) => this.log(`[${this.identity}] ${line}`),
+      });
+      this.downlinks = this.subscriber;
+    }
   }
 
-  /** Sends the join response, enters the room and prepares the subscriber connection. */
+  /**
+   * Sends the join response, enters the room and prepares the connection that carries the room: the
+   * subscriber connection, or on the single-connection path the answer to the offer that came with the join.
+   */
   join(): void {
     // An older session of the same identity is about to give way to this one.
     const others = this.room.othersThan(this).filter((p) => p.identity !== this.identity);
@@ -121,7 +160,7 @@ export class Participant {
           otherParticipants: others.map((p) => p.info()),
           serverVersion: SERVER_VERSION,
           serverInfo: new ServerInfo({ version: SERVER_VERSION, protocol: PROTOCOL_VERSION }),
-          subscriberPrimary: true,
+          subscriberPrimary: !this.singleJoin,
           fastPublish: true,
           pingInterval: PING_INTERVAL_SECONDS,
           pingTimeout: PING_TIMEOUT_SECONDS,
@@ -133,8 +172,11 @@ export class Participant {
     if (this.permission.canSubscribe) {
       for (const other of others) for (const track of other.liveTracks()) this.subscribeTo(other, track.info.sid);
     }
+    const { subscriber } = this;
     // The SDK drops an offer that comes before its peer connections exist.
-    this.firstOfferTimer = setTimeout(() => this.subscriber.start(), FIRST_OFFER_FALLBACK_MS);
+    if (subscriber) this.firstOfferTimer = setTimeout(() => subscriber.start(), FIRST_OFFER_FALLBACK_MS);
+    const offer = this.singleJoin?.publisherOffer;
+    if (offer) this.enqueue(() => this.answerOffer(offer));
   }
 
   info(): ParticipantInfo {
@@ -165,13 +207,17 @@ export class Participant {
   }
 
   subscribeTo(publisher: Participant, trackSid: string): void {
-    if (this.permission.canSubscribe) this.subscriber.addTrack(trackSid, `${publisher.sid}|${trackSid}`);
+    if (this.permission.canSubscribe) this.downlinks.addTrack(trackSid, `${publisher.sid}|${trackSid}`);
   }
 
   /** Takes one signal request; requests are handled one after another, in order. */
   receive(bytes: Uint8Array): Promise<void> {
+    return this.enqueue(() => this.handle(bytes));
+  }
+
+  private enqueue(work: () => Promise<void>): Promise<void> {
     this.inbox = this.inbox
-      .then(() => this.handle(bytes))
+      .then(work)
       .catch((error: unknown) => this.log(`[${this.identity}] signal request failed: ${String(error)}`));
     return this.inbox;
   }
@@ -186,16 +232,14 @@ export class Participant {
       return;
     }
     this.requestsSeen += 1;
-    if (this.requestsSeen === 1) this.subscriber.start();
+    if (this.requestsSeen === 1) this.subscriber?.start();
     const message = request.message;
     switch (message.case) {
-      case "offer": {
-        const sdp = await this.publisher.answer(message.value.sdp, (cid) => this.wantsDtx(cid));
-        this.send(response("answer", new SessionDescription({ type: "answer", sdp, id: message.value.id })));
+      case "offer":
+        await this.answerOffer(message.value);
         break;
-      }
       case "answer":
-        await this.subscriber.handleAnswer(message.value.sdp, message.value.id);
+        await this.subscriber?.handleAnswer(message.value.sdp, message.value.id);
         break;
       case "trickle":
         await this.addCandidate(message.value);
@@ -261,10 +305,16 @@ export class Participant {
     const close = () => {
       this.socket.close();
       this.publisher.close();
-      this.subscriber.close();
+      this.subscriber?.close();
     };
     if (reason === undefined) close();
     else setTimeout(close, LEAVE_GRACE_MS);
+  }
+
+  private async answerOffer(offer: SessionDescription): Promise<void> {
+    const { sdp, midToTrackId } = await this.publisher.answer(offer.sdp, (cid) => this.wantsDtx(cid));
+    this.send(response("answer", new SessionDescription({ type: "answer", sdp, id: offer.id, midToTrackId })));
+    this.publisher.downlinks?.answered();
   }
 
   private addTrack(request: AddTrackRequest): void {
@@ -339,7 +389,7 @@ export class Participant {
     } catch {
       return;
     }
-    if (trickle.target === SignalTarget.SUBSCRIBER) await this.subscriber.addCandidate(init);
+    if (trickle.target === SignalTarget.SUBSCRIBER && this.subscriber) await this.subscriber.addCandidate(init);
     else await this.publisher.addCandidate(init);
   }
 

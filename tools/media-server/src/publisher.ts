@@ -1,5 +1,5 @@
-// The client-to-server ("publisher") peer connection of one participant:
-// its microphone and its data packets come in here.
+// The peer connection a participant's client offers: its microphone and its data packets come in here. On
+// the single-connection path the room's audio and data go down on it too.
 import {
   RTCPeerConnection,
   RTP_EXTENSION_URI,
@@ -8,8 +8,16 @@ import {
   type RTCIceCandidateInit,
   type RtpPacket,
 } from "werift";
+import { AnsweredDownlinks, type AnsweredDownlinksEvents } from "./answeredDownlinks.ts";
 import type { DataKind } from "./subscriber.ts";
-import { filterSdpCandidates, isOwnCandidate, peerConfig, RemotePeer, withDtx } from "./webrtc.ts";
+import {
+  acceptInactiveSections,
+  filterSdpCandidates,
+  isOwnCandidate,
+  peerConfig,
+  RemotePeer,
+  withDtx,
+} from "./webrtc.ts";
 
 export interface PublisherEvents {
   candidate: (init: RTCIceCandidateInit) => void;
@@ -37,17 +45,29 @@ export function stripExtensions(packet: RtpPacket): Buffer {
   return packet.serialize();
 }
 
+export interface Answer {
+  sdp: string;
+  /** The sections that carry the room's tracks, on the single-connection path. */
+  midToTrackId: Record<string, string>;
+}
+
 export class Publisher {
   readonly pc: RTCPeerConnection;
+  /** The room's audio to the client, when this is its only connection. */
+  readonly downlinks: AnsweredDownlinks | undefined;
   private readonly seenTransceivers = new Set<string>();
+  private readonly channels: Partial<Record<DataKind, RTCDataChannel>> = {};
   private readonly remote: RemotePeer;
   private closed = false;
 
+  /** With `downlinks` the connection is the participant's only one, and carries the room to the client. */
   constructor(
     private readonly iceAddress: string,
     private readonly events: PublisherEvents,
+    downlinks?: AnsweredDownlinksEvents,
   ) {
-    this.pc = new RTCPeerConnection(peerConfig(iceAddress, "publisher"));
+    this.pc = new RTCPeerConnection(peerConfig(iceAddress, downlinks ? "single" : "publisher"));
+    this.downlinks = downlinks ? new AnsweredDownlinks(this.pc, downlinks) : undefined;
     this.remote = new RemotePeer(this.pc, iceAddress);
     this.pc.onIceCandidate.subscribe((candidate) => {
       if (candidate && isOwnCandidate(iceAddress, candidate.candidate)) this.events.candidate(candidate.toJSON());
@@ -70,7 +90,7 @@ export class Publisher {
    * Answers an offer. Only Opus is accepted; `dtxFor` says per track id whether
    * the client asked for discontinuous transmission.
    */
-  async answer(sdp: string, dtxFor: (cid: string) => boolean): Promise<string> {
+  async answer(sdp: string, dtxFor: (cid: string) => boolean): Promise<Answer> {
     await this.remote.setDescription("offer", sdp);
     for (const transceiver of this.pc.getTransceivers()) {
       const cid = transceiver.receiver.remoteTrackId;
@@ -79,10 +99,21 @@ export class Publisher {
         if (codec.name.toLowerCase() === "opus") codec.parameters = withDtx(codec.parameters, dtxFor(cid));
       }
     }
+    const midToTrackId = this.downlinks?.assign() ?? {};
     const answer = await this.pc.createAnswer();
     await this.pc.setLocalDescription(answer);
+    // werift hands the section of a transceiver answered inactive to the next new one of the offers, though
+    // the client keeps it under its own mid: none is free for that.
+    for (const transceiver of this.pc.getTransceivers()) transceiver.usedForSender = true;
     await this.remote.addWaitingCandidates();
-    return filterSdpCandidates(this.pc.localDescription!.sdp, (c) => isOwnCandidate(this.iceAddress, c));
+    const own = filterSdpCandidates(this.pc.localDescription!.sdp, (c) => isOwnCandidate(this.iceAddress, c));
+    return { sdp: acceptInactiveSections(own, sdp), midToTrackId };
+  }
+
+  /** Sends on the client's own data channel of the kind (the single-connection path). */
+  sendData(kind: DataKind, bytes: Uint8Array): void {
+    const channel = this.channels[kind];
+    if (channel?.readyState === "open") channel.send(Buffer.from(bytes));
   }
 
   async addCandidate(init: RTCIceCandidateInit): Promise<void> {
@@ -99,6 +130,7 @@ export class Publisher {
     const kind: DataKind | undefined =
       channel.label === "_reliable" ? "reliable" : channel.label === "_lossy" ? "lossy" : undefined;
     if (!kind) return;
+    this.channels[kind] = channel;
     channel.onMessage.subscribe((message) => {
       if (typeof message !== "string") this.events.data(kind, new Uint8Array(message));
     });

@@ -49,7 +49,7 @@ export class Room {
     if (this.participants.get(participant.identity) !== participant) return;
     this.participants.delete(participant.identity);
     for (const other of this.participants.values()) {
-      for (const track of participant.liveTracks()) other.subscriber.removeTrack(track.info.sid);
+      for (const track of participant.liveTracks()) other.downlinks.removeTrack(track.info.sid);
     }
     this.sendUpdate(participant);
     this.announceSpeakers(this.speakers.remove(participant.sid));
@@ -74,7 +74,7 @@ export class Room {
 
   forward(publisher: Participant, trackSid: string, packet: Buffer): void {
     for (const other of this.participants.values()) {
-      if (other !== publisher) other.subscriber.forward(trackSid, packet);
+      if (other !== publisher) other.downlinks.forward(trackSid, packet);
     }
   }
 
@@ -82,7 +82,7 @@ export class Room {
     const routed = routeDataPacket(raw, { identity: sender.identity, sid: sender.sid });
     if (!routed) return;
     for (const identity of recipientsOf(routed, sender.identity, this.participants.keys())) {
-      this.participants.get(identity)?.subscriber.sendData(kind, routed.bytes);
+      this.participants.get(identity)?.downlinks.sendData(kind, routed.bytes);
     }
   }
 

@@ -3,7 +3,8 @@ import { createServer, type IncomingMessage, type ServerResponse } from "node:ht
 import { isIPv4 } from "node:net";
 import type { Duplex } from "node:stream";
 import { WebSocketServer, type WebSocket } from "ws";
-import { resolveOptions, type MediaServerOptions } from "./config.ts";
+import { MAX_SIGNAL_FRAME_BYTES, resolveOptions, type MediaServerOptions } from "./config.ts";
+import { decodeJoinRequest, type DecodedJoinRequest } from "./joinRequest.ts";
 import { Participant } from "./participant.ts";
 import { Revocations } from "./revocations.ts";
 import { RoomRegistry } from "./room.ts";
@@ -20,10 +21,12 @@ export interface MediaServer {
 }
 
 const MAX_TWIRP_BODY = 64 * 1024;
-/** Signal requests are small (an SDP offer is a few KiB); a larger frame closes the socket (1009). */
-export const MAX_SIGNAL_FRAME_BYTES = 64 * 1024;
+export { MAX_SIGNAL_FRAME_BYTES } from "./config.ts";
 
-type Admission = { ok: true; claims: AccessClaims } | { ok: false; error: string };
+type Admission = { ok: true; claims: AccessClaims } | { ok: false; status: number; error: string };
+
+/** The signalling paths: "/rtc" with two peer connections, "/rtc/v1" with one and a join request. */
+const SIGNAL_PATHS = ["/rtc", "/rtc/v1"];
 
 export async function startMediaServer(partial: Partial<MediaServerOptions> = {}): Promise<MediaServer> {
   const options = resolveOptions(partial);
@@ -40,12 +43,15 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
 
   const admit = (url: URL): Admission => {
     const token = url.searchParams.get("access_token");
-    if (!token) return { ok: false, error: "missing access token" };
+    if (!token) return { ok: false, status: 401, error: "missing access token" };
     const verified = verifyToken(token, secretOf, nowSeconds());
-    if (!verified.ok) return verified;
+    if (!verified.ok) return { ok: false, status: 401, error: verified.error };
     const refused = checkJoinGrant(verified.claims) ?? revocations.refusal(verified.claims, token);
-    return refused ? { ok: false, error: refused } : verified;
+    return refused ? { ok: false, status: 401, error: refused } : verified;
   };
+  /** The join request of the single-connection path, or none on the other. */
+  const joinRequestOf = (url: URL): DecodedJoinRequest | undefined =>
+    url.pathname === "/rtc/v1" ? decodeJoinRequest(url.searchParams.get("join_request")) : undefined;
   const removed = (participant: Participant) => {
     const joined = joinedWith.get(participant);
     if (joined) revocations.revoke(joined.room, participant.identity, joined.token);
@@ -53,9 +59,13 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
 
   const http = createServer((req, res) => {
     const url = new URL(req.url ?? "/", "http://localhost");
-    if (req.method === "GET" && url.pathname === "/rtc/validate") {
+    const validated = url.pathname.endsWith("/validate") ? url.pathname.slice(0, -"/validate".length) : "";
+    if (req.method === "GET" && SIGNAL_PATHS.includes(validated)) {
       const admission = admit(url);
-      sendText(res, admission.ok ? 200 : 401, admission.ok ? "success" : admission.error);
+      const joinRequest = joinRequestOf(new URL(validated + url.search, url));
+      if (!admission.ok) sendText(res, admission.status, admission.error);
+      else if (joinRequest && !joinRequest.ok) sendText(res, 400, joinRequest.error);
+      else sendText(res, 200, "success");
     } else if (req.method === "POST" && url.pathname.startsWith(TWIRP_PREFIX)) {
       readBody(req, MAX_TWIRP_BODY)
         .then((body) => {
@@ -67,16 +77,17 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
         })
         .catch(() => sendText(res, 413, "request too large"));
     } else {
-      // Includes /rtc/v1/validate: the SDK then falls back to the two-connection /rtc path.
       sendText(res, 404, "not found");
     }
   });
 
   http.on("upgrade", (req: IncomingMessage, socket: Duplex, head: Buffer) => {
     const url = new URL(req.url ?? "/", "http://localhost");
-    if (url.pathname !== "/rtc") return refuseUpgrade(socket, 404, "not found");
+    if (!SIGNAL_PATHS.includes(url.pathname)) return refuseUpgrade(socket, 404, "not found");
     const admission = admit(url);
-    if (!admission.ok) return refuseUpgrade(socket, 401, admission.error);
+    if (!admission.ok) return refuseUpgrade(socket, admission.status, admission.error);
+    const joinRequest = joinRequestOf(url);
+    if (joinRequest && !joinRequest.ok) return refuseUpgrade(socket, 400, joinRequest.error);
     sockets.handleUpgrade(req, socket, head, (ws) => {
       const { claims } = admission;
       const participant = new Participant(
@@ -85,6 +96,7 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
         wrapSocket(ws),
         options.iceAddress,
         options.log,
+        joinRequest?.request,
       );
       joinedWith.set(participant, { room: claims.video.room, token: url.searchParams.get("access_token")! });
       options.log(`[${claims.video.room}] ${claims.identity} joined`);
@@ -142,7 +154,7 @@ function sendText(res: ServerResponse, status: number, text: string): void {
 }
 
 function refuseUpgrade(socket: Duplex, status: number, text: string): void {
-  const reason = status === 401 ? "Unauthorized" : "Not Found";
+  const reason = { 400: "Bad Request", 401: "Unauthorized" }[status] ?? "Not Found";
   socket.end(
     `HTTP/1.1 ${status} ${reason}\r\nContent-Type: text/plain\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: ${Buffer.byteLength(text)}\r\nConnection: close\r\n\r\n${text}`,
   );

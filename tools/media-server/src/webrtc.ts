@@ -24,11 +24,25 @@ function isLoopback(address: string): boolean {
 }
 
 /**
- * ICE is bound to one address. No STUN/TURN servers: werift would otherwise
- * contact a public STUN server. The publisher side also takes the audio level
- * header extension, which feeds speaker detection.
+ * Only for answering the video sections a client offers to receive on: no video is sent, and a section
+ * without a codec in common would fail the whole offer.
  */
-export function peerConfig(iceAddress: string, role: "publisher" | "subscriber"): RTCPeerConnectionConfig {
+function vp8Codec(): RTCRtpCodecParameters {
+  return new RTCRtpCodecParameters({ mimeType: "video/VP8", clockRate: 90000, payloadType: 96 });
+}
+
+/**
+ * The connections of a participant: "publisher" and "subscriber" on the two-connection path, "single"
+ * where one connection carries both ways.
+ */
+export type PeerRole = "publisher" | "subscriber" | "single";
+
+/**
+ * ICE is bound to one address. No STUN/TURN servers: werift would otherwise
+ * contact a public STUN server. A connection that receives audio also takes the
+ * audio level header extension, which feeds speaker detection.
+ */
+export function peerConfig(iceAddress: string, role: PeerRole): RTCPeerConnectionConfig {
   return {
     iceServers: [],
     bundlePolicy: "max-bundle",
@@ -37,8 +51,8 @@ export function peerConfig(iceAddress: string, role: "publisher" | "subscriber")
     iceInterfaceAddresses: { udp4: iceAddress },
     iceFilterCandidatePair: (pair) =>
       pair.localCandidate.host === iceAddress && acceptsRemoteAddress(iceAddress, pair.remoteCandidate.host),
-    codecs: { audio: [opusCodec()], video: [] },
-    headerExtensions: { audio: role === "publisher" ? [useAudioLevelIndication()] : [], video: [] },
+    codecs: { audio: [opusCodec()], video: role === "single" ? [vp8Codec()] : [] },
+    headerExtensions: { audio: role === "subscriber" ? [] : [useAudioLevelIndication()], video: [] },
   };
 }
 
@@ -76,6 +90,30 @@ export function filterSdpCandidates(sdp: string, keep: (candidate: string) => bo
   return sdp
     .split("\r\n")
     .filter((line) => !line.startsWith("a=candidate:") || keep(line))
+    .join("\r\n");
+}
+
+/**
+ * werift answers an inactive section with port 0, which rejects it. A rejected section leaves the BUNDLE
+ * group, and a browser refuses an answer that rejects the group's first one. Sections the offer did not
+ * reject are kept with the discard port: accepted, with nothing flowing.
+ */
+export function acceptInactiveSections(answer: string, offer: string): string {
+  const ports = offer
+    .split("\r\n")
+    .filter((line) => line.startsWith("m="))
+    .map((line) => line.split(" ")[1]);
+  let section = -1;
+  return answer
+    .split("\r\n")
+    .map((line) => {
+      if (!line.startsWith("m=")) return line;
+      section += 1;
+      const fields = line.split(" ");
+      if (fields[1] !== "0" || ports[section] === undefined || ports[section] === "0") return line;
+      fields[1] = "9";
+      return fields.join(" ");
+    })
     .join("\r\n");
 }
 

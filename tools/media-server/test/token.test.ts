@@ -1,8 +1,9 @@
-// Token verification, alone and where clients meet it: /rtc/validate and the /rtc upgrade.
+// Token verification, alone and where clients meet it: the validation and upgrade of both signalling paths.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import WebSocket from "ws";
 import { verifyToken } from "../src/token.ts";
+import { joinRequestParameter } from "./support/joinRequest.ts";
 import { useServer } from "./support/server.ts";
 import { API_KEY, API_SECRET, joinToken, signRaw } from "./support/tokens.ts";
 
@@ -86,29 +87,46 @@ function upgradeStatus(url: string): Promise<number> {
 describe("access tokens", () => {
   const context = useServer();
 
+  /** Each signalling path with the query its clients send besides the token. */
+  const PATHS = [
+    { path: "/rtc", query: "&auto_subscribe=1" },
+    { path: "/rtc/v1", query: `&join_request=${joinRequestParameter()}` },
+  ];
   for (const { title, token, accepted } of CASES) {
-    it(`${title} by /rtc/validate and /rtc`, async () => {
-      const jwt = encodeURIComponent(await token());
-      const validate = await fetch(`${context.httpUrl}/rtc/validate?access_token=${jwt}`);
-      const text = await validate.text();
-      assert.equal(validate.status, accepted ? 200 : 401, text);
-      assert.equal(validate.headers.get("access-control-allow-origin"), "*");
-      if (accepted) assert.equal(text, "success");
-      else assert.notEqual(text, "");
-      assert.equal(
-        await upgradeStatus(`${context.server.url}/rtc?access_token=${jwt}&auto_subscribe=1`),
-        accepted ? 101 : 401,
-      );
-    });
+    for (const { path, query } of PATHS) {
+      it(`${title} by ${path}/validate and ${path}`, async () => {
+        const jwt = encodeURIComponent(await token());
+        const validate = await fetch(`${context.httpUrl}${path}/validate?access_token=${jwt}${query}`);
+        const text = await validate.text();
+        assert.equal(validate.status, accepted ? 200 : 401, text);
+        assert.equal(validate.headers.get("access-control-allow-origin"), "*");
+        if (accepted) assert.equal(text, "success");
+        else assert.notEqual(text, "");
+        assert.equal(
+          await upgradeStatus(`${context.server.url}${path}?access_token=${jwt}${query}`),
+          accepted ? 101 : 401,
+        );
+      });
+    }
   }
 
-  it("answers /rtc/v1 and its validation with 404, so the SDK falls back to /rtc", async () => {
-    const jwt = await joinToken("vede-room-1", "player");
-    const validate = await fetch(`${context.httpUrl}/rtc/v1/validate?access_token=${jwt}`);
-    assert.equal(validate.status, 404);
-    assert.equal(validate.headers.get("access-control-allow-origin"), "*");
-    assert.equal(await upgradeStatus(`${context.server.url}/rtc/v1?access_token=${jwt}`), 404);
-  });
+  const BAD_JOIN_REQUESTS = [
+    { title: "without a join request", query: "" },
+    { title: "with a join request that is not base64url", query: "&join_request=a%2Bb" },
+    {
+      title: "with an undecodable join request",
+      query: `&join_request=${Buffer.from([0xff, 0xff]).toString("base64url")}`,
+    },
+  ];
+  for (const { title, query } of BAD_JOIN_REQUESTS) {
+    it(`refuses /rtc/v1 and its validation ${title} with 400`, async () => {
+      const jwt = await joinToken("vede-room-1", "player");
+      const validate = await fetch(`${context.httpUrl}/rtc/v1/validate?access_token=${jwt}${query}`);
+      assert.equal(validate.status, 400);
+      assert.notEqual(await validate.text(), "");
+      assert.equal(await upgradeStatus(`${context.server.url}/rtc/v1?access_token=${jwt}${query}`), 400);
+    });
+  }
 
   const GRANTS: {
     title: string;

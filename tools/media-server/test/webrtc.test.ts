@@ -1,6 +1,12 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { acceptsCandidate, filterSdpCandidates, isOwnCandidate, withDtx } from "../src/webrtc.ts";
+import {
+  acceptInactiveSections,
+  acceptsCandidate,
+  filterSdpCandidates,
+  isOwnCandidate,
+  withDtx,
+} from "../src/webrtc.ts";
 
 const candidate = (address: string, transport = "udp") =>
   `candidate:1 1 ${transport} 2122260223 ${address} 50000 typ host generation 0`;
@@ -56,4 +62,20 @@ describe("Opus DTX parameter", () => {
       assert.equal(withDtx(given, dtx), expected);
     });
   }
+});
+
+describe("inactive sections of an answer", () => {
+  const description = (...ports: string[]) =>
+    ["v=0", ...ports.flatMap((port, i) => [`m=audio ${port} UDP/TLS/RTP/SAVPF 111`, `a=mid:${i}`]), ""].join("\r\n");
+
+  it("keeps sections the offer did not reject, and the ones it did", () => {
+    assert.equal(
+      acceptInactiveSections(description("0", "9", "0"), description("9", "9", "0")),
+      description("9", "9", "0"),
+    );
+  });
+
+  it("leaves an answer with more sections than the offer as it is beyond the offer's", () => {
+    assert.equal(acceptInactiveSections(description("0", "0"), description("9")), description("9", "0"));
+  });
 });

@@ -12,10 +12,23 @@ export interface Harness {
   remoteIdentities(): string[];
   activeSpeakers(): string[];
   inboundAudioBytes(): Promise<number>;
+  /** Peer connections the page has open. */
+  openPeerConnections(): number;
   disconnect(): Promise<void>;
 }
 
-const room = new Room();
+// Counted before the SDK makes any.
+const peerConnections: RTCPeerConnection[] = [];
+const NativePeerConnection = window.RTCPeerConnection;
+window.RTCPeerConnection = class extends NativePeerConnection {
+  constructor(configuration?: RTCConfiguration) {
+    super(configuration);
+    peerConnections.push(this);
+  }
+};
+
+// "?connections=two" takes the SDK's two-connection signalling path; by default it asks for one connection.
+const room = new Room({ singlePeerConnection: new URLSearchParams(location.search).get("connections") !== "two" });
 const events: string[] = [];
 const received: { from: string; text: string }[] = [];
 let gain: GainNode | undefined;
@@ -87,6 +100,7 @@ const harness: Harness = {
     }
     return total;
   },
+  openPeerConnections: () => peerConnections.filter((pc) => pc.connectionState !== "closed").length,
   async disconnect() {
     await room.disconnect();
   },

@@ -21,7 +21,8 @@ const CHROMIUM_ARGS = [
 ];
 
 export interface TestBrowser {
-  newPage(): Promise<Page>;
+  /** A page with the harness; `query` is the page address's query ("?connections=two"). */
+  newPage(query?: string): Promise<Page>;
   close(): Promise<void>;
 }
 
@@ -57,12 +58,12 @@ export async function launchBrowser(): Promise<TestBrowser> {
   const origin = `http://127.0.0.1:${(pageServer.address() as AddressInfo).port}`;
   const browser: Browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
   return {
-    async newPage() {
+    async newPage(query = "") {
       const page = await browser.newPage();
       page.on("console", (message) => {
         if (process.env.E2E_CONSOLE) console.log(`[page] ${message.text()}`);
       });
-      await page.goto(`${origin}/index.html`);
+      await page.goto(`${origin}/index.html${query}`);
       await page.waitForFunction(() => "harness" in window);
       return page;
     },
