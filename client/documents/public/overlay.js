@@ -22,10 +22,15 @@
   };
   var container = document.getElementById("overlay");
   var status = document.getElementById("status");
+  // The state drawn: a repeated request for it leaves the page as it is, so it costs no new frame.
+  var drawn = null;
 
   window.showOverlay = function (muted) {
-    status.className = "mic-status " + (muted ? "muted" : "unmuted");
-    status.innerHTML = muted ? icons.muted : icons.open;
+    if (drawn !== muted) {
+      status.className = "mic-status " + (muted ? "muted" : "unmuted");
+      status.innerHTML = muted ? icons.muted : icons.open;
+      drawn = muted;
+    }
     container.classList.add("visible");
   };
 
