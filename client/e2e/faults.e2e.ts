@@ -347,26 +347,34 @@ describe("a sign-out while the voice token request hangs", () => {
 
 describe("a push-to-talk join while the microphone sounds", () => {
   test("the other player hears nothing until the first press, then the voice", async () => {
+    // What arrives over the network, whether the page plays it or not: a muted player's audio element rests,
+    // so the page's own playing says nothing about what is sent.
     const recordHeard = () => {
       const w = window as unknown as TestWindow;
       w.__heard = [];
-      const measured = new WeakSet<MediaStream>();
-      const play = HTMLMediaElement.prototype.play;
-      HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
-        const stream = this.srcObject;
-        if (stream instanceof MediaStream && stream.getAudioTracks().length > 0 && !measured.has(stream)) {
-          measured.add(stream);
-          const context = new AudioContext();
-          const analyser = context.createAnalyser();
-          context.createMediaStreamSource(stream).connect(analyser);
-          const samples = new Float32Array(analyser.fftSize);
-          setInterval(() => {
-            analyser.getFloatTimeDomainData(samples);
-            const rms = Math.sqrt(samples.reduce((sum, s) => sum + s * s, 0) / samples.length);
-            w.__heard.push({ at: performance.now(), rms });
-          }, 20);
+      const NativePeerConnection = window.RTCPeerConnection;
+      window.RTCPeerConnection = class extends NativePeerConnection {
+        constructor(configuration?: RTCConfiguration) {
+          super(configuration);
+          this.addEventListener("track", ({ track }) => {
+            if (track.kind !== "audio") return;
+            const stream = new MediaStream([track]);
+            // A received track reaches an audio graph only while an element plays it.
+            const element = new Audio();
+            element.muted = true;
+            element.srcObject = stream;
+            void element.play();
+            const context = new AudioContext();
+            const analyser = context.createAnalyser();
+            context.createMediaStreamSource(stream).connect(analyser);
+            const samples = new Float32Array(analyser.fftSize);
+            setInterval(() => {
+              analyser.getFloatTimeDomainData(samples);
+              const rms = Math.sqrt(samples.reduce((sum, s) => sum + s * s, 0) / samples.length);
+              w.__heard.push({ at: performance.now(), rms });
+            }, 20);
+          });
         }
-        return play.call(this);
       };
     };
     const [lev, mira] = await Promise.all([

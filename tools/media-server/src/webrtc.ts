@@ -96,7 +96,8 @@ export function filterSdpCandidates(sdp: string, keep: (candidate: string) => bo
 /**
  * werift answers an inactive section with port 0, which rejects it. A rejected section leaves the BUNDLE
  * group, and a browser refuses an answer that rejects the group's first one. Sections the offer did not
- * reject are kept with the discard port: accepted, with nothing flowing.
+ * reject are kept with the discard port: accepted, with nothing flowing. Nor do they announce werift's
+ * sender: a browser would set up a receive stream for it, which keeps waking up with nothing to receive.
  */
 export function acceptInactiveSections(answer: string, offer: string): string {
   const ports = offer
@@ -104,17 +105,20 @@ export function acceptInactiveSections(answer: string, offer: string): string {
     .filter((line) => line.startsWith("m="))
     .map((line) => line.split(" ")[1]);
   let section = -1;
-  return answer
-    .split("\r\n")
-    .map((line) => {
-      if (!line.startsWith("m=")) return line;
+  let kept = false;
+  const lines: string[] = [];
+  for (const line of answer.split("\r\n")) {
+    if (line.startsWith("m=")) {
       section += 1;
       const fields = line.split(" ");
-      if (fields[1] !== "0" || ports[section] === undefined || ports[section] === "0") return line;
-      fields[1] = "9";
-      return fields.join(" ");
-    })
-    .join("\r\n");
+      kept = fields[1] === "0" && ports[section] !== undefined && ports[section] !== "0";
+      if (kept) fields[1] = "9";
+      lines.push(fields.join(" "));
+    } else if (!kept || !/^a=(ssrc|ssrc-group|msid):/.test(line)) {
+      lines.push(line);
+    }
+  }
+  return lines.join("\r\n");
 }
 
 /** Adds or removes `usedtx=1` on an Opus fmtp parameter string. */

@@ -66,16 +66,28 @@ describe("Opus DTX parameter", () => {
 
 describe("inactive sections of an answer", () => {
   const description = (...ports: string[]) =>
-    ["v=0", ...ports.flatMap((port, i) => [`m=audio ${port} UDP/TLS/RTP/SAVPF 111`, `a=mid:${i}`]), ""].join("\r\n");
+    [
+      "v=0",
+      ...ports.flatMap((port, i) => [`m=audio ${port} UDP/TLS/RTP/SAVPF 111`, `a=mid:${i}`, `a=ssrc:${i + 1} cname:c`]),
+      "",
+    ].join("\r\n");
+  const withoutSsrc = (sdp: string, ...mids: number[]) =>
+    sdp
+      .split("\r\n")
+      .filter((line) => !mids.some((mid) => line === `a=ssrc:${mid + 1} cname:c`))
+      .join("\r\n");
 
-  it("keeps sections the offer did not reject, and the ones it did", () => {
+  it("keeps the sections the offer did not reject, without werift's sender, and the rejected ones as they are", () => {
     assert.equal(
       acceptInactiveSections(description("0", "9", "0"), description("9", "9", "0")),
-      description("9", "9", "0"),
+      withoutSsrc(description("9", "9", "0"), 0),
     );
   });
 
-  it("leaves an answer with more sections than the offer as it is beyond the offer's", () => {
-    assert.equal(acceptInactiveSections(description("0", "0"), description("9")), description("9", "0"));
+  it("leaves the sections beyond the offer's as they are", () => {
+    assert.equal(
+      acceptInactiveSections(description("0", "0"), description("9")),
+      withoutSsrc(description("9", "0"), 0),
+    );
   });
 });
