@@ -23,9 +23,9 @@ const SETTLE_MS = 3000;
 const MEASURE_MS = 10000;
 const POSTS = 20;
 // Addresses of its own on loopback, apart from the test suites'.
-const CLUB = "127.0.3.20";
-const STATIC = "127.0.3.21";
-const DEBUG = "127.0.3.22:9340";
+const CLUB = "127.0.16.20";
+const STATIC = "127.0.16.21";
+const DEBUG = "127.0.16.22:9340";
 const CLUB_NAME = "Клуб Тишина";
 const SLOW = { timeout: 30000 };
 
