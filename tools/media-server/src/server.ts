@@ -23,7 +23,7 @@ export interface MediaServer {
 const MAX_TWIRP_BODY = 64 * 1024;
 export { MAX_SIGNAL_FRAME_BYTES } from "./config.ts";
 
-type Admission = { ok: true; claims: AccessClaims } | { ok: false; status: number; error: string };
+type Admission = { ok: true; claims: AccessClaims } | { ok: false; error: string };
 
 /** The signalling paths: "/rtc" with two peer connections, "/rtc/v1" with one and a join request. */
 const SIGNAL_PATHS = ["/rtc", "/rtc/v1"];
@@ -43,15 +43,15 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
 
   const admit = (url: URL): Admission => {
     const token = url.searchParams.get("access_token");
-    if (!token) return { ok: false, status: 401, error: "missing access token" };
+    if (!token) return { ok: false, error: "missing access token" };
     const verified = verifyToken(token, secretOf, nowSeconds());
-    if (!verified.ok) return { ok: false, status: 401, error: verified.error };
+    if (!verified.ok) return verified;
     const refused = checkJoinGrant(verified.claims) ?? revocations.refusal(verified.claims, token);
-    return refused ? { ok: false, status: 401, error: refused } : verified;
+    return refused ? { ok: false, error: refused } : verified;
   };
   /** The join request of the single-connection path, or none on the other. */
-  const joinRequestOf = (url: URL): DecodedJoinRequest | undefined =>
-    url.pathname === "/rtc/v1" ? decodeJoinRequest(url.searchParams.get("join_request")) : undefined;
+  const joinRequestOf = (path: string, query: URLSearchParams): DecodedJoinRequest | undefined =>
+    path === "/rtc/v1" ? decodeJoinRequest(query.get("join_request")) : undefined;
   const removed = (participant: Participant) => {
     const joined = joinedWith.get(participant);
     if (joined) revocations.revoke(joined.room, participant.identity, joined.token);
@@ -62,8 +62,8 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
     const validated = url.pathname.endsWith("/validate") ? url.pathname.slice(0, -"/validate".length) : "";
     if (req.method === "GET" && SIGNAL_PATHS.includes(validated)) {
       const admission = admit(url);
-      const joinRequest = joinRequestOf(new URL(validated + url.search, url));
-      if (!admission.ok) sendText(res, admission.status, admission.error);
+      const joinRequest = joinRequestOf(validated, url.searchParams);
+      if (!admission.ok) sendText(res, 401, admission.error);
       else if (joinRequest && !joinRequest.ok) sendText(res, 400, joinRequest.error);
       else sendText(res, 200, "success");
     } else if (req.method === "POST" && url.pathname.startsWith(TWIRP_PREFIX)) {
@@ -85,8 +85,8 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
     const url = new URL(req.url ?? "/", "http://localhost");
     if (!SIGNAL_PATHS.includes(url.pathname)) return refuseUpgrade(socket, 404, "not found");
     const admission = admit(url);
-    if (!admission.ok) return refuseUpgrade(socket, admission.status, admission.error);
-    const joinRequest = joinRequestOf(url);
+    if (!admission.ok) return refuseUpgrade(socket, 401, admission.error);
+    const joinRequest = joinRequestOf(url.pathname, url.searchParams);
     if (joinRequest && !joinRequest.ok) return refuseUpgrade(socket, 400, joinRequest.error);
     sockets.handleUpgrade(req, socket, head, (ws) => {
       const { claims } = admission;
