@@ -5,7 +5,8 @@ import { fakeBridge } from "../foundation/testing";
 import { isComboKey, holdsModifiers, listenInWindow, windowCombo, type KeyEventLike } from "./pushToTalk";
 import { FakeRoom, fakeMedia } from "./testing/fakes";
 import { RemoteAudioElements } from "./remoteAudio";
-import { VoiceRoomConnection, type VoiceRoomSettings } from "./voiceRoomConnection";
+import type { VoiceRoomSettings } from "../foundation/contracts";
+import { VoiceRoomConnection } from "./voiceRoomConnection";
 
 const keyEvent = (key: string, code: string, modifiers: Partial<KeyEventLike> = {}): KeyEventLike => ({
   key,

@@ -10,7 +10,9 @@ import {
   fakeMedia,
   fakeSuppressorLoader,
 } from "./testing/fakes";
-import { VoiceRoomConnection, type VoiceRoomCallbacks, type VoiceRoomSettings } from "./voiceRoomConnection";
+import type { VoiceRoomSettings } from "../foundation/contracts";
+import type { VoiceRoomCallbacks } from "./voiceRoom";
+import { VoiceRoomConnection } from "./voiceRoomConnection";
 
 const SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
 
@@ -156,10 +158,10 @@ describe("connecting", () => {
       return routed();
     };
     expect(running()).toBe(!pttMode);
-    if (pttMode) connection.pushToTalkPress();
+    if (pttMode) connection.microphone.pushToTalk.press();
     else connection.toggleMute();
     expect(running()).toBe(pttMode);
-    if (pttMode) connection.pushToTalkRelease();
+    if (pttMode) connection.microphone.pushToTalk.release();
     else connection.toggleMute();
     // An open microphone captures anew after its mute.
     await vi.advanceTimersByTimeAsync(0);
@@ -176,8 +178,8 @@ describe("connecting", () => {
       connection.start();
       await vi.runAllTimersAsync();
       for (let i = 0; i < 3; i++) {
-        connection.pushToTalkPress();
-        connection.pushToTalkRelease();
+        connection.microphone.pushToTalk.press();
+        connection.microphone.pushToTalk.release();
       }
       await vi.advanceTimersByTimeAsync(0);
       expect(media.streams).toHaveLength(1);
@@ -245,8 +247,8 @@ describe("connecting", () => {
     [
       "a push-to-talk press and release",
       true,
-      (c: VoiceRoomConnection) => c.pushToTalkPress(),
-      (c: VoiceRoomConnection) => c.pushToTalkRelease(),
+      (c: VoiceRoomConnection) => c.microphone.pushToTalk.press(),
+      (c: VoiceRoomConnection) => c.microphone.pushToTalk.release(),
     ],
     ["a mute toggle", false, (c: VoiceRoomConnection) => c.toggleMute(), (c: VoiceRoomConnection) => c.toggleMute()],
   ])(

@@ -1,7 +1,7 @@
 // Fakes at the edges of the voice connection: the LiveKit room, capture and audio graphs.
 import type { Suppressor } from "../noiseSuppressor";
 import type { ParticipantSource } from "../participants";
-import type { RoomLike } from "../voiceRoomConnection";
+import type { RoomLike } from "../voiceRoom";
 
 type Handler = (...args: never[]) => void;
 
