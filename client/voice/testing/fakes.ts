@@ -270,3 +270,17 @@ export class FakeRemoteTrack {
     this.attached = element ? this.attached.filter((e) => e !== element) : [];
   }
 }
+
+/** Nicknames that name members every plain object inherits. */
+export const INHERITED_NAMES = [
+  "constructor",
+  "__proto__",
+  "toString",
+  "hasOwnProperty",
+  "valueOf",
+  "isPrototypeOf",
+  "propertyIsEnumerable",
+  "toLocaleString",
+  "__defineGetter__",
+  "__lookupSetter__",
+];
