@@ -30,6 +30,36 @@ describe("the mute toggle", () => {
     expect(playTone).toHaveBeenLastCalledWith(500);
     expect(onMuteChange.mock.calls).toEqual([[true], [false]]);
   });
+
+  test.each([
+    ["an open microphone", false],
+    ["push-to-talk", true],
+  ])("a mute made while %s is connecting holds, and the microphone is published silent", async (_title, pttMode) => {
+    const room = new FakeRoom();
+    let connected!: () => void;
+    room.connectGate = new Promise((resolve) => (connected = resolve));
+    const onMuteChange = vi.fn();
+    const { connection } = roomOnFakes({ room, settings: { pttMode }, callbacks: { onMuteChange } });
+    connection.start();
+    await vi.advanceTimersByTimeAsync(0);
+    if (!pttMode) connection.toggleMute();
+    connected();
+    await vi.runAllTimersAsync();
+    expect(connection.getState()).toMatchObject({ status: "connected", isMuted: true });
+    expect(room.localParticipant.published[0].track.enabled).toBe(false);
+    expect(room.localParticipant.micTrack.muted).toBe(true);
+    expect(onMuteChange.mock.lastCall).toEqual([true]);
+    connection.destroy();
+  });
+
+  it("an open microphone that nobody muted is published open", async () => {
+    const { connection, room } = roomOnFakes();
+    connection.start();
+    await vi.runAllTimersAsync();
+    expect(room.localParticipant.published[0].track.enabled).toBe(true);
+    expect(room.localParticipant.micTrack.muted).toBe(false);
+    connection.destroy();
+  });
 });
 
 // The voice room in push-to-talk mode, with a stand-in host bridge.
