@@ -185,6 +185,35 @@ describe("the capture and its input chain", () => {
       expect(log).toHaveBeenCalledWith("[VoiceRoom] Microphone error:", expect.any(Error));
       connection.destroy();
     });
+
+    test.each([
+      ["says so at each refusal", false, 2],
+      ["says nothing once the room is gone", true, 0],
+    ])("a device that refuses to open again %s", async (_title, leaves, told) => {
+      const media = fakeMedia();
+      const onMuteChange = vi.fn();
+      const { connection, showToast } = roomOnFakes({ media, callbacks: { onMuteChange } });
+      connection.start();
+      await vi.runAllTimersAsync();
+      connection.toggleMute();
+      let refuse = () => undefined as void;
+      media.getUserMedia = () =>
+        new Promise((_resolve, reject) => {
+          refuse = () => reject(new DOMException("Could not start audio source", "NotReadableError"));
+        });
+      for (let attempt = 0; attempt < 2; attempt++) {
+        connection.toggleMute();
+        if (leaves) connection.destroy();
+        refuse();
+        await vi.advanceTimersByTimeAsync(0);
+      }
+      expect(showToast.mock.calls).toEqual(Array(told).fill(["Не удалось включить микрофон", "error"]));
+      if (!leaves) {
+        expect(connection.isMuted()).toBe(true);
+        expect(onMuteChange.mock.calls.slice(-2)).toEqual([[false], [true]]);
+      }
+      connection.destroy();
+    });
   });
 
   test.each([

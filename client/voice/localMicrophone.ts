@@ -1,7 +1,8 @@
 // The player's microphone as the room publishes it: the capture through the input chain, or the LiveKit
 // client's own capture when ours fails, opened and closed at once. A muted open microphone lets its capture
-// rest and captures anew when opened.
+// rest and captures anew when opened; a device that refuses then is told to the player.
 import { Track } from "livekit-client";
+import type { ShowToast } from "../foundation/toast";
 import {
   AUDIO_BITRATE,
   closeInputChain,
@@ -18,6 +19,7 @@ import {
 } from "./microphone";
 import type { SuppressorLoader } from "./noiseSuppressor";
 import type { RoomMicrophoneStore } from "./roomMicrophone";
+import { TEXTS } from "./texts";
 import type { LocalMicrophoneTrack, RoomPart, RoomPartContext } from "./voiceRoom";
 
 export interface LocalMicrophoneDeps {
@@ -26,6 +28,8 @@ export interface LocalMicrophoneDeps {
   loadSuppressor: SuppressorLoader;
   /** Where the microphone check finds the room's input chain. */
   roomMicrophone: RoomMicrophoneStore;
+  /** Tells the player of a microphone that does not open. */
+  showToast?: ShowToast;
   /** A new capture was refused: the microphone closes again, since it is not heard. */
   onRefused: () => void;
 }
@@ -175,6 +179,7 @@ export class LocalMicrophone implements RoomPart {
         this.recapturing = null;
         this.ctx.log("[VoiceRoom] Microphone error:", error);
         if (this.ctx.lifetime.ended) return;
+        this.deps.showToast?.(TEXTS.microphoneRefused, "error");
         this.deps.onRefused();
       },
     );

@@ -8,6 +8,7 @@ import type { VoiceRoomHandle } from "../foundation/features";
 import { host as realHost, type Host } from "../foundation/host";
 import { createLifetime } from "../foundation/lifetime";
 import { createStore } from "../foundation/store";
+import type { ShowToast } from "../foundation/toast";
 import { ChatChannel } from "./chatChannel";
 import { ConnectionLife } from "./connectionLife";
 import { browserMedia, type MediaFacilities } from "./microphone";
@@ -34,6 +35,8 @@ export interface VoiceRoomDeps {
   now?: () => number;
   log?: (...args: unknown[]) => void;
   logError?: (...args: unknown[]) => void;
+  /** Tells the player of a microphone that does not open. */
+  showToast?: ShowToast;
   /** Confirmation tone of the mute and deafen toggles. */
   playTone?: (frequency: number) => void;
   /** Flashes the host's microphone badge. */
@@ -81,6 +84,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
       media,
       loadSuppressor: deps.loadSuppressor ?? loadNoiseSuppressor,
       roomMicrophone: deps.roomMicrophone ?? sharedRoomMicrophone,
+      showToast: deps.showToast,
       host: deps.host ?? realHost,
       window: deps.window ?? window,
       playTone: deps.playTone,

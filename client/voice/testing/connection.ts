@@ -27,6 +27,7 @@ export function roomOnFakes(
   const log = vi.fn();
   const logError = vi.fn();
   const playTone = vi.fn();
+  const showToast = vi.fn();
   const connection = new VoiceRoomConnection(
     "vede-room-1",
     "tok",
@@ -42,10 +43,11 @@ export function roomOnFakes(
       log,
       logError,
       playTone,
+      showToast,
       now: () => 1000,
     },
   );
-  return { room, media, audio, connection, log, logError, playTone, loadSuppressor, roomMicrophone };
+  return { room, media, audio, connection, log, logError, playTone, showToast, loadSuppressor, roomMicrophone };
 }
 
 /** Fake timers, no audio context left open and an empty document before each test. */
