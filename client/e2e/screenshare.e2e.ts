@@ -5,6 +5,7 @@
 import { afterAll, describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { signInBot, type Bot } from "./clubBots";
+import { joinByCode, privateRoom } from "./privateRoom";
 import { picture, showsPicture } from "./screenSharePicture";
 import { voiceSuite } from "./voiceSuite";
 import type { TestWindow } from "./testWindow";
@@ -25,24 +26,6 @@ const signIn = (nickname: string) =>
     },
   });
 
-/** Аня's new private room: its code. */
-async function createPrivateRoom(page: Page): Promise<string> {
-  await page.locator(".room-add-btn").click();
-  await page.getByRole("menuitem", { name: "Создать приватную комнату" }).click();
-  const created = page.locator(".room-item", { hasText: "Код:" });
-  await created.waitFor();
-  const code = (await created.locator(".room-item-count").textContent())!.match(/Код: ([A-Z0-9]{6})/)![1];
-  await created.click();
-  return code;
-}
-
-async function joinByCode(page: Page, code: string) {
-  await page.locator(".room-add-btn").click();
-  await page.getByRole("menuitem", { name: "Войти по коду" }).click();
-  await page.locator(".room-code-input").fill(code);
-  await page.getByRole("button", { name: "Войти", exact: true }).click();
-}
-
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
 const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
@@ -58,7 +41,7 @@ describe("sharing a screen in a private room", () => {
 
   test("A shares; B sees the picture playing above the voice room", async () => {
     [anna, boris, vika] = await Promise.all([signIn("Аня"), signIn("Боря"), signIn("Вика")]);
-    code = await createPrivateRoom(anna);
+    code = await privateRoom(anna);
     await eventually(() => tileNames(anna)).toEqual(["Аня (ты)"]);
     await joinByCode(boris, code);
     await eventually(() => tileNames(anna)).toEqual(["Аня (ты)", "Боря"]);
@@ -166,7 +149,7 @@ describe("a stranger of the club gets nothing", () => {
 
   test("announced on the channel but not in the LiveKit room, he asks for the share and gets no offer", async () => {
     [anna, boris] = await Promise.all([signInRecording("Аня"), signInRecording("Боря")]);
-    const code = await createPrivateRoom(anna.page);
+    const code = await privateRoom(anna.page);
     room = "vede-custom-" + code.toLowerCase();
     await joinByCode(boris.page, code);
     await eventually(() => tileNames(anna.page)).toEqual(["Аня (ты)", "Боря"]);

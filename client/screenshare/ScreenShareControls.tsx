@@ -29,11 +29,14 @@ export function ScreenShareControls({ store, warning: warningStore, ui, onPress 
           <span>{warning}</span>
         </div>
       )}
-      <button class={view.className} title={view.hint} onClick={onPress}>
-        {view.sharing ? <MonitorOff /> : <Monitor />}
-        {view.sharing ? TEXTS.stopLabel : TEXTS.startLabel}
-      </button>
-      {view.sharing && <span class="screen-share-viewers">{TEXTS.viewers(state.viewerCount, MAX_VIEWERS)}</span>}
+      {/* The count stays beside the button when the bar wraps. */}
+      <span class="screen-share-control">
+        <button class={view.className} title={view.hint} onClick={onPress}>
+          {view.sharing ? <MonitorOff /> : <Monitor />}
+          {view.sharing ? TEXTS.stopLabel : TEXTS.startLabel}
+        </button>
+        {view.sharing && <span class="screen-share-viewers">{TEXTS.viewers(state.viewerCount, MAX_VIEWERS)}</span>}
+      </span>
     </>
   );
 }
