@@ -134,8 +134,8 @@ async function browserOffer(): Promise<string> {
 }
 
 describe("a stranger of the club gets nothing", () => {
-  let anna: { page: Page; log: string[] };
-  let boris: { page: Page; log: string[] };
+  let dana: { page: Page; log: string[] };
+  let efim: { page: Page; log: string[] };
   let stranger: Bot;
   let room = "";
   /** What reached the stranger's realtime channel, in order. */
@@ -144,15 +144,15 @@ describe("a stranger of the club gets nothing", () => {
 
   afterAll(async () => {
     stranger?.close();
-    await Promise.all([anna, boris].map((player) => player?.page.context().close()));
+    await Promise.all([dana, efim].map((player) => player?.page.context().close()));
   });
 
   test("announced on the channel but not in the LiveKit room, he asks for the share and gets no offer", async () => {
-    [anna, boris] = await Promise.all([signInRecording("Аня"), signInRecording("Боря")]);
-    const code = await privateRoom(anna.page);
+    [dana, efim] = await Promise.all([signInRecording("Дана"), signInRecording("Ефим")]);
+    const code = await privateRoom(dana.page);
     room = "vede-custom-" + code.toLowerCase();
-    await joinByCode(boris.page, code);
-    await eventually(() => tileNames(anna.page)).toEqual(["Аня (ты)", "Боря"]);
+    await joinByCode(efim.page, code);
+    await eventually(() => tileNames(dana.page)).toEqual(["Дана (ты)", "Ефим"]);
 
     // A token for the room is all it takes to be counted in it on the channel.
     stranger = await signInBot(CLUB_URL, "Чужак");
@@ -167,20 +167,23 @@ describe("a stranger of the club gets nothing", () => {
     expect(granted.status).toBe(200);
     channel.emit("voice-room-joined", { roomName: room, participantCount: 3 });
 
-    await shareButton(anna.page).click();
-    await eventually(() => showsPicture(boris.page)).toBe(true);
-    await eventually(() => anna.page.locator(".screen-share-viewers").textContent()).toBe("Зрителей: 1 из 8");
+    await shareButton(dana.page).click();
+    await eventually(() => showsPicture(efim.page)).toBe(true);
+    await eventually(() => dana.page.locator(".screen-share-viewers").textContent()).toBe("Зрителей: 1 из 8");
     await eventually(() => got("screen-share:started").length).toBe(1);
     const [{ sharerId }] = got("screen-share:started");
     channel.emit("screen-share:request-offer", { sharerId, roomName: room });
-    await eventually(() => anna.log).toContain(`[ScreenShare] No offer for viewer ${stranger.id}: not in the room`);
+    // The request waits 10 s for him to be seen in the room, then lapses.
+    await expect
+      .poll(() => dana.log, { timeout: 30000 })
+      .toContain(`[ScreenShare] No offer for viewer ${stranger.id}: not in the room`);
     expect(got("screen-share:offer")).toEqual([]);
-    expect(await anna.page.locator(".screen-share-viewers").textContent()).toBe("Зрителей: 1 из 8");
+    expect(await dana.page.locator(".screen-share-viewers").textContent()).toBe("Зрителей: 1 из 8");
   });
 
   test("in the LiveKit room he gets one video section; once he leaves it his connection is closed", async () => {
     await stranger.joinVoice(room);
-    await eventually(() => tileNames(anna.page)).toEqual(["Аня (ты)", "Боря", "Чужак"]);
+    await eventually(() => tileNames(dana.page)).toEqual(["Дана (ты)", "Ефим", "Чужак"]);
     const [{ sharerId }] = got("screen-share:started");
     stranger.realtime().emit("screen-share:request-offer", { sharerId, roomName: room });
     await eventually(() => got("screen-share:offer").length).toBe(1);
@@ -190,26 +193,26 @@ describe("a stranger of the club gets nothing", () => {
     ]);
 
     stranger.leaveVoice();
-    await eventually(() => anna.log).toContain(`[ScreenShare] Viewer left the room: ${stranger.id}`);
-    expect(await showsPicture(boris.page)).toBe(true);
-    await shareButton(anna.page).click();
-    await eventually(() => boris.page.locator(".screen-share-viewer").count()).toBe(0);
+    await eventually(() => dana.log).toContain(`[ScreenShare] Viewer left the room: ${stranger.id}`);
+    expect(await showsPicture(efim.page)).toBe(true);
+    await shareButton(dana.page).click();
+    await eventually(() => efim.page.locator(".screen-share-viewer").count()).toBe(0);
   });
 
-  test("as a sharer, his offers beyond one video section never reach Боря's engine; a renegotiation adding audio closes the picture", async () => {
+  test("as a sharer, his offers beyond one video section never reach Ефим's engine; a renegotiation adding audio closes the picture", async () => {
     await stranger.joinVoice(room);
-    await eventually(() => tileNames(boris.page)).toEqual(["Боря (ты)", "Аня", "Чужак"]);
+    await eventually(() => tileNames(efim.page)).toEqual(["Ефим (ты)", "Дана", "Чужак"]);
     const channel = stranger.realtime();
     channel.emit("screen-share:start", { roomName: room });
-    await eventually(() => shareButton(boris.page).getAttribute("title")).toBe("Чужак уже транслирует");
-    // Боря asks for the picture of the sharer he sees in the room.
-    await eventually(() => got("screen-share:viewer-joined").map((joined) => joined.viewerUsername)).toContain("Боря");
-    const borisId = got("screen-share:viewer-joined").find((joined) => joined.viewerUsername === "Боря")!.viewerId;
+    await eventually(() => shareButton(efim.page).getAttribute("title")).toBe("Чужак уже транслирует");
+    // Ефим asks for the picture of the sharer he sees in the room.
+    await eventually(() => got("screen-share:viewer-joined").map((joined) => joined.viewerUsername)).toContain("Ефим");
+    const efimId = got("screen-share:viewer-joined").find((joined) => joined.viewerUsername === "Ефим")!.viewerId;
 
     const video = await browserOffer();
     const origin = video.split("\r\n").find((line) => line.startsWith("o="))!;
     const offer = (sdp: string) =>
-      channel.emit("screen-share:offer", { targetUserId: borisId, roomName: room, offer: { type: "offer", sdp } });
+      channel.emit("screen-share:offer", { targetUserId: efimId, roomName: room, offer: { type: "offer", sdp } });
     const audio = [
       "m=audio 9 UDP/TLS/RTP/SAVPF 111",
       "c=IN IP4 0.0.0.0",
@@ -226,7 +229,7 @@ describe("a stranger of the club gets nothing", () => {
       "",
     ];
     const handed = () =>
-      boris.page.evaluate(
+      efim.page.evaluate(
         (line) =>
           (window as unknown as TestWindow).__remoteDescriptions
             .filter((description) => description.sdp.includes(line))
@@ -235,25 +238,25 @@ describe("a stranger of the club gets nothing", () => {
       );
 
     offer(video + data.join("\r\n"));
-    await eventually(() => boris.log).toContain("[ScreenShare] Offer refused: 2 media sections");
+    await eventually(() => efim.log).toContain("[ScreenShare] Offer refused: 2 media sections");
     // 90 KB: what the club server passes on (its limit is 100 000 characters), far beyond any real offer.
     let large = video;
     while (large.length < 90 * 1024) large += `a=x-padding:${large.length}\r\n`;
     offer(large);
-    await eventually(() => boris.log).toContain(`[ScreenShare] Offer refused: ${large.length} characters`);
+    await eventually(() => efim.log).toContain(`[ScreenShare] Offer refused: ${large.length} characters`);
     expect(await handed()).toEqual([]);
     expect(got("screen-share:answer")).toEqual([]);
 
-    // One video section is what a share is: that one is answered, and Боря shows the sharer's panel.
+    // One video section is what a share is: that one is answered, and Ефим shows the sharer's panel.
     offer(video);
     await eventually(() => got("screen-share:answer").length).toBe(1);
     expect(await handed()).toEqual(["stable"]);
-    await eventually(() => viewerTitle(boris.page)).toEqual(["Чужак транслирует экран"]);
+    await eventually(() => viewerTitle(efim.page)).toEqual(["Чужак транслирует экран"]);
 
     offer(video + audio.join("\r\n"));
     await eventually(() => handed()).toEqual(["closed"]);
-    await eventually(() => boris.page.locator(".screen-share-viewer").count()).toBe(0);
-    expect(boris.log.filter((line) => line === "[ScreenShare] Offer refused: 2 media sections")).toHaveLength(2);
+    await eventually(() => efim.page.locator(".screen-share-viewer").count()).toBe(0);
+    expect(efim.log.filter((line) => line === "[ScreenShare] Offer refused: 2 media sections")).toHaveLength(2);
     expect(got("screen-share:answer")).toHaveLength(1);
   });
 });
