@@ -1,5 +1,9 @@
 import { describe, expect, test, vi } from "vitest";
-import { createToneOutput } from "./toneOutput";
+import { createAudioOutput } from "./audioOutput";
+import { createToneOutput as toneOutputOn } from "./toneOutput";
+
+/** Tones on an output of their own over the given context. */
+const createToneOutput = (makeContext: () => AudioContext) => toneOutputOn(createAudioOutput({ makeContext }));
 
 /** A context that records its suspensions and resumptions; its oscillators end when the test says. */
 function fakeContext() {
@@ -7,6 +11,8 @@ function fakeContext() {
   const oscillators: Array<{ onended: (() => void) | null }> = [];
   const context = {
     currentTime: 4,
+    destination: {},
+    createGain: () => ({ connect: () => undefined }),
     resume: async () => void calls.push("resume"),
     suspend: async () => void calls.push("suspend"),
     createOscillator: () => {
@@ -37,7 +43,7 @@ describe("the tone output", () => {
     const { context } = fakeContext();
     const schedule = vi.fn(() => []);
     createToneOutput(() => context).play(schedule);
-    expect(schedule).toHaveBeenCalledWith(context, 4);
+    expect(schedule).toHaveBeenCalledWith(context, 4, expect.anything());
   });
 
   test.each([

@@ -1,5 +1,6 @@
 import { describe, expect, test, vi } from "vitest";
 import { createSounds } from "../foundation/sounds";
+import { createAudioOutput } from "../foundation/audioOutput";
 import { createToneOutput } from "../foundation/toneOutput";
 import { FakeAudioContext } from "./testing/fakes";
 import { playTone, TONE_LEVEL, TONE_SECONDS } from "./tones";
@@ -13,7 +14,7 @@ describe("the mute and deafen tones", () => {
       contexts.push(context);
       return context as unknown as AudioContext;
     };
-    return { output: createToneOutput(make), contexts };
+    return { output: createToneOutput(createAudioOutput({ makeContext: make })), contexts };
   }
 
   test.each([300, 500, 200, 400])("%i Hz: a sine at a tenth of full scale for 0.1 s from now", (frequency) => {
@@ -21,7 +22,8 @@ describe("the mute and deafen tones", () => {
     playTone(frequency, tones);
     const [context] = contexts;
     const [oscillator] = context.oscillators;
-    const [gain] = context.gains;
+    // Every tone passes one node of the tones on its way to the speakers.
+    const [allTones, gain] = context.gains;
     expect([oscillator.type, oscillator.frequency.value, oscillator.startedAt, oscillator.stoppedAt]).toEqual([
       "sine",
       frequency,
@@ -30,7 +32,8 @@ describe("the mute and deafen tones", () => {
     ]);
     expect(gain.gain.value).toBe(TONE_LEVEL);
     expect(oscillator.connections).toEqual([gain]);
-    expect(gain.connections).toEqual([context.destination]);
+    expect(gain.connections).toEqual([allTones]);
+    expect(allTones.connections).toEqual([context.destination]);
   });
 
   test("toggles one after the other share one output, which rests between the tones", () => {
@@ -45,9 +48,13 @@ describe("the mute and deafen tones", () => {
   });
 
   test("without an audio output the toggle goes on silently", () => {
-    const failing = createToneOutput(() => {
-      throw new Error("no audio device");
-    });
+    const failing = createToneOutput(
+      createAudioOutput({
+        makeContext: () => {
+          throw new Error("no audio device");
+        },
+      }),
+    );
     expect(() => playTone(300, failing)).not.toThrow();
   });
 

@@ -1,5 +1,6 @@
 // A voice room connection on the fakes, for the tests of its parts, and the clean start each test needs.
 import { afterEach, beforeEach, vi } from "vitest";
+import { createAudioOutput, type AudioOutput } from "../../foundation/audioOutput";
 import type { VoiceRoomSettings } from "../../foundation/contracts";
 import { RemoteAudioElements } from "../remoteAudio";
 import { createRoomMicrophone, type RoomMicrophoneStore } from "../roomMicrophone";
@@ -17,6 +18,8 @@ export function roomOnFakes(
     room?: FakeRoom;
     loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
     roomMicrophone?: RoomMicrophoneStore;
+    /** The page's audio output; one of the room's own, over a fake context, unless given. */
+    output?: AudioOutput;
   } = {},
 ) {
   const roomMicrophone = options.roomMicrophone ?? createRoomMicrophone();
@@ -24,6 +27,8 @@ export function roomOnFakes(
   const room = options.room ?? new FakeRoom();
   const media = options.media ?? fakeMedia();
   const audio = new RemoteAudioElements();
+  const output =
+    options.output ?? createAudioOutput({ makeContext: () => new FakeAudioContext({}) as unknown as AudioContext });
   const log = vi.fn();
   const logError = vi.fn();
   const playTone = vi.fn();
@@ -39,6 +44,7 @@ export function roomOnFakes(
       media,
       loadSuppressor,
       remoteAudio: audio,
+      output,
       roomMicrophone,
       log,
       logError,
@@ -47,7 +53,7 @@ export function roomOnFakes(
       now: () => 1000,
     },
   );
-  return { room, media, audio, connection, log, logError, playTone, showToast, loadSuppressor, roomMicrophone };
+  return { room, media, audio, output, connection, log, logError, playTone, showToast, loadSuppressor, roomMicrophone };
 }
 
 /** Fake timers, no audio context left open and an empty document before each test. */

@@ -1,0 +1,291 @@
+import { describe, expect, test, vi } from "vitest";
+import { createAudioOutput, outputPath, routeTo } from "./audioOutput";
+
+class Node {
+  connections: unknown[] = [];
+  constructor(readonly name: string) {}
+  connect(target: unknown) {
+    this.connections.push(target);
+    return target;
+  }
+  disconnect(target?: unknown) {
+    if (target !== undefined && !this.connections.includes(target)) throw new Error("not connected");
+    this.connections = target === undefined ? [] : this.connections.filter((c) => c !== target);
+  }
+}
+
+/** A device switch that settles when the test says: `settle()` resolves it, `fail()` rejects it. */
+function switches() {
+  const asked: string[] = [];
+  const pending: Array<{ resolve: () => void; reject: (error: Error) => void }> = [];
+  const setSinkId = vi.fn(function (this: { sinkId: string }, sinkId: string) {
+    asked.push(sinkId);
+    return new Promise<void>((resolve, reject) => {
+      pending.push({
+        resolve: () => {
+          this.sinkId = sinkId;
+          resolve();
+        },
+        reject,
+      });
+    });
+  });
+  return {
+    asked,
+    setSinkId,
+    settle: () => pending.shift()!.resolve(),
+    fail: () => pending.shift()!.reject(new Error("gone")),
+  };
+}
+
+/** An audio context and an element, each able to pick its device or not, that record what they are told. */
+function engine({ contextRoutes, elementRoutes }: { contextRoutes: boolean; elementRoutes: boolean }) {
+  const contextSinks = switches();
+  const elementSinks = switches();
+  const calls: string[] = [];
+  const detour = Object.assign(new Node("detour"), { stream: { id: "detour-stream" } });
+  const context = {
+    state: "suspended",
+    sinkId: "",
+    currentTime: 0,
+    destination: new Node("speakers"),
+    resumeError: null as Error | null,
+    createMediaStreamDestination: () => detour,
+    resume: vi.fn(async () => {
+      calls.push("resume");
+      if (context.resumeError) throw context.resumeError;
+      context.state = "running";
+    }),
+    suspend: vi.fn(async () => {
+      calls.push("suspend");
+      context.state = "suspended";
+    }),
+    ...(contextRoutes ? { setSinkId: contextSinks.setSinkId } : {}),
+  };
+  const element = {
+    sinkId: "",
+    srcObject: null as unknown,
+    paused: true,
+    playError: null as Error | null,
+    play: vi.fn(async () => {
+      calls.push("play");
+      if (element.playError) throw element.playError;
+      element.paused = false;
+    }),
+    pause: vi.fn(() => {
+      calls.push("pause");
+      element.paused = true;
+    }),
+    ...(elementRoutes ? { setSinkId: elementSinks.setSinkId } : {}),
+  };
+  const makeElement = vi.fn(() => element as unknown as HTMLAudioElement);
+  const log = vi.fn();
+  const output = createAudioOutput({ makeContext: () => context as unknown as AudioContext, makeElement, log });
+  const node = new Node("stage");
+  /** Where the node's sound goes now, and whether the element plays it. */
+  const heard = () => ({
+    via: node.connections.map((target) => (target as Node).name),
+    elementPlays: element.srcObject === detour.stream && !element.paused,
+  });
+  return { output, context, element, makeElement, detour, node, heard, calls, contextSinks, elementSinks, log };
+}
+
+const NEW_ENGINE = { contextRoutes: true, elementRoutes: true };
+const OLD_ENGINE = { contextRoutes: false, elementRoutes: true };
+const NO_ROUTING = { contextRoutes: false, elementRoutes: false };
+
+describe("where the graph's sound leaves the page", () => {
+  test.each([
+    ["the default device, on any engine", "", NEW_ENGINE, "context"],
+    ["the default device, on an engine that routes only elements", "", OLD_ENGINE, "context"],
+    ["a chosen device, where the context can be routed", "headset", NEW_ENGINE, "context"],
+    ["a chosen device, where only elements can be routed", "headset", OLD_ENGINE, "element"],
+    ["a chosen device, where nothing can be routed: the default it is", "headset", NO_ROUTING, "context"],
+  ] as const)("%s", (_title, sinkId, routing, path) => {
+    expect(outputPath(sinkId, routing)).toBe(path);
+  });
+});
+
+describe("the page's audio output", () => {
+  test.each([
+    ["a new engine on the default device", NEW_ENGINE, "", ["speakers"], false, [], []],
+    [
+      "a new engine on a chosen device: the context is routed",
+      NEW_ENGINE,
+      "headset",
+      ["speakers"],
+      false,
+      ["headset"],
+      [],
+    ],
+    ["an older engine on the default device: no element", OLD_ENGINE, "", ["speakers"], false, [], []],
+    [
+      "an older engine on a chosen device: through the element",
+      OLD_ENGINE,
+      "headset",
+      ["detour"],
+      true,
+      [],
+      ["headset"],
+    ],
+    ["an engine that routes nothing: the default device", NO_ROUTING, "headset", ["speakers"], false, [], []],
+  ] as const)("%s", (_title, routing, sinkId, via, elementPlays, contextAsked, elementAsked) => {
+    const { output, node, heard, contextSinks, elementSinks, makeElement } = engine(routing);
+    output.route(sinkId);
+    output.connect(node as unknown as AudioNode);
+    output.hold();
+    expect(heard()).toEqual({ via, elementPlays });
+    expect(contextSinks.asked).toEqual(contextAsked);
+    expect(elementSinks.asked).toEqual(elementAsked);
+    // A new engine never makes the element.
+    if (routing.contextRoutes) expect(makeElement).not.toHaveBeenCalled();
+  });
+
+  test("an older engine follows the device while it plays: to the element and back, nothing connected twice", async () => {
+    const { output, node, heard, element, elementSinks } = engine(OLD_ENGINE);
+    output.connect(node as unknown as AudioNode);
+    output.hold();
+    await Promise.resolve();
+    expect(heard()).toEqual({ via: ["speakers"], elementPlays: false });
+    output.route("headset");
+    await Promise.resolve();
+    expect(heard()).toEqual({ via: ["detour"], elementPlays: true });
+    output.route("speakers-2");
+    expect(elementSinks.asked).toEqual(["headset", "speakers-2"]);
+    output.route("");
+    expect(heard()).toEqual({ via: ["speakers"], elementPlays: false });
+    // Back on the default device the element holds no stream, so it keeps no output stream running.
+    expect(element.srcObject).toBeNull();
+  });
+
+  test("a node connected later goes where the others are", () => {
+    const { output, detour } = engine(OLD_ENGINE);
+    output.route("headset");
+    const first = new Node("first");
+    const later = new Node("later");
+    output.connect(first as unknown as AudioNode);
+    output.connect(later as unknown as AudioNode);
+    expect([first.connections, later.connections]).toEqual([[detour], [detour]]);
+  });
+
+  test("a node taken off stays off when the device changes", () => {
+    const { output, node, context } = engine(OLD_ENGINE);
+    const unplug = output.connect(node as unknown as AudioNode);
+    unplug();
+    output.route("headset");
+    expect(node.connections).toEqual([]);
+    expect(context.destination.connections).toEqual([]);
+  });
+
+  describe("it rests while nobody holds it", () => {
+    test.each([
+      ["a new engine", NEW_ENGINE, ["resume", "suspend", "resume"]],
+      ["an older engine on a chosen device", OLD_ENGINE, ["resume", "play", "suspend", "pause", "resume", "play"]],
+    ] as const)(
+      "%s: started by the first hold, rested by the last release, started again",
+      async (_t, routing, expected) => {
+        const { output, node, calls, element, detour } = engine(routing);
+        output.route("headset");
+        output.connect(node as unknown as AudioNode);
+        const first = output.hold();
+        const second = output.hold();
+        first.release();
+        first.release();
+        await Promise.resolve();
+        second.release();
+        await Promise.resolve();
+        expect(element.srcObject).toBeNull();
+        output.hold();
+        await Promise.resolve();
+        expect(calls).toEqual(expected);
+        if (!routing.contextRoutes) expect(element.srcObject).toBe(detour.stream);
+      },
+    );
+
+    test("a device chosen while it rests is taken up, and the element starts only with the next hold", () => {
+      const { output, node, heard, element } = engine(OLD_ENGINE);
+      output.connect(node as unknown as AudioNode);
+      output.route("headset");
+      expect(heard()).toEqual({ via: ["detour"], elementPlays: false });
+      expect(element.play).not.toHaveBeenCalled();
+      output.hold();
+      expect(element.play).toHaveBeenCalledTimes(1);
+    });
+  });
+
+  describe("an engine that will not play yet", () => {
+    test.each([
+      ["the context does not start", "resumeError"],
+      ["the element does not play", "playError"],
+    ] as const)("%s: the hold says so, and resuming tries again", async (_title, fault) => {
+      const { output, node, context, element, calls } = engine(OLD_ENGINE);
+      output.route("headset");
+      output.connect(node as unknown as AudioNode);
+      const refusal = new DOMException("no gesture", "NotAllowedError");
+      if (fault === "resumeError") context.resumeError = refusal;
+      else element.playError = refusal;
+      const hold = output.hold();
+      expect(await hold.refused).toBe(true);
+      calls.length = 0;
+      context.resumeError = null;
+      element.playError = null;
+      output.resume();
+      expect(calls).toEqual(["resume", "play"]);
+    });
+
+    test("an output that plays: the hold is not refused; resuming a resting output starts nothing", async () => {
+      const { output, node, calls } = engine(NEW_ENGINE);
+      output.connect(node as unknown as AudioNode);
+      expect(await output.hold().refused).toBe(false);
+      output.hold().release();
+      calls.length = 0;
+      output.resume();
+      expect(calls).toEqual(["resume"]);
+    });
+  });
+});
+
+describe("sending a target to a device", () => {
+  const target = () => {
+    const sinks = switches();
+    return { sinks, element: { sinkId: "", setSinkId: sinks.setSinkId } };
+  };
+
+  test("asked once per device, also while the switch is still under way", () => {
+    const { sinks, element } = target();
+    routeTo(element, "headset");
+    routeTo(element, "headset");
+    expect(sinks.asked).toEqual(["headset"]);
+  });
+
+  test("back to the default before the first switch has finished: it ends on the default", () => {
+    const { sinks, element } = target();
+    routeTo(element, "headset");
+    routeTo(element, "");
+    sinks.settle();
+    sinks.settle();
+    expect(sinks.asked).toEqual(["headset", ""]);
+  });
+
+  test("a target on the default device is not asked to go there", () => {
+    const { sinks, element } = target();
+    routeTo(element, "");
+    expect(sinks.asked).toEqual([]);
+  });
+
+  test("a failed switch is logged and tried again by the next call", async () => {
+    const { sinks, element } = target();
+    const log = vi.fn();
+    routeTo(element, "headset", log);
+    sinks.fail();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(log).toHaveBeenCalledWith("[VoiceRoom] Output device error:", expect.any(Error));
+    routeTo(element, "headset", log);
+    expect(sinks.asked).toEqual(["headset", "headset"]);
+  });
+
+  test("a target that cannot pick its device is left alone", () => {
+    expect(() => routeTo({}, "headset")).not.toThrow();
+  });
+});

@@ -1,0 +1,199 @@
+/**
+ * The page's one output for the sound its audio graph makes: the notification cues, the toggle tones and the
+ * players amplified above 100 %. It plays on the chosen output device. An engine that can route an audio
+ * context (Chromium 110 and later) routes the context itself; an older one (Chromium 102, Qt WebEngine 6.4)
+ * can route only media elements, so on a chosen device the graph's sound leaves through one element. Nothing
+ * of it runs while nobody holds it: the context is suspended and the element has no stream, so neither keeps
+ * an output stream rendering silence.
+ */
+export interface AudioOutput {
+  /** The shared context, made on first use. */
+  context(): AudioContext;
+  /** Sends a node's sound to the output until the answered function takes it off again. */
+  connect(node: AudioNode): () => void;
+  /** Keeps the output sounding until released. */
+  hold(): OutputHold;
+  /** Plays on this device from now on; "" is the system default. */
+  route(sinkId: string): void;
+  /** Starts a held output again once the engine allows sound (the audio-blocked banner's button). */
+  resume(): void;
+}
+
+export interface OutputHold {
+  /** Whether the engine refused to start the output for this hold. */
+  refused: Promise<boolean>;
+  release(): void;
+}
+
+/** Where the graph's sound leaves the page. */
+export type OutputPath = "context" | "element";
+
+export interface EngineRouting {
+  /** Audio contexts have `setSinkId` (Chromium 110 and later). */
+  contextRoutes: boolean;
+  /** Media elements have `setSinkId`. */
+  elementRoutes: boolean;
+}
+
+/**
+ * The context plays straight to the default device and to any device it can be routed to; only a chosen
+ * device that the context cannot reach takes the detour through an element, which costs an output stream
+ * and a few milliseconds more.
+ */
+export function outputPath(sinkId: string, engine: EngineRouting): OutputPath {
+  return sinkId !== "" && !engine.contextRoutes && engine.elementRoutes ? "element" : "context";
+}
+
+/** Media elements, and audio contexts of newer engines, can pick their output device. */
+interface SinkTarget {
+  setSinkId?(sinkId: string): Promise<void>;
+}
+
+export const canRoute = (target: object): boolean => typeof (target as SinkTarget).setSinkId === "function";
+
+/** The device each target was last sent to: its own `sinkId` changes only once a switch has finished. */
+const askedSinks = new WeakMap<object, string>();
+
+/**
+ * Sends a target's sound to a device, unless it was sent there already; a failed switch is logged and
+ * tried again by the next call.
+ */
+export function routeTo(target: object, sinkId: string, log: (...args: unknown[]) => void = console.error): void {
+  const sink = target as SinkTarget;
+  if (typeof sink.setSinkId !== "function" || (askedSinks.get(target) ?? "") === sinkId) return;
+  askedSinks.set(target, sinkId);
+  sink.setSinkId(sinkId).catch((error: unknown) => {
+    if (askedSinks.get(target) === sinkId) askedSinks.delete(target);
+    log("[VoiceRoom] Output device error:", error);
+  });
+}
+
+export interface AudioOutputDeps {
+  makeContext?: () => AudioContext;
+  /** The element of the detour; it is never part of the document. */
+  makeElement?: () => HTMLAudioElement;
+  log?: (...args: unknown[]) => void;
+}
+
+const refusal = (start: Promise<unknown>): Promise<boolean> =>
+  start.then(
+    () => false,
+    () => true,
+  );
+
+export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
+  const makeContext = deps.makeContext ?? (() => new AudioContext());
+  const makeElement = deps.makeElement ?? (() => new Audio());
+  const log = deps.log ?? console.error;
+  let context: AudioContext | null = null;
+  let element: HTMLAudioElement | null = null;
+  let detour: MediaStreamAudioDestinationNode | null = null;
+  /** Where the inputs are connected now. */
+  let target: AudioNode | null = null;
+  const inputs = new Set<AudioNode>();
+  let sinkId = "";
+  let holds = 0;
+
+  const theContext = () => (context ??= makeContext());
+  const theElement = () => (element ??= makeElement());
+  // The element is made only when the context cannot be routed.
+  const path = (): OutputPath =>
+    outputPath(sinkId, {
+      contextRoutes: canRoute(theContext()),
+      get elementRoutes() {
+        return canRoute(theElement());
+      },
+    });
+
+  const unplug = (node: AudioNode, from: AudioNode) => {
+    try {
+      node.disconnect(from);
+    } catch {
+      // already taken off by its owner
+    }
+  };
+
+  /** The element plays the detour's stream while the output is held, and holds no stream otherwise. */
+  const playElement = (): Promise<boolean> => {
+    const el = theElement();
+    if (!detour) return Promise.resolve(false);
+    if (el.srcObject !== detour.stream) el.srcObject = detour.stream;
+    return refusal(el.play());
+  };
+  const stopElement = () => {
+    if (!element || element.srcObject === null) return;
+    element.pause();
+    element.srcObject = null;
+  };
+
+  /** Connects the inputs where the current device is reached, and sends that target to the device. */
+  const place = (): OutputPath => {
+    const ctx = theContext();
+    const current = path();
+    const wanted = current === "element" ? (detour ??= ctx.createMediaStreamDestination()) : ctx.destination;
+    if (wanted !== target) {
+      for (const node of inputs) {
+        if (target) unplug(node, target);
+        node.connect(wanted);
+      }
+      target = wanted;
+    }
+    if (current === "element") {
+      routeTo(theElement(), sinkId, log);
+    } else {
+      stopElement();
+      routeTo(ctx, sinkId, log);
+    }
+    return current;
+  };
+
+  const start = (): Promise<boolean> => {
+    const ctx = theContext();
+    const starts = [refusal(ctx.resume())];
+    if (place() === "element") starts.push(playElement());
+    return Promise.all(starts).then((refused) => refused.includes(true));
+  };
+  const stop = () => {
+    void context?.suspend().catch(() => undefined);
+    stopElement();
+  };
+
+  return {
+    context: theContext,
+    connect(node) {
+      place();
+      inputs.add(node);
+      node.connect(target!);
+      return () => {
+        if (!inputs.delete(node)) return;
+        if (target) unplug(node, target);
+      };
+    },
+    hold() {
+      holds += 1;
+      const refused = holds === 1 ? start() : Promise.resolve(false);
+      let released = false;
+      return {
+        refused,
+        release() {
+          if (released) return;
+          released = true;
+          holds -= 1;
+          if (holds === 0) stop();
+        },
+      };
+    },
+    route(next) {
+      if (next === sinkId) return;
+      sinkId = next;
+      if (!context) return;
+      if (place() === "element" && holds > 0) void playElement();
+    },
+    resume() {
+      if (holds > 0) void start();
+    },
+  };
+}
+
+/** The output every sound of the page's graph shares. */
+export const audioOutput = createAudioOutput();
