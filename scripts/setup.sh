@@ -32,6 +32,8 @@ test_packages=(
   clang-format
   # the real program's tests under a window manager
   openbox
+  # the output-device tests: a sound server of their own with two devices, and its recorder
+  pulseaudio pulseaudio-utils
 )
 node_folders=(client tools/club-server tools/media-server)
 wanted=("${run_packages[@]}")

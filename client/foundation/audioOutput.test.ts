@@ -14,20 +14,26 @@ class Node {
   }
 }
 
-/** A device switch that settles when the test says: `settle()` resolves it, `fail()` rejects it. */
-function switches() {
+/** Lets every promise the output waits on settle. */
+const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/**
+ * Device switches that settle at once, or, `manual`, when the test says: `settle()` resolves the first one
+ * under way, `fail()` rejects it. Each is recorded as "sink:" and the device in `calls`.
+ */
+function switches(calls: string[] = [], manual = false) {
   const asked: string[] = [];
   const pending: Array<{ resolve: () => void; reject: (error: Error) => void }> = [];
   const setSinkId = vi.fn(function (this: { sinkId: string }, sinkId: string) {
     asked.push(sinkId);
+    calls.push(`sink:${sinkId}`);
     return new Promise<void>((resolve, reject) => {
-      pending.push({
-        resolve: () => {
-          this.sinkId = sinkId;
-          resolve();
-        },
-        reject,
-      });
+      const done = () => {
+        this.sinkId = sinkId;
+        resolve();
+      };
+      if (manual) pending.push({ resolve: done, reject });
+      else done();
     });
   });
   return {
@@ -38,11 +44,16 @@ function switches() {
   };
 }
 
+interface EngineKind {
+  contextRoutes: boolean;
+  elementRoutes: boolean;
+}
+
 /** An audio context and an element, each able to pick its device or not, that record what they are told. */
-function engine({ contextRoutes, elementRoutes }: { contextRoutes: boolean; elementRoutes: boolean }) {
-  const contextSinks = switches();
-  const elementSinks = switches();
+function engine({ contextRoutes, elementRoutes }: EngineKind, { manualSwitches = false } = {}) {
   const calls: string[] = [];
+  const contextSinks = switches(calls, manualSwitches);
+  const elementSinks = switches(calls, manualSwitches);
   const detour = Object.assign(new Node("detour"), { stream: { id: "detour-stream" } });
   const context = {
     state: "suspended",
@@ -62,9 +73,16 @@ function engine({ contextRoutes, elementRoutes }: { contextRoutes: boolean; elem
     }),
     ...(contextRoutes ? { setSinkId: contextSinks.setSinkId } : {}),
   };
+  let source: unknown = null;
   const element = {
     sinkId: "",
-    srcObject: null as unknown,
+    get srcObject() {
+      return source;
+    },
+    set srcObject(value: unknown) {
+      calls.push(value ? "source" : "no source");
+      source = value;
+    },
     paused: true,
     playError: null as Error | null,
     play: vi.fn(async () => {
@@ -129,11 +147,12 @@ describe("the page's audio output", () => {
       ["headset"],
     ],
     ["an engine that routes nothing: the default device", NO_ROUTING, "headset", ["speakers"], false, [], []],
-  ] as const)("%s", (_title, routing, sinkId, via, elementPlays, contextAsked, elementAsked) => {
+  ] as const)("%s", async (_title, routing, sinkId, via, elementPlays, contextAsked, elementAsked) => {
     const { output, node, heard, contextSinks, elementSinks, makeElement } = engine(routing);
     output.route(sinkId);
     output.connect(node as unknown as AudioNode);
     output.hold();
+    await settled();
     expect(heard()).toEqual({ via, elementPlays });
     expect(contextSinks.asked).toEqual(contextAsked);
     expect(elementSinks.asked).toEqual(elementAsked);
@@ -141,17 +160,43 @@ describe("the page's audio output", () => {
     if (routing.contextRoutes) expect(makeElement).not.toHaveBeenCalled();
   });
 
+  test("the element gets its source before its device, and plays once the switch has settled", async () => {
+    const { output, node, calls, elementSinks, element } = engine(OLD_ENGINE, { manualSwitches: true });
+    output.route("headset");
+    output.connect(node as unknown as AudioNode);
+    output.hold();
+    await settled();
+    expect(calls).toEqual(["resume", "source", "sink:headset"]);
+    expect(element.play).not.toHaveBeenCalled();
+    elementSinks.settle();
+    await settled();
+    expect(calls).toEqual(["resume", "source", "sink:headset", "play"]);
+  });
+
+  test("released before the element's switch settled: it does not play", async () => {
+    const { output, node, elementSinks, element } = engine(OLD_ENGINE, { manualSwitches: true });
+    output.route("headset");
+    output.connect(node as unknown as AudioNode);
+    output.hold().release();
+    elementSinks.settle();
+    await settled();
+    expect(element.play).not.toHaveBeenCalled();
+    expect(element.srcObject).toBeNull();
+  });
+
   test("an older engine follows the device while it plays: to the element and back, nothing connected twice", async () => {
     const { output, node, heard, element, elementSinks } = engine(OLD_ENGINE);
     output.connect(node as unknown as AudioNode);
     output.hold();
-    await Promise.resolve();
+    await settled();
     expect(heard()).toEqual({ via: ["speakers"], elementPlays: false });
     output.route("headset");
-    await Promise.resolve();
+    await settled();
     expect(heard()).toEqual({ via: ["detour"], elementPlays: true });
     output.route("speakers-2");
+    await settled();
     expect(elementSinks.asked).toEqual(["headset", "speakers-2"]);
+    expect(heard()).toEqual({ via: ["detour"], elementPlays: true });
     output.route("");
     expect(heard()).toEqual({ via: ["speakers"], elementPlays: false });
     // Back on the default device the element holds no stream, so it keeps no output stream running.
@@ -179,8 +224,12 @@ describe("the page's audio output", () => {
 
   describe("it rests while nobody holds it", () => {
     test.each([
-      ["a new engine", NEW_ENGINE, ["resume", "suspend", "resume"]],
-      ["an older engine on a chosen device", OLD_ENGINE, ["resume", "play", "suspend", "pause", "resume", "play"]],
+      ["a new engine", NEW_ENGINE, ["sink:headset", "resume", "suspend", "resume"]],
+      [
+        "an older engine on a chosen device",
+        OLD_ENGINE,
+        ["resume", "source", "sink:headset", "play", "suspend", "pause", "no source", "resume", "source", "play"],
+      ],
     ] as const)(
       "%s: started by the first hold, rested by the last release, started again",
       async (_t, routing, expected) => {
@@ -191,24 +240,29 @@ describe("the page's audio output", () => {
         const second = output.hold();
         first.release();
         first.release();
-        await Promise.resolve();
+        await settled();
         second.release();
-        await Promise.resolve();
+        await settled();
         expect(element.srcObject).toBeNull();
         output.hold();
-        await Promise.resolve();
+        await settled();
         expect(calls).toEqual(expected);
         if (!routing.contextRoutes) expect(element.srcObject).toBe(detour.stream);
       },
     );
 
-    test("a device chosen while it rests is taken up, and the element starts only with the next hold", () => {
-      const { output, node, heard, element } = engine(OLD_ENGINE);
+    test("a device chosen while it rests is taken up, and the element starts only with the next hold", async () => {
+      const { output, node, heard, element, elementSinks } = engine(OLD_ENGINE);
       output.connect(node as unknown as AudioNode);
       output.route("headset");
+      await settled();
       expect(heard()).toEqual({ via: ["detour"], elementPlays: false });
+      // An element without its source is not switched: Chromium would play its next source on the default.
+      expect(elementSinks.asked).toEqual([]);
       expect(element.play).not.toHaveBeenCalled();
       output.hold();
+      await settled();
+      expect(elementSinks.asked).toEqual(["headset"]);
       expect(element.play).toHaveBeenCalledTimes(1);
     });
   });
@@ -230,24 +284,26 @@ describe("the page's audio output", () => {
       context.resumeError = null;
       element.playError = null;
       output.resume();
+      await settled();
       expect(calls).toEqual(["resume", "play"]);
     });
 
     test("an output that plays: the hold is not refused; resuming a resting output starts nothing", async () => {
       const { output, node, calls } = engine(NEW_ENGINE);
       output.connect(node as unknown as AudioNode);
-      expect(await output.hold().refused).toBe(false);
-      output.hold().release();
+      const hold = output.hold();
+      expect(await hold.refused).toBe(false);
+      hold.release();
       calls.length = 0;
       output.resume();
-      expect(calls).toEqual(["resume"]);
+      expect(calls).toEqual([]);
     });
   });
 });
 
 describe("sending a target to a device", () => {
   const target = () => {
-    const sinks = switches();
+    const sinks = switches([], true);
     return { sinks, element: { sinkId: "", setSinkId: sinks.setSinkId } };
   };
 

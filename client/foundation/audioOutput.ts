@@ -51,21 +51,28 @@ interface SinkTarget {
 
 export const canRoute = (target: object): boolean => typeof (target as SinkTarget).setSinkId === "function";
 
-/** The device each target was last sent to: its own `sinkId` changes only once a switch has finished. */
-const askedSinks = new WeakMap<object, string>();
+/** The device each target was last sent to, and when that switch settles: its own `sinkId` changes only then. */
+const switches = new WeakMap<object, { sinkId: string; done: Promise<void> }>();
 
 /**
- * Sends a target's sound to a device, unless it was sent there already; a failed switch is logged and
- * tried again by the next call.
+ * Sends a target's sound to a device, unless it was sent there already; answers when the switch has settled.
+ * A failed switch is logged and tried again by the next call.
  */
-export function routeTo(target: object, sinkId: string, log: (...args: unknown[]) => void = console.error): void {
+export function routeTo(
+  target: object,
+  sinkId: string,
+  log: (...args: unknown[]) => void = console.error,
+): Promise<void> {
   const sink = target as SinkTarget;
-  if (typeof sink.setSinkId !== "function" || (askedSinks.get(target) ?? "") === sinkId) return;
-  askedSinks.set(target, sinkId);
-  sink.setSinkId(sinkId).catch((error: unknown) => {
-    if (askedSinks.get(target) === sinkId) askedSinks.delete(target);
+  const asked = switches.get(target);
+  if (typeof sink.setSinkId !== "function") return Promise.resolve();
+  if ((asked?.sinkId ?? "") === sinkId) return asked?.done ?? Promise.resolve();
+  const done = sink.setSinkId(sinkId).catch((error: unknown) => {
+    if (switches.get(target)?.sinkId === sinkId) switches.delete(target);
     log("[VoiceRoom] Output device error:", error);
   });
+  switches.set(target, { sinkId, done });
+  return done;
 }
 
 export interface AudioOutputDeps {
@@ -113,11 +120,18 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
     }
   };
 
-  /** The element plays the detour's stream while the output is held, and holds no stream otherwise. */
-  const playElement = (): Promise<boolean> => {
+  /**
+   * The element plays the detour's stream while the output is held, and holds no stream otherwise. Chromium
+   * sends an element's sound to its device only when the element has its source before the switch and keeps
+   * it until the switch has settled: a player made meanwhile plays on the default device, whatever `sinkId`
+   * says. So the source comes first, and playing waits for the switch.
+   */
+  const playElement = async (): Promise<boolean> => {
     const el = theElement();
-    if (!detour) return Promise.resolve(false);
+    if (!detour) return false;
     if (el.srcObject !== detour.stream) el.srcObject = detour.stream;
+    await routeTo(el, sinkId, log);
+    if (holds === 0 || el.srcObject !== detour.stream) return false;
     return refusal(el.play());
   };
   const stopElement = () => {
@@ -138,11 +152,9 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
       }
       target = wanted;
     }
-    if (current === "element") {
-      routeTo(theElement(), sinkId, log);
-    } else {
+    if (current === "context") {
       stopElement();
-      routeTo(ctx, sinkId, log);
+      void routeTo(ctx, sinkId, log);
     }
     return current;
   };
@@ -187,6 +199,7 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
       if (next === sinkId) return;
       sinkId = next;
       if (!context) return;
+      // A playing element switches with its source kept; a resting one when it plays again.
       if (place() === "element" && holds > 0) void playElement();
     },
     resume() {
