@@ -11,6 +11,8 @@ import { CHROMIUM_FLAGS, WEBRTC_FLAGS } from "./browser";
 import { enterAgain, joinByCode, leaveRoom, privateRoom } from "./privateRoom";
 import { SINKS, soundServerMissing, startSoundServer, type Level, type SoundServer } from "./soundServer";
 import { signedIn, speechLikeWavFile } from "./voiceServers";
+import { CUES, type Tone } from "../foundation/sounds";
+import { TONE_LEVEL, TONE_SECONDS } from "../voice/tones";
 import { voiceSuite } from "./voiceSuite";
 
 // Own loopback addresses, apart from the other browser suites.
@@ -34,6 +36,24 @@ const { signIn, siteUrl } = voiceSuite({
 const HEARD_RMS = 0.005;
 const HEARD_PEAK = 0.02;
 const SILENT_PEAK = 0.001;
+
+/**
+ * What tones leave on a recording at 48 kHz when they arrive whole: the sum of their squared samples. A cut
+ * tone leaves less: an output stopped as soon as a tone had been rendered dropped up to half of it.
+ */
+function energyOf(tones: Tone[]): number {
+  let sum = 0;
+  for (const { frequency, start, end, level, floor } of tones) {
+    for (let t = start; t < end; t += 1 / 48000) {
+      const gain = level * (floor / level) ** ((t - start) / (end - start));
+      sum += (gain * Math.sin(2 * Math.PI * frequency * t)) ** 2;
+    }
+  }
+  return sum;
+}
+const TOGGLE_TONE: Tone = { frequency: 200, start: 0, end: TONE_SECONDS, level: TONE_LEVEL, floor: TONE_LEVEL };
+/** Most of a tone: what the recording's own rounding and the ramps' steps may take off stays above it. */
+const WHOLE = 0.9;
 
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000, interval: 200 });
 
@@ -144,26 +164,30 @@ describe.skipIf(missing !== null)("the chosen output device", () => {
         await setMuted(vova, true);
         await eventually(() => tileStatus(listener, "Вова")).toBe("Микрофон выкл.");
         const deafen = listener.locator(".voice-btn.deafen");
-        const cues: Array<[string, () => Promise<void>]> = [
-          ["the deafen tone", () => deafen.click()],
-          ["the tone of hearing again", () => deafen.click()],
+        const cues: Array<[string, Tone[], () => Promise<void>]> = [
+          ["the deafen tone", [TOGGLE_TONE], () => deafen.click()],
+          ["the tone of hearing again", [TOGGLE_TONE], () => deafen.click()],
           [
             "the message cue",
+            CUES.message,
             async () => {
               await anna.getByPlaceholder("Написать сообщение...").fill("слышно?");
               await anna.getByPlaceholder("Написать сообщение...").press("Enter");
             },
           ],
-          ["the leave cue", () => leaveRoom(vova)],
-          ["the join cue", () => enterAgain(vova, code)],
+          ["the leave cue", CUES.leave, () => leaveRoom(vova)],
+          // Вова speaks again as he comes back: more than the cue alone.
+          ["the join cue", CUES.join, () => enterAgain(vova, code)],
         ];
-        for (const [cue, play] of cues) {
+        for (const [cue, tones, play] of cues) {
           const before = mark();
           await play();
           const heard = await heardSince(before, (level) => level.peak > HEARD_PEAK);
           expect(heard.headset.peak, `${cue} on the headset`).toBeGreaterThan(HEARD_PEAK);
-          // A cue is short: let it end before the next.
+          // A cue is short: all of it is on the headset once it has ended.
           await listener.waitForTimeout(400);
+          const whole = sound.recordings.headset.levelSince(before.headset).energy / energyOf(tones);
+          expect(whole, `${cue}, whole`).toBeGreaterThan(WHOLE);
         }
 
         // Back in the room Вова speaks again; once he and the listener are muted, nothing of the listener's

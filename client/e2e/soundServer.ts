@@ -25,6 +25,8 @@ export interface Level {
   /** Root mean square and peak of the samples, full scale 1. */
   rms: number;
   peak: number;
+  /** The sum of the squared samples. */
+  energy: number;
   samples: number;
 }
 
@@ -72,7 +74,7 @@ function record(sink: Sink, env: NodeJS.ProcessEnv): { recording: Recording; chi
           peak = Math.max(peak, Math.abs(value));
         }
         const samples = Math.max(0, end - from);
-        return { rms: samples ? Math.sqrt(sum / samples) : 0, peak, samples };
+        return { rms: samples ? Math.sqrt(sum / samples) : 0, peak, energy: sum, samples };
       },
     },
   };

@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { createAudioOutput, outputPath, routeTo } from "./audioOutput";
+import { createAudioOutput, outputPath, RELEASE_DELAY_MS, routeTo } from "./audioOutput";
 
 class Node {
   connections: unknown[] = [];
@@ -98,14 +98,46 @@ function engine({ contextRoutes, elementRoutes }: EngineKind, { manualSwitches =
   };
   const makeElement = vi.fn(() => element as unknown as HTMLAudioElement);
   const log = vi.fn();
-  const output = createAudioOutput({ makeContext: () => context as unknown as AudioContext, makeElement, log });
+  /** The rest after the last release waits until the test lets it happen. */
+  const rests = new Set<() => void>();
+  const output = createAudioOutput({
+    makeContext: () => context as unknown as AudioContext,
+    makeElement,
+    log,
+    setTimeout: (rest, ms) => {
+      expect(ms).toBe(RELEASE_DELAY_MS);
+      rests.add(rest);
+      return rest;
+    },
+    clearTimeout: (rest) => rests.delete(rest as () => void),
+  });
+  const rest = () => {
+    for (const pending of [...rests]) {
+      rests.delete(pending);
+      pending();
+    }
+  };
   const node = new Node("stage");
   /** Where the node's sound goes now, and whether the element plays it. */
   const heard = () => ({
     via: node.connections.map((target) => (target as Node).name),
     elementPlays: element.srcObject === detour.stream && !element.paused,
   });
-  return { output, context, element, makeElement, detour, node, heard, calls, contextSinks, elementSinks, log };
+  return {
+    output,
+    context,
+    element,
+    makeElement,
+    detour,
+    node,
+    heard,
+    calls,
+    contextSinks,
+    elementSinks,
+    log,
+    rest,
+    resting: () => rests.size > 0,
+  };
 }
 
 const NEW_ENGINE = { contextRoutes: true, elementRoutes: true };
@@ -173,11 +205,27 @@ describe("the page's audio output", () => {
     expect(calls).toEqual(["resume", "source", "sink:headset", "play"]);
   });
 
-  test("released before the element's switch settled: it does not play", async () => {
-    const { output, node, elementSinks, element } = engine(OLD_ENGINE, { manualSwitches: true });
+  test("a hold taken while the output starts settles once it plays, as the first does", async () => {
+    const { output, node, elementSinks } = engine(OLD_ENGINE, { manualSwitches: true });
+    output.route("headset");
+    output.connect(node as unknown as AudioNode);
+    const settledHolds: string[] = [];
+    void output.hold().refused.then(() => settledHolds.push("first"));
+    void output.hold().refused.then(() => settledHolds.push("second"));
+    await settled();
+    expect(settledHolds).toEqual([]);
+    elementSinks.settle();
+    await settled();
+    expect(settledHolds).toEqual(["first", "second"]);
+  });
+
+  test("released and rested before the element's switch settled: it does not play", async () => {
+    const { output, node, elementSinks, element, rest } = engine(OLD_ENGINE, { manualSwitches: true });
     output.route("headset");
     output.connect(node as unknown as AudioNode);
     output.hold().release();
+    await settled();
+    rest();
     elementSinks.settle();
     await settled();
     expect(element.play).not.toHaveBeenCalled();
@@ -233,7 +281,7 @@ describe("the page's audio output", () => {
     ] as const)(
       "%s: started by the first hold, rested by the last release, started again",
       async (_t, routing, expected) => {
-        const { output, node, calls, element, detour } = engine(routing);
+        const { output, node, calls, element, detour, rest, resting } = engine(routing);
         output.route("headset");
         output.connect(node as unknown as AudioNode);
         const first = output.hold();
@@ -241,8 +289,12 @@ describe("the page's audio output", () => {
         first.release();
         first.release();
         await settled();
+        expect(resting()).toBe(false);
         second.release();
         await settled();
+        // It plays on a little, for what is still on its way.
+        expect(calls).not.toContain("suspend");
+        rest();
         expect(element.srcObject).toBeNull();
         output.hold();
         await settled();
@@ -250,6 +302,19 @@ describe("the page's audio output", () => {
         if (!routing.contextRoutes) expect(element.srcObject).toBe(detour.stream);
       },
     );
+
+    test("a hold while it plays on after the last release keeps it playing: no rest, no new start", async () => {
+      const { output, node, calls, rest, resting } = engine(OLD_ENGINE);
+      output.route("headset");
+      output.connect(node as unknown as AudioNode);
+      output.hold().release();
+      await settled();
+      const hold = output.hold();
+      expect(resting()).toBe(false);
+      expect(await hold.refused).toBe(false);
+      rest();
+      expect(calls).toEqual(["resume", "source", "sink:headset", "play"]);
+    });
 
     test("a device chosen while it rests is taken up, and the element starts only with the next hold", async () => {
       const { output, node, heard, element, elementSinks } = engine(OLD_ENGINE);
@@ -269,9 +334,13 @@ describe("the page's audio output", () => {
 
   describe("an engine that will not play yet", () => {
     test.each([
-      ["the context does not start", "resumeError"],
-      ["the element does not play", "playError"],
-    ] as const)("%s: the hold says so, and resuming tries again", async (_title, fault) => {
+      [
+        "the context does not start: the element is left alone",
+        "resumeError",
+        ["resume", "source", "sink:headset", "play"],
+      ],
+      ["the element does not play", "playError", ["resume", "play"]],
+    ] as const)("%s: the hold says so, and resuming tries again", async (_title, fault, again) => {
       const { output, node, context, element, calls } = engine(OLD_ENGINE);
       output.route("headset");
       output.connect(node as unknown as AudioNode);
@@ -280,12 +349,13 @@ describe("the page's audio output", () => {
       else element.playError = refusal;
       const hold = output.hold();
       expect(await hold.refused).toBe(true);
+      if (fault === "resumeError") expect(element.srcObject).toBeNull();
       calls.length = 0;
       context.resumeError = null;
       element.playError = null;
       output.resume();
       await settled();
-      expect(calls).toEqual(["resume", "play"]);
+      expect(calls).toEqual(again);
     });
 
     test("an output that plays: the hold is not refused; resuming a resting output starts nothing", async () => {

@@ -20,7 +20,7 @@ export interface AudioOutput {
 }
 
 export interface OutputHold {
-  /** Whether the engine refused to start the output for this hold. */
+  /** Settles once the output plays, or the engine refused to start it (true). */
   refused: Promise<boolean>;
   release(): void;
 }
@@ -75,11 +75,21 @@ export function routeTo(
   return done;
 }
 
+/**
+ * How long the output keeps playing after its last release. A sound's end is told when the context has
+ * rendered it, while some of it is still on the way to the device: stopped at once, an older engine's element
+ * dropped half or more of a 100 ms tone, and even a context routed itself lost a tenth (measured on Chromium
+ * with PulseAudio). It also spares a burst of cues a start each.
+ */
+export const RELEASE_DELAY_MS = 500;
+
 export interface AudioOutputDeps {
   makeContext?: () => AudioContext;
   /** The element of the detour; it is never part of the document. */
   makeElement?: () => HTMLAudioElement;
   log?: (...args: unknown[]) => void;
+  setTimeout?: (fn: () => void, ms: number) => unknown;
+  clearTimeout?: (handle: unknown) => void;
 }
 
 const refusal = (start: Promise<unknown>): Promise<boolean> =>
@@ -92,6 +102,10 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
   const makeContext = deps.makeContext ?? (() => new AudioContext());
   const makeElement = deps.makeElement ?? (() => new Audio());
   const log = deps.log ?? console.error;
+  const later = deps.setTimeout ?? ((fn: () => void, ms: number) => setTimeout(fn, ms));
+  const cancel = deps.clearTimeout ?? ((handle: unknown) => clearTimeout(handle as ReturnType<typeof setTimeout>));
+  /** The stop after the last release, while it waits. */
+  let stopping: unknown = null;
   let context: AudioContext | null = null;
   let element: HTMLAudioElement | null = null;
   let detour: MediaStreamAudioDestinationNode | null = null;
@@ -100,6 +114,8 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
   const inputs = new Set<AudioNode>();
   let sinkId = "";
   let holds = 0;
+  /** The output's start under way or done, while it is held: whether the engine refused it. */
+  let started: Promise<boolean> | null = null;
 
   const theContext = () => (context ??= makeContext());
   const theElement = () => (element ??= makeElement());
@@ -131,7 +147,7 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
     if (!detour) return false;
     if (el.srcObject !== detour.stream) el.srcObject = detour.stream;
     await routeTo(el, sinkId, log);
-    if (holds === 0 || el.srcObject !== detour.stream) return false;
+    if (started === null || el.srcObject !== detour.stream) return false;
     return refusal(el.play());
   };
   const stopElement = () => {
@@ -159,13 +175,14 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
     return current;
   };
 
+  /** The element gets its source once the context runs, and not at all when the engine refuses to start it. */
   const start = (): Promise<boolean> => {
-    const ctx = theContext();
-    const starts = [refusal(ctx.resume())];
-    if (place() === "element") starts.push(playElement());
-    return Promise.all(starts).then((refused) => refused.includes(true));
+    const resumed = refusal(theContext().resume());
+    started = place() === "element" ? resumed.then(async (refused) => refused || (await playElement())) : resumed;
+    return started;
   };
   const stop = () => {
+    started = null;
     void context?.suspend().catch(() => undefined);
     stopElement();
   };
@@ -183,7 +200,11 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
     },
     hold() {
       holds += 1;
-      const refused = holds === 1 ? start() : Promise.resolve(false);
+      if (stopping !== null) {
+        cancel(stopping);
+        stopping = null;
+      }
+      const refused = holds === 1 && !started ? start() : (started ?? Promise.resolve(false));
       let released = false;
       return {
         refused,
@@ -191,7 +212,11 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
           if (released) return;
           released = true;
           holds -= 1;
-          if (holds === 0) stop();
+          if (holds > 0) return;
+          stopping = later(() => {
+            stopping = null;
+            stop();
+          }, RELEASE_DELAY_MS);
         },
       };
     },

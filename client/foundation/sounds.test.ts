@@ -65,9 +65,11 @@ describe("notification sounds", () => {
         [1000, 0.04, 0.07, 0.1, 0.001],
       ],
     ],
-  ] as const)("%s: two sine tones", (cue, expected) => {
+  ] as const)("%s: two sine tones", async (cue, expected) => {
     const { context, tones } = fakeContext();
     createSounds(() => context).play(cue);
+    // Scheduled once the output plays.
+    await new Promise((resolve) => setTimeout(resolve, 0));
     const at = (time: unknown) => +((time as number) - 10).toFixed(3);
     expect(
       tones.map((t) => [

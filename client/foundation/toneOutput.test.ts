@@ -2,8 +2,9 @@ import { describe, expect, test, vi } from "vitest";
 import { createAudioOutput } from "./audioOutput";
 import { createToneOutput as toneOutputOn } from "./toneOutput";
 
-/** Tones on an output of their own over the given context. */
-const createToneOutput = (makeContext: () => AudioContext) => toneOutputOn(createAudioOutput({ makeContext }));
+/** Tones on an output of their own over the given context, which it lets rest as soon as it is released. */
+const createToneOutput = (makeContext: () => AudioContext) =>
+  toneOutputOn(createAudioOutput({ makeContext, setTimeout: (rest) => (rest(), null) }));
 
 /** A context that records its suspensions and resumptions; its oscillators end when the test says. */
 function fakeContext() {
@@ -25,6 +26,9 @@ function fakeContext() {
   return { context: context as unknown as AudioContext, calls, end };
 }
 
+/** Lets the output start: tones are scheduled once it plays. */
+const started = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 const tones = (count: number) => (context: AudioContext) =>
   Array.from({ length: count }, () => context.createOscillator());
 
@@ -39,40 +43,76 @@ describe("the tone output", () => {
     expect(make).toHaveBeenCalledTimes(1);
   });
 
-  test("tones are scheduled from the context's current time", () => {
-    const { context } = fakeContext();
+  test("tones are scheduled once the output plays, from the context's current time", async () => {
+    const { context, calls } = fakeContext();
+    const schedule = vi.fn(() => {
+      calls.push("scheduled");
+      return [];
+    });
+    createToneOutput(() => context).play(schedule);
+    expect(schedule).not.toHaveBeenCalled();
+    await started();
+    expect(schedule).toHaveBeenCalledWith(context, 4, expect.anything());
+    expect(calls.slice(0, 2)).toEqual(["resume", "scheduled"]);
+  });
+
+  test("an output the engine does not start plays no tone, and rests", async () => {
+    const { context, calls } = fakeContext();
+    (context as unknown as { resume: () => Promise<void> }).resume = async () => {
+      calls.push("resume");
+      throw new DOMException("no gesture", "NotAllowedError");
+    };
     const schedule = vi.fn(() => []);
     createToneOutput(() => context).play(schedule);
-    expect(schedule).toHaveBeenCalledWith(context, 4, expect.anything());
+    await started();
+    expect(schedule).not.toHaveBeenCalled();
+    expect(calls).toEqual(["resume", "suspend"]);
+  });
+
+  test("a schedule that fails is logged, and the output rests", async () => {
+    const { context, calls } = fakeContext();
+    const log = vi.spyOn(console, "log").mockImplementation(() => undefined);
+    createToneOutput(() => context).play(() => {
+      throw new Error("no oscillator");
+    });
+    await started();
+    expect(log).toHaveBeenCalledWith("Error", expect.any(Error));
+    expect(calls).toEqual(["resume", "suspend"]);
+    log.mockRestore();
   });
 
   test.each([
     ["one tone of two ended", [0], ["resume"]],
     ["both ended", [0, 1], ["resume", "suspend"]],
     ["both ended, in the other order", [1, 0], ["resume", "suspend"]],
-  ])("two tones at once, %s: suspended only when nothing sounds", (_title, ended, expected) => {
+  ])("two tones at once, %s: suspended only when nothing sounds", async (_title, ended, expected) => {
     const { context, calls, end } = fakeContext();
     createToneOutput(() => context).play(tones(2));
+    await started();
     ended.forEach(end);
     expect(calls).toEqual(expected);
   });
 
-  test("a tone after a suspension resumes the output, and it rests again when that tone ends", () => {
+  test("a tone after a suspension resumes the output, and it rests again when that tone ends", async () => {
     const { context, calls, end } = fakeContext();
     const output = createToneOutput(() => context);
     output.play(tones(1));
+    await started();
     end(0);
     output.play(tones(1));
+    await started();
     expect(calls).toEqual(["resume", "suspend", "resume"]);
     end(1);
     expect(calls).toEqual(["resume", "suspend", "resume", "suspend"]);
   });
 
-  test("a tone that starts while another sounds keeps the output up until both ended", () => {
+  test("a tone that starts while another sounds keeps the output up until both ended", async () => {
     const { context, calls, end } = fakeContext();
     const output = createToneOutput(() => context);
     output.play(tones(1));
+    await started();
     output.play(tones(1));
+    await started();
     end(0);
     expect(calls).not.toContain("suspend");
     end(1);

@@ -5,22 +5,41 @@
  */
 import { audioOutput, type AudioOutput, type OutputHold } from "./audioOutput";
 
+export type ToneSchedule = (context: AudioContext, now: number, destination: AudioNode) => OscillatorNode[];
+
 export interface ToneOutput {
   /**
-   * Runs `schedule` on the output, started if need be; it connects its tones to `destination` and answers
-   * the oscillators it started.
+   * Runs `schedule` once the output plays; it connects its tones to `destination` and answers the oscillators
+   * it started. A failure is logged; an output the engine does not start plays nothing.
    */
-  play(schedule: (context: AudioContext, now: number, destination: AudioNode) => OscillatorNode[]): void;
+  play(schedule: ToneSchedule): void;
 }
 
 export function createToneOutput(output: AudioOutput = audioOutput): ToneOutput {
   /** Every tone passes here, so that the output places one node however many tones sound. */
   let tones: GainNode | null = null;
   let hold: OutputHold | null = null;
+  /** Tones waiting for the output to start, and oscillators sounding. */
+  let waiting = 0;
   let sounding = 0;
-  const rest = () => {
+  const restIfQuiet = () => {
+    if (waiting > 0 || sounding > 0) return;
     hold?.release();
     hold = null;
+  };
+  const start = (schedule: ToneSchedule, context: AudioContext, destination: AudioNode) => {
+    try {
+      const oscillators = schedule(context, context.currentTime, destination);
+      sounding += oscillators.length;
+      for (const oscillator of oscillators) {
+        oscillator.onended = () => {
+          sounding -= 1;
+          restIfQuiet();
+        };
+      }
+    } catch (error) {
+      console.log("Error", error);
+    }
   };
   return {
     play(schedule) {
@@ -29,21 +48,15 @@ export function createToneOutput(output: AudioOutput = audioOutput): ToneOutput 
         tones = context.createGain();
         output.connect(tones);
       }
-      // Also after a suspension that is still under way: the engine settles the two in order.
+      const destination = tones;
+      // An older engine's element takes nothing of what sounded before it plays.
       hold ??= output.hold();
-      let oscillators: OscillatorNode[] = [];
-      try {
-        oscillators = schedule(context, context.currentTime, tones);
-      } finally {
-        if (sounding === 0 && oscillators.length === 0) rest();
-      }
-      sounding += oscillators.length;
-      for (const oscillator of oscillators) {
-        oscillator.onended = () => {
-          sounding -= 1;
-          if (sounding === 0) rest();
-        };
-      }
+      waiting += 1;
+      void hold.refused.then((refused) => {
+        waiting -= 1;
+        if (!refused) start(schedule, context, destination);
+        restIfQuiet();
+      });
     },
   };
 }

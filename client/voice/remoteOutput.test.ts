@@ -1,6 +1,6 @@
 import { RoomEvent } from "livekit-client";
 import { afterEach, describe, expect, it, test, vi } from "vitest";
-import { createAudioOutput } from "../foundation/audioOutput";
+import { createAudioOutput, RELEASE_DELAY_MS } from "../foundation/audioOutput";
 import { FakeAudioContext, FakeGain, FakeRemoteTrack, FakeRoom } from "./testing/fakes";
 import { cleanRoomEachTest, roomOnFakes, SETTINGS } from "./testing/connection";
 
@@ -203,7 +203,7 @@ describe("remote audio levels", () => {
       const states: string[] = [];
       const step = async (action: () => void) => {
         action();
-        await vi.advanceTimersByTimeAsync(0);
+        await vi.advanceTimersByTimeAsync(RELEASE_DELAY_MS);
         states.push(context.state);
       };
       // Both amplified; one speaks. His stage holds the output, and nothing else does.

@@ -5,6 +5,9 @@ import { createToneOutput } from "../foundation/toneOutput";
 import { FakeAudioContext } from "./testing/fakes";
 import { playTone, TONE_LEVEL, TONE_SECONDS } from "./tones";
 
+/** Lets the output start: tones are scheduled once it plays. */
+const started = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 describe("the mute and deafen tones", () => {
   function output() {
     const contexts: FakeAudioContext[] = [];
@@ -14,12 +17,15 @@ describe("the mute and deafen tones", () => {
       contexts.push(context);
       return context as unknown as AudioContext;
     };
-    return { output: createToneOutput(createAudioOutput({ makeContext: make })), contexts };
+    // It rests as soon as it is released.
+    const setTimeout = (rest: () => void) => (rest(), null);
+    return { output: createToneOutput(createAudioOutput({ makeContext: make, setTimeout })), contexts };
   }
 
-  test.each([300, 500, 200, 400])("%i Hz: a sine at a tenth of full scale for 0.1 s from now", (frequency) => {
+  test.each([300, 500, 200, 400])("%i Hz: a sine at a tenth of full scale for 0.1 s from now", async (frequency) => {
     const { output: tones, contexts } = output();
     playTone(frequency, tones);
+    await started();
     const [context] = contexts;
     const [oscillator] = context.oscillators;
     // Every tone passes one node of the tones on its way to the speakers.
@@ -36,12 +42,15 @@ describe("the mute and deafen tones", () => {
     expect(allTones.connections).toEqual([context.destination]);
   });
 
-  test("toggles one after the other share one output, which rests between the tones", () => {
+  test("toggles one after the other share one output, which rests between the tones", async () => {
     const { output: tones, contexts } = output();
     playTone(300, tones);
+    await started();
     contexts[0].oscillators[0].onended?.();
+    await started();
     expect(contexts[0].state).toBe("suspended");
     playTone(500, tones);
+    await started();
     expect(contexts).toHaveLength(1);
     expect(contexts[0].state).toBe("running");
     expect(contexts[0].oscillators).toHaveLength(2);
@@ -58,7 +67,7 @@ describe("the mute and deafen tones", () => {
     expect(() => playTone(300, failing)).not.toThrow();
   });
 
-  test("the notification cues and these tones share the app's one output", () => {
+  test("the notification cues and these tones share the app's one output", async () => {
     const made: FakeAudioContext[] = [];
     vi.stubGlobal(
       "AudioContext",
@@ -72,6 +81,7 @@ describe("the mute and deafen tones", () => {
     try {
       createSounds().play("join");
       playTone(300);
+      await started();
       expect(made).toHaveLength(1);
       expect(made[0].oscillators).toHaveLength(3);
     } finally {
