@@ -13,10 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace veriv::overlay {
+#include "overlay/overlay_layout.h"
 
-inline constexpr std::chrono::milliseconds kBadgeVisibleFor{1500};
-inline constexpr std::chrono::milliseconds kFadeOutPause{120};  // the document fades out in 0.1 s
+namespace veriv::overlay {
 
 // The overlay window as the logic uses it; operations answer an error text on failure.
 class OverlayWindow {

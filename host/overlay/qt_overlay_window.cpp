@@ -12,15 +12,9 @@
 
 #include "app/host_module.h"
 #include "config/window_config.h"
+#include "overlay/overlay_layout.h"
 
 namespace veriv::overlay {
-namespace {
-
-constexpr int kSize = 56;
-constexpr int kBadgeDiameter = 48;  // the document's circle, centred in the window
-constexpr QPoint kOffset{20, 20};
-
-}  // namespace
 
 std::optional<std::string> QtOverlayWindow::show() {
     if (window_ == nullptr) {
@@ -63,10 +57,10 @@ std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& c
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(QString());
-    window->setFixedSize(kSize, kSize);
-    window->move(screen->geometry().topLeft() + kOffset);
+    window->setFixedSize(kWindowSize, kWindowSize);
+    window->move(screen->geometry().topLeft() + QPoint(kWindowOffset, kWindowOffset));
     // Without a compositor the transparent corners would show as a black square.
-    constexpr int kInset = (kSize - kBadgeDiameter) / 2;
+    constexpr int kInset = (kWindowSize - kBadgeDiameter) / 2;
     window->setMask(QRegion(kInset, kInset, kBadgeDiameter, kBadgeDiameter, QRegion::Ellipse));
 
     const std::string label(config::kOverlayLabel);

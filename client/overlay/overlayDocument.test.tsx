@@ -1,0 +1,67 @@
+import { beforeEach, describe, expect, test } from "vitest";
+import { OVERLAY_LAYOUT } from "../foundation/overlayLayout";
+import { installOverlay } from "./overlayDocument";
+
+const container = () => document.querySelector(".overlay-container")!;
+const status = () => document.querySelector(".mic-status")!;
+
+/** The page's changes while `act` runs, as a MutationObserver sees them. */
+function mutationsDuring(act: () => void): number {
+  const observer = new MutationObserver(() => undefined);
+  observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  act();
+  const count = observer.takeRecords().length;
+  observer.disconnect();
+  return count;
+}
+
+describe("the badge document", () => {
+  beforeEach(() => {
+    const root = document.createElement("div");
+    document.body.replaceChildren(root);
+    installOverlay(window, root);
+  });
+
+  test("at rest: the container is not visible and the status holds no icon", () => {
+    expect(container().classList.contains("visible")).toBe(false);
+    expect(status().className).toBe("mic-status");
+    expect(status().querySelector("svg")).toBeNull();
+  });
+
+  test.each([
+    { muted: true, className: "mic-status muted", diagonal: true },
+    { muted: false, className: "mic-status unmuted", diagonal: false },
+  ])(
+    "showOverlay($muted) draws $className with its microphone and shows the container",
+    ({ muted, className, diagonal }) => {
+      window.showOverlay(muted);
+      expect(container().classList.contains("visible")).toBe(true);
+      expect(status().className).toBe(className);
+      const icon = status().querySelector("svg")!;
+      expect(icon.getAttribute("width")).toBe("22");
+      // The crossed-out microphone has the stroke from the top-left corner to the bottom-right one.
+      expect([...icon.querySelectorAll("path")].some((path) => path.getAttribute("d")!.startsWith("M2 2l20 20"))).toBe(
+        diagonal,
+      );
+    },
+  );
+
+  test("hideOverlay lets the container fade out and keeps the state drawn", () => {
+    window.showOverlay(true);
+    window.hideOverlay();
+    expect(container().classList.contains("visible")).toBe(false);
+    expect(status().className).toBe("mic-status muted");
+  });
+
+  test("a repeated request for the state drawn leaves the page as it is", () => {
+    window.showOverlay(false);
+    expect(mutationsDuring(() => window.showOverlay(false))).toBe(0);
+    expect(mutationsDuring(() => window.showOverlay(true))).toBeGreaterThan(0);
+  });
+
+  test("the badge's diameter and fade come from the layout file the host's window reads", () => {
+    const style = document.documentElement.style;
+    expect(style.getPropertyValue("--overlay-badge-diameter")).toBe(`${OVERLAY_LAYOUT.badgeDiameter}px`);
+    expect(style.getPropertyValue("--overlay-fade")).toBe(`${OVERLAY_LAYOUT.fadeMs}ms`);
+  });
+});
