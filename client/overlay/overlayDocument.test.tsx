@@ -64,4 +64,34 @@ describe("the badge document", () => {
     expect(style.getPropertyValue("--overlay-badge-diameter")).toBe(`${OVERLAY_LAYOUT.badgeDiameter}px`);
     expect(style.getPropertyValue("--overlay-fade")).toBe(`${OVERLAY_LAYOUT.fadeMs}ms`);
   });
+
+  test("showSpeakers draws each name as text, in order, and answers one width per row", () => {
+    const names = ["Аня", "<img src=x onerror=alert(1)>", "\u202eлиса"];
+    const widths = JSON.parse(window.showSpeakers(names));
+    const rows = [...document.querySelectorAll(".overlay-speaker")];
+    expect(rows.map((row) => row.textContent)).toEqual(names);
+    expect(document.querySelector(".overlay-speakers img")).toBeNull();
+    expect(rows.every((row) => row.querySelector(".overlay-speaker-name")!.getAttribute("dir") === "auto")).toBe(true);
+    expect(widths).toHaveLength(names.length);
+    expect(widths.every((width: unknown) => typeof width === "number")).toBe(true);
+  });
+
+  test.each([
+    { title: "more names than rows", names: ["1", "2", "3", "4", "5", "6", "7"], drawn: ["1", "2", "3", "4", "5"] },
+    { title: "no names", names: [], drawn: [] },
+    { title: "not a list", names: "Аня" as unknown as string[], drawn: [] },
+  ])("showSpeakers with $title draws $drawn.length rows", ({ names, drawn }) => {
+    window.showSpeakers(["x"]);
+    expect(JSON.parse(window.showSpeakers(names))).toHaveLength(drawn.length);
+    expect([...document.querySelectorAll(".overlay-speaker")].map((row) => row.textContent)).toEqual(drawn);
+    expect(document.querySelector(".overlay-speakers") === null).toBe(drawn.length === 0);
+  });
+
+  test("the names leave the badge as it is, and the same names again change nothing", () => {
+    window.showOverlay(true);
+    window.showSpeakers(["Аня"]);
+    expect(status().className).toBe("mic-status muted");
+    expect(container().classList.contains("visible")).toBe(true);
+    expect(mutationsDuring(() => window.showSpeakers(["Аня"]))).toBe(0);
+  });
 });

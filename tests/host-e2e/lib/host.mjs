@@ -198,6 +198,46 @@ export class Display {
     });
   }
 
+  /**
+   * A fullscreen window of a colour ("RRGGBB") that stands in for a game; it records the button presses it
+   * gets, and lives until the display stops. `--unmanaged` among the options maps it without the window
+   * manager, as some games do. Answers {id (decimal, as xdotool prints ids), presses: () => ["press <button>
+   * <x> <y>"], child}.
+   */
+  async openFullscreenGame(colour, options = []) {
+    const child = spawn(plainWindowTool, ["--fullscreen", ...options, "--colour", colour, "--clicks", "game"], {
+      env: this.env,
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+    this.plainWindows = [...(this.plainWindows ?? []), child];
+    const lines = [];
+    let text = "";
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const complete = text.split("\n");
+      text = complete.pop();
+      lines.push(...complete);
+    });
+    const id = await waitFor("the game window", () => {
+      if (child.exitCode !== null) throw new Error(`plain-window ended with ${child.exitCode}`);
+      return lines[0];
+    });
+    return { id: String(Number(id)), presses: () => lines.slice(1), child };
+  }
+
+  /** A box of the screen as the display shows it (a root-window screenshot): pixel(x, y) → [r, g, b] within it. */
+  async screenshot({ x, y, width, height }) {
+    const { stdout } = await run(
+      "import",
+      ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "-depth", "8", "rgb:-"],
+      { env: this.env, encoding: "buffer", maxBuffer: 1 << 22 },
+    );
+    if (stdout.length !== width * height * 3) throw new Error(`a screenshot of ${stdout.length} bytes`);
+    const pixel = (px, py) => [...stdout.subarray((py * width + px) * 3, (py * width + px) * 3 + 3)];
+    const pixels = Array.from({ length: width * height }, (_, i) => pixel(i % width, Math.floor(i / width)));
+    return { pixel, pixels };
+  }
+
   /** Gives a window the input focus, as a window manager does when the player switches to it. */
   async focus(window) {
     await this.xdotool("windowfocus", "--sync", window);
