@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { Display, Host, Profile, skipWithoutProgram, sleep, waitFor } from "../lib/host.mjs";
 import { startClubServer, startMediaServer } from "../lib/servers.mjs";
 import { joinAnnasRoom } from "../lib/twoCopies.mjs";
+import { wavBytes } from "../lib/wav.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
 const CLUB = "127.0.7.40";
@@ -29,26 +30,8 @@ const BADGE_CENTRE = [28, 28];
 const ROW = { top: 56, height: 24, left: 4 };
 const SCREEN_BOX = { x: 0, y: 0, width: 320, height: 200 };
 
-/** One second of a 440 Hz tone at half scale, 48 kHz, 16-bit mono: a microphone that speaks without a pause. */
-function toneWav() {
-  const rate = 48000;
-  const samples = Buffer.alloc(rate * 2);
-  for (let i = 0; i < rate; i += 1) samples.writeInt16LE(Math.round(16000 * Math.sin((2 * Math.PI * 440 * i) / rate)), i * 2);
-  const header = Buffer.alloc(44);
-  header.write("RIFF", 0);
-  header.writeUInt32LE(36 + samples.length, 4);
-  header.write("WAVEfmt ", 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20); // PCM
-  header.writeUInt16LE(1, 22); // mono
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write("data", 36);
-  header.writeUInt32LE(samples.length, 40);
-  return Buffer.concat([header, samples]);
-}
+/** A 440 Hz tone at half scale: a microphone that speaks without a pause. */
+const tone = (t) => 0.5 * Math.sin(2 * Math.PI * 440 * t);
 
 const speakerNames = `[...document.querySelectorAll(".overlay-speaker")].map((row) => row.textContent)`;
 const badgeVisible = `document.querySelector(".overlay-container").classList.contains("visible")`;
@@ -102,9 +85,9 @@ describe("the in-game overlay in the real program", { skip: skipWithoutProgram }
     const borisDisplay = await Display.start({ tray: false });
     started.displays.push(annaDisplay, borisDisplay);
     ({ host: anna } = await launch(annaDisplay, "anna"));
-    const tone = join(started.profiles[0].dir, "tone.wav");
-    await writeFile(tone, toneWav());
-    ({ host: boris } = await launch(borisDisplay, "boris", [`--use-file-for-fake-audio-capture=${tone}`]));
+    const microphone = join(started.profiles[0].dir, "tone.wav");
+    await writeFile(microphone, wavBytes(1, tone));
+    ({ host: boris } = await launch(borisDisplay, "boris", [`--use-file-for-fake-audio-capture=${microphone}`]));
 
     // Both reach the login form before either signs in: they share the machine identifier, which a sign-in binds.
     const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
