@@ -41,6 +41,9 @@ describe("quitting while push-to-talk input arrives", { skip: skipWithoutProgram
         await host.closeMain();
         const exit = await host.waitForExit();
         assert.deepEqual(exit, { code: 0, signal: null }, `run ${run}; output:\n${host.output}`);
+      } catch (error) {
+        error.message += `\nrun ${run}; output:\n${host.output}`;
+        throw error;
       } finally {
         if (typist) process.kill(-typist.pid, "SIGKILL"); // the loop and its xdotool of the moment
         await host.stop();
