@@ -224,6 +224,8 @@ export class Profile {
     profile.configHome = join(profile.home, ".config");
     profile.dataHome = join(profile.home, ".local/share");
     profile.runtimeDir = join(profile.dir, "runtime");
+    // The system's configuration folders, so that the machine's own never reach a test.
+    profile.configDirs = join(profile.dir, "xdg");
     await mkdir(profile.configHome, { recursive: true });
     await mkdir(profile.dataHome, { recursive: true });
     await mkdir(profile.runtimeDir, { recursive: true });
@@ -243,6 +245,14 @@ export class Profile {
     const file = join(this.appData, relative);
     await mkdir(dirname(file), { recursive: true });
     await writeFile(file, content);
+    return file;
+  }
+
+  /** Writes the club's provisioning file for every account into the profile's system configuration folder. */
+  async writeSystemProvisioning(content) {
+    const file = join(this.configDirs, appId, "config.json");
+    await mkdir(dirname(file), { recursive: true });
+    await writeFile(file, JSON.stringify(content));
     return file;
   }
 
@@ -284,6 +294,7 @@ export class Host {
       XDG_CONFIG_HOME: profile.configHome,
       XDG_DATA_HOME: profile.dataHome,
       XDG_RUNTIME_DIR: profile.runtimeDir,
+      XDG_CONFIG_DIRS: profile.configDirs,
       QTWEBENGINE_CHROMIUM_FLAGS: [...testChromiumFlags, ...chromiumFlags].join(" "),
       ...env,
     };
