@@ -203,11 +203,11 @@ describe("rooms in the main layout", () => {
 
 describe("occupancy counts from the realtime channel", () => {
   test.each<[string, unknown, string, string]>([
-    ["a count", 3, "3 участников", "3 участников"],
+    ["a count", 3, "3 участника", "3 участника"],
     ["a huge count, held at the cap without a list behind it", 1e15, "99999 участников", "99999 участников"],
     ["a negative count, as none", -5, "0 участников", "0 участников"],
-    ["a count that is not a whole number, ignored", 2.5, "1 участников", "1 участников"],
-    ["a count that is a text, ignored", "7", "1 участников", "1 участников"],
+    ["a count that is not a whole number, ignored", 2.5, "1 участник", "1 участник"],
+    ["a count that is a text, ignored", "7", "1 участник", "1 участник"],
   ])("%s", async (_title, participantCount, memberRoom, ownRoom) => {
     const { root, app, feature } = mount();
     await flush();
@@ -239,7 +239,7 @@ describe("owner's room menu and the closing countdown", () => {
     const bob = room.addRemote("8", "Боб");
     await act(() => room.emit(RoomEvent.ParticipantConnected, bob));
     const entry = root.querySelector(".room-item:not(.own-room)")!;
-    expect(entry.querySelector(".room-item-count")?.textContent).toBe("2 участников • Код: ABC123");
+    expect(entry.querySelector(".room-item-count")?.textContent).toBe("2 участника • Код: ABC123");
     await act(
       () =>
         void entry.dispatchEvent(

@@ -1,4 +1,12 @@
 // What the rooms, the board and the member list say to the player.
+import { countOf, type PluralForms } from "../foundation/plural";
+
+// The nouns that follow a count, in their three forms (see foundation/plural.ts).
+const PARTICIPANTS: PluralForms = { one: "участник", few: "участника", many: "участников" };
+const ROOMS: PluralForms = { one: "комната", few: "комнаты", many: "комнат" };
+/** Wanted players: "+1 игрока", "+2 игрока", "+5 игроков". */
+const PLAYERS_WANTED: PluralForms = { one: "игрока", few: "игрока", many: "игроков" };
+
 export const TEXTS = {
   // Names of controls and states that screen readers read out where the views show only an icon or a colour.
   closePasswordPrompt: "Закрыть",
@@ -40,7 +48,7 @@ export const TEXTS = {
   parked: "Отключено от комнаты. Нажмите чтобы переподключиться.",
   leftRoom: "Вы вышли из комнаты",
   removedFromRoom: "Вас удалили из комнаты",
-  roomLimit: (max: number) => `Максимум ${max} комнат`,
+  roomLimit: (max: number) => `Максимум ${countOf(max, ROOMS)}`,
   codeCopied: (code: string) => `Код скопирован: ${code}`,
 
   // Moderation.
@@ -83,7 +91,7 @@ export const TEXTS = {
   emptyRoomBoardHint: "Нужны тиммейты? Создай пост в «Ищут команду» ↓",
   closesIn: "Закрытие через",
   waitingForPlayers: "Ожидание участников",
-  participantCount: (count: number) => `${count} участников`,
+  participantCount: (count: number) => countOf(count, PARTICIPANTS),
   roomCodeSuffix: (code: string) => ` • Код: ${code}`,
   roomChat: "Чат комнаты",
   chatSoundOn: "Включить звук чата",
@@ -136,5 +144,5 @@ export const TEXTS = {
   onlyMyClub: "Только мой клуб",
   everyone: "Все пользователи",
   everyoneBadge: "Все",
-  teamSizeChoice: (total: number) => `+${total - 1} ${total === 2 ? "игрока" : "игроков"} (всего ${total})`,
+  teamSizeChoice: (total: number) => `+${countOf(total - 1, PLAYERS_WANTED)} (всего ${total})`,
 };
