@@ -30,7 +30,8 @@ import type { KeyValueStore } from "./storage";
 import { createStore, type Store } from "./store";
 import { TEXTS } from "./texts";
 import { realTimers, type Timers } from "./timers";
-import { DEFAULT_TOAST_MS, type ShowToast, type Toast } from "./toast";
+import { DEFAULT_TOAST_MS, TOAST_MAX_LENGTH, type ShowToast, type Toast } from "./toast";
+import { cutText } from "./displayText";
 import type { ComponentType } from "preact";
 
 export const CONSOLE_CLEAR_INTERVAL_MS = 1800 * 1000;
@@ -111,7 +112,7 @@ export function createApp(options: AppOptions = {}): App {
   const ui = createStore<UiState>({ toast: null, confirmation: null });
 
   const showToast: ShowToast = (message, type = "info", durationMs = DEFAULT_TOAST_MS) => {
-    ui.set({ toast: { message, type } });
+    ui.set({ toast: { message: cutText(message, TOAST_MAX_LENGTH), type } });
     // Removes whatever is shown when it runs out, even a newer toast.
     timers.setTimeout(() => ui.set({ toast: null }), durationMs);
   };

@@ -107,3 +107,7 @@ export const inlineName = (value: unknown): string => isolate(displayText(value,
 
 /** A server's refusal as the player reads it: one or two sentences, shown safely. */
 export const noticeText = (value: unknown): string => isolate(displayText(value, NOTICE_MAX_LENGTH));
+
+/** Whether a text shows anything but blanks and invisible characters. */
+export const hasVisibleText = (value: unknown): boolean =>
+  displayText(value, Number.MAX_SAFE_INTEGER).replaceAll(INVISIBLE_MARK, "").trim() !== "";

@@ -56,7 +56,8 @@ function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerC
   const { vedeName } = useStore(config);
   const field = useFocusOnMount();
   return (
-    <form class="auth-form" onSubmit={submit(() => void model.signIn())}>
+    // The form checks the nickname itself, in the screen's words: no engine bubble.
+    <form class="auth-form" noValidate onSubmit={submit(() => void model.signIn())}>
       <div class="vede-header">
         <div class="vede-name">{vedeName || TEXTS.defaultClubName}</div>
         <div class="vede-pc">{state.pcName}</div>
@@ -67,8 +68,7 @@ function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerC
         type="text"
         placeholder={TEXTS.nickname}
         maxLength={50}
-        minLength={2}
-        required
+        aria-invalid={state.loginError ? "true" : undefined}
         value={state.nickname}
         onInput={(event) => model.setNickname(event.currentTarget.value)}
       />
