@@ -9,6 +9,8 @@ import type { MemberListState, MemberStatus } from "./memberList";
 import { TEXTS } from "./texts";
 import "./members.css";
 import { Chevron, Join } from "../shell/ui/icons";
+import { Name } from "../shell/ui/Name";
+import { inlineName } from "../foundation/displayText";
 
 // A map, not an object: a status such as "constructor" must not find an inherited member.
 const DOT_COLORS = new Map<string, string>([
@@ -73,7 +75,7 @@ export function MemberSection(props: MemberSectionProps) {
                 {/* The member is a button that opens the member's menu, from the keyboard as by the pointer. */}
                 <button
                   class="member-main"
-                  title={member.username}
+                  title={inlineName(member.username)}
                   aria-haspopup="menu"
                   onClick={(event) => {
                     event.stopPropagation();
@@ -93,11 +95,13 @@ export function MemberSection(props: MemberSectionProps) {
                     />
                   </span>
                   <span class="member-body">
-                    <span class="member-name">{member.username}</span>
+                    <span class="member-name">
+                      <Name text={member.username} />
+                    </span>
                     <span class="visually-hidden">{statusText}</span>
                     {member.pcNumber && (
-                      <span class="member-pc" title={member.pcNumber}>
-                        {member.pcNumber}
+                      <span class="member-pc" title={inlineName(member.pcNumber)}>
+                        <Name text={member.pcNumber} />
                       </span>
                     )}
                   </span>

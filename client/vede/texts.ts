@@ -1,5 +1,6 @@
 // What the rooms, the board and the member list say to the player.
 import { countOf, type PluralForms } from "../foundation/plural";
+import { inlineName } from "../foundation/displayText";
 
 // The nouns that follow a count, in their three forms (see foundation/plural.ts).
 const PARTICIPANTS: PluralForms = { one: "участник", few: "участника", many: "участников" };
@@ -30,8 +31,8 @@ export const TEXTS = {
   room: "Комната",
   teamSearch: "Поиск команды",
   privateRoomName: (code: string) => `Комната ${code}`,
-  sidebarGameRoom: (game: string) => `${game} • ПК`,
-  panelGameRoom: (game: string) => `${game} — Игровая комната`,
+  sidebarGameRoom: (game: string) => `${inlineName(game)} • ПК`,
+  panelGameRoom: (game: string) => `${inlineName(game)} — Игровая комната`,
 
   // The room list's joins and leaves.
   alreadyInOwnRoom: "Вы уже в своей комнате",
@@ -40,9 +41,9 @@ export const TEXTS = {
   roomNotCreated: "Ошибка создания комнаты",
   roomCreated: (code: string) => `Комната создана! Код: ${code}`,
   codeLength: "Код должен быть 6 символов",
-  joinedRoom: (name: string) => `Подключился к комнате ${name}`,
-  alreadyInMemberRoom: (name: string) => `Вы уже в комнате ${name}`,
-  connectingTo: (name: string) => `Подключение к ${name}...`,
+  joinedRoom: (name: string) => `Подключился к комнате ${inlineName(name)}`,
+  alreadyInMemberRoom: (name: string) => `Вы уже в комнате ${inlineName(name)}`,
+  connectingTo: (name: string) => `Подключение к ${inlineName(name)}...`,
   cannotConnectToRoom: "Не удалось подключиться к комнате",
   connectionFailed: "Ошибка подключения",
   parked: "Отключено от комнаты. Нажмите чтобы переподключиться.",
@@ -52,8 +53,8 @@ export const TEXTS = {
   codeCopied: (code: string) => `Код скопирован: ${code}`,
 
   // Moderation.
-  kicked: (name: string) => `${name} удалён из комнаты`,
-  muted: (name: string) => `${name} заглушен`,
+  kicked: (name: string) => `${inlineName(name)} удалён из комнаты`,
+  muted: (name: string) => `${inlineName(name)} заглушен`,
   roomClosed: "Комната закрыта",
   roomNotClosed: "Ошибка закрытия комнаты",
 
@@ -124,7 +125,7 @@ export const TEXTS = {
   postCreatedInRoom: "Пост создан! Ты в игровой комнате — жди тиммейтов.",
   searchClosed: "Поиск закрыт",
   roomNotFound: "Комната не найдена или закрыта",
-  joinedPostRoom: (name: string) => `Подключился к ${name}`,
+  joinedPostRoom: (name: string) => `Подключился к ${inlineName(name)}`,
 
   // The post dialog and the post choices.
   game: "Игра",

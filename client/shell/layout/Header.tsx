@@ -8,6 +8,8 @@ import { avatarLetter } from "../ui/avatar";
 import { TEXTS } from "../texts";
 import { StatusMenu } from "./StatusMenu";
 import { Exit, Gear, Mic, MicOff } from "../ui/icons";
+import { Name } from "../ui/Name";
+import { inlineName } from "../../foundation/displayText";
 
 export interface HeaderProps {
   session: Store<SessionState>;
@@ -33,8 +35,8 @@ export function Header(props: HeaderProps) {
           {clubName && (
             <>
               <span class="logo-divider"> | </span>
-              <span class="logo-club-name" title={clubName}>
-                {clubName}
+              <span class="logo-club-name" title={inlineName(clubName)}>
+                <Name text={clubName} />
               </span>
             </>
           )}
@@ -64,8 +66,8 @@ export function Header(props: HeaderProps) {
             <div class="header-avatar" aria-hidden="true">
               {avatarLetter(user.username)}
             </div>
-            <span class="header-username" title={user.username}>
-              {user.username}
+            <span class="header-username" title={inlineName(user.username)}>
+              <Name text={user.username} />
             </span>
           </div>
           <StatusMenu

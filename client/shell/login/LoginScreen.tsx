@@ -6,6 +6,7 @@ import { Modal } from "../ui/Modal";
 import { useStore } from "../ui/useStore";
 import { TEXTS } from "../texts";
 import { createLoginModel, type LoginDeps, type LoginModel } from "./loginModel";
+import { Name } from "../ui/Name";
 
 const useFocusOnMount = () => {
   const ref = useRef<HTMLInputElement>(null);
@@ -59,8 +60,10 @@ function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerC
     // The form checks the nickname itself, in the screen's words: no engine bubble.
     <form class="auth-form" noValidate onSubmit={submit(() => void model.signIn())}>
       <div class="vede-header">
-        <div class="vede-name">{vedeName || TEXTS.defaultClubName}</div>
-        <div class="vede-pc">{state.pcName}</div>
+        <div class="vede-name">{vedeName ? <Name text={vedeName} /> : TEXTS.defaultClubName}</div>
+        <div class="vede-pc">
+          <Name text={state.pcName} />
+        </div>
       </div>
       <input
         ref={field}
