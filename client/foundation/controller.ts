@@ -92,6 +92,7 @@ const initialShared = (): SharedState => ({
   voiceRoom: null,
   roomTimerMs: null,
   inactivityWarningShown: false,
+  channelLost: false,
 });
 
 const TEXT_INPUT_TYPES = new Set(["text", "search", "password", "email", "number", "url", "tel"]);
@@ -211,6 +212,7 @@ export function createApp(options: AppOptions = {}): App {
     callbacks[name] = (payload) => deliver(name, payload, [counts, ...features.map((feature) => feature.realtime)]);
   }
   realtime.setCallbacks(callbacks);
+  cleanups.push(realtime.channel.subscribe(({ lost }) => shared.set({ channelLost: lost })));
   // The channel follows the token and the endpoint (a provisioning file may move the server after start).
   const syncRealtime = () => {
     const token = session.state.get().token;

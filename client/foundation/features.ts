@@ -56,6 +56,8 @@ export interface SharedState {
   voiceRoom: VoiceRoomHandle | null;
   roomTimerMs: number | null;
   inactivityWarningShown: boolean;
+  /** The realtime channel is down: counts and presence are unknown until it is back. */
+  channelLost: boolean;
 }
 
 export interface ConfirmOptions {

@@ -70,6 +70,26 @@ describe("top-level views", () => {
     app.dispose();
   });
 
+  test("while the realtime channel is down: a quiet bar under the header and counts not known; both go when it is back", async () => {
+    const { root, app } = mount(
+      { ...SERVER, vede_token: "tok" },
+      { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } },
+    );
+    await flush();
+    await act(() => app.shared.set({ onlineCount: 3, vedeOnlineCount: 2 }));
+    expect(root.querySelector(".connection-bar")).toBeNull();
+    await act(() => app.shared.set({ channelLost: true }));
+    expect(text(root, ".connection-bar")).toBe("Нет связи с сервером. Переподключение...");
+    expect(root.querySelector(".connection-bar")?.getAttribute("role")).toBe("status");
+    expect(root.querySelector(".header + .connection-bar")).not.toBeNull();
+    expect(text(root, ".online-count")).toBe("— онлайн | — в клубе");
+    expect(root.querySelector(".online-count.unknown")).not.toBeNull();
+    await act(() => app.shared.set({ channelLost: false }));
+    expect(root.querySelector(".connection-bar")).toBeNull();
+    expect(text(root, ".online-count")).toBe("3 онлайн | 2 в клубе");
+    app.dispose();
+  });
+
   test("main layout header: logo with club, counts at 0, avatar letter upper case, no mic indicator", async () => {
     const { root, app } = mount(
       { ...SERVER, vede_token: "tok" },

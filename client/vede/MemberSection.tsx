@@ -4,7 +4,7 @@ import { avatarLetter } from "../shell/ui/avatar";
 import { statusLabel } from "../shell/ui/statuses";
 import { FloatingTooltip } from "../shell/ui/Tooltip";
 import { isContextMenuKey, menuPointUnder } from "../shell/ui/menu";
-import type { Store } from "../foundation/store";
+import type { ReadableStore, Store } from "../foundation/store";
 import type { MemberListState, MemberStatus } from "./memberList";
 import { TEXTS } from "./texts";
 import "./members.css";
@@ -29,6 +29,8 @@ const memberStatusLabel = (status: MemberStatus) => (status === "offline" ? TEXT
 
 interface MemberSectionProps {
   members: Store<MemberListState>;
+  /** While the realtime channel is down, nobody's presence is known. */
+  presence: ReadableStore<{ channelLost: boolean }>;
   ui: Store<{ sectionExpanded: boolean }>;
   onJoin(memberId: string | number, memberName: string): void;
   onContextMenu(x: number, y: number, memberId: string | number, memberName: string): void;
@@ -38,6 +40,7 @@ export function MemberSection(props: MemberSectionProps) {
   const { ui, onJoin, onContextMenu } = props;
   const { members } = useStore(props.members);
   const { sectionExpanded } = useStore(ui);
+  const { channelLost } = useStore(props.presence);
   return (
     <div class="sidebar-section members-section">
       <div class="sidebar-section-header">
@@ -54,7 +57,7 @@ export function MemberSection(props: MemberSectionProps) {
         <div class="member-list">
           {members.length === 0 && <div class="member-empty">{TEXTS.noMembers}</div>}
           {members.map((member) => {
-            const statusText = memberStatusLabel(member.status);
+            const statusText = channelLost ? TEXTS.statusUnknown : memberStatusLabel(member.status);
             const openMenu = (x: number, y: number) => onContextMenu(x, y, member.id, member.username);
             return (
               <div
@@ -89,8 +92,8 @@ export function MemberSection(props: MemberSectionProps) {
                   <span class="member-avatar" aria-hidden="true">
                     {avatarLetter(member.username)}
                     <span
-                      class="member-status-dot"
-                      style={{ background: memberDotColor(member.status) }}
+                      class={channelLost ? "member-status-dot unknown" : "member-status-dot"}
+                      style={channelLost ? undefined : { background: memberDotColor(member.status) }}
                       title={statusText}
                     />
                   </span>

@@ -78,6 +78,25 @@ describe("the member section", () => {
     app.dispose();
   });
 
+  it("while the realtime channel is down every member's presence is unknown, and known again after", async () => {
+    const { root, app } = mount();
+    await flush();
+    const dot = () => section(root).querySelector<HTMLElement>(".member-status-dot")!;
+    await act(() => app.shared.set({ channelLost: true }));
+    expect([dot().className, dot().style.background, dot().title]).toEqual([
+      "member-status-dot unknown",
+      "",
+      "Статус неизвестен: нет связи с сервером",
+    ]);
+    await act(() => app.shared.set({ channelLost: false }));
+    expect([dot().className, dot().style.background, dot().title]).toEqual([
+      "member-status-dot",
+      "var(--red)",
+      "Не беспокоить",
+    ]);
+    app.dispose();
+  });
+
   it("says so when nobody else is online", async () => {
     const { root, app } = mount([MEMBERS[0]]);
     await flush();

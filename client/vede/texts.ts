@@ -13,6 +13,7 @@ export const TEXTS = {
   closePasswordPrompt: "Закрыть",
   sendMessage: "Отправить",
   offline: "Не в сети",
+  statusUnknown: "Статус неизвестен: нет связи с сервером",
   chatMessages: "Сообщения",
 
   // Common words.

@@ -27,72 +27,84 @@ export function Header(props: HeaderProps) {
   const clubName = session.vede?.name;
   const user = session.user;
   const micHint = shared.micMuted ? TEXTS.micMuted : TEXTS.micOpen;
+  // While the channel is down nobody tells the counts: they are not known, not what they were.
+  const lost = shared.channelLost;
+  const count = (value: number) => (lost ? TEXTS.unknownCount : value);
   return (
-    <header class="header">
-      <div class="header-left">
-        <div class="logo">
-          Velmora
-          {clubName && (
-            <>
-              <span class="logo-divider"> | </span>
-              <span class="logo-club-name" title={inlineName(clubName)}>
-                <Name text={clubName} />
-              </span>
-            </>
-          )}
-        </div>
-        {/* When the header is narrow the club count, then the whole count, move to a hidden second line. */}
-        <div class="online-count">
-          <span class="online-total">
-            <span class="online-dot" />
-            <span>{TEXTS.online(shared.onlineCount)}</span>
-          </span>
-          {user?.isVedeGuest && <span class="vede-online-count"> | {TEXTS.inClub(shared.vedeOnlineCount)}</span>}
-        </div>
-      </div>
-      {user && (
-        <div class="header-right">
-          {shared.hasActiveRoom && (
-            <div
-              class={"mic-indicator " + (shared.micMuted ? "muted" : "open")}
-              data-tooltip={micHint}
-              role="img"
-              aria-label={micHint}
-            >
-              {shared.micMuted ? <MicOff /> : <Mic />}
-            </div>
-          )}
-          <div class="header-user">
-            <div class="header-avatar" aria-hidden="true">
-              {avatarLetter(user.username)}
-            </div>
-            <span class="header-username" title={inlineName(user.username)}>
-              <Name text={user.username} />
-            </span>
+    <>
+      <header class="header">
+        <div class="header-left">
+          <div class="logo">
+            Velmora
+            {clubName && (
+              <>
+                <span class="logo-divider"> | </span>
+                <span class="logo-club-name" title={inlineName(clubName)}>
+                  <Name text={clubName} />
+                </span>
+              </>
+            )}
           </div>
-          <StatusMenu
-            status={session.userStatus}
-            onChange={props.onChangeStatus}
-            dismissOnClick={props.dismissOnClick}
-          />
-          <button
-            class="header-btn"
-            data-tooltip={TEXTS.settings}
-            aria-label={TEXTS.settings}
-            onClick={props.onOpenSettings}
-          >
-            <Gear size={18} />
-          </button>
-          <button
-            class="header-btn logout"
-            data-tooltip={TEXTS.signOut}
-            aria-label={TEXTS.signOut}
-            onClick={props.onSignOut}
-          >
-            <Exit size={18} />
-          </button>
+          {/* When the header is narrow the club count, then the whole count, move to a hidden second line. */}
+          <div class={lost ? "online-count unknown" : "online-count"}>
+            <span class="online-total">
+              <span class="online-dot" />
+              <span>{TEXTS.online(count(shared.onlineCount))}</span>
+            </span>
+            {user?.isVedeGuest && (
+              <span class="vede-online-count"> | {TEXTS.inClub(count(shared.vedeOnlineCount))}</span>
+            )}
+          </div>
+        </div>
+        {user && (
+          <div class="header-right">
+            {shared.hasActiveRoom && (
+              <div
+                class={"mic-indicator " + (shared.micMuted ? "muted" : "open")}
+                data-tooltip={micHint}
+                role="img"
+                aria-label={micHint}
+              >
+                {shared.micMuted ? <MicOff /> : <Mic />}
+              </div>
+            )}
+            <div class="header-user">
+              <div class="header-avatar" aria-hidden="true">
+                {avatarLetter(user.username)}
+              </div>
+              <span class="header-username" title={inlineName(user.username)}>
+                <Name text={user.username} />
+              </span>
+            </div>
+            <StatusMenu
+              status={session.userStatus}
+              onChange={props.onChangeStatus}
+              dismissOnClick={props.dismissOnClick}
+            />
+            <button
+              class="header-btn"
+              data-tooltip={TEXTS.settings}
+              aria-label={TEXTS.settings}
+              onClick={props.onOpenSettings}
+            >
+              <Gear size={18} />
+            </button>
+            <button
+              class="header-btn logout"
+              data-tooltip={TEXTS.signOut}
+              aria-label={TEXTS.signOut}
+              onClick={props.onSignOut}
+            >
+              <Exit size={18} />
+            </button>
+          </div>
+        )}
+      </header>
+      {lost && (
+        <div class="connection-bar" role="status">
+          {TEXTS.channelLost}
         </div>
       )}
-    </header>
+    </>
   );
 }
