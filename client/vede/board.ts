@@ -227,7 +227,7 @@ export class Board {
     }
     const listWasFull = this.rooms.length >= MAX_ROOMS;
     // The older game room lives on for the players in it; only this player's entry goes.
-    if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, "none", false);
+    if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, false);
     // The new game room is this player's choice of a room, unless he chooses another before it is ready.
     const join = this.deps.roomList.beginJoin();
 

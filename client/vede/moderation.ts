@@ -75,7 +75,7 @@ export class Moderation {
       });
       this.deps.removePost(post.id);
     }
-    roomList.removeRoom(entry.id, "none", false);
+    roomList.removeRoom(entry.id, false);
     showToast(TEXTS.roomClosed, "success");
   }
 
@@ -88,7 +88,7 @@ export class Moderation {
         if (person.isVeriv || !person.identity) continue;
         await this.deps.kick(person.identity, entry.roomName);
       }
-      roomList.removeRoom(entry.id, "first", true);
+      roomList.removeRoom(entry.id, true);
       showToast(TEXTS.roomClosed, "success");
     } catch (error) {
       this.logError("Error", error);

@@ -64,8 +64,6 @@ export const EMPTY_ROOM_LIST: RoomListState = {
   myRoomParticipantCount: 0,
 };
 
-export type NextActive = "first" | "none";
-
 export { activeRoom };
 
 export class RoomList implements BoardRoomList {
@@ -161,19 +159,16 @@ export class RoomList implements BoardRoomList {
     }));
   }
 
-  /** Removes an entry; when it was active, the first remaining one or none takes its place. */
-  removeRoom(id: RoomId, next: NextActive, dropChat: boolean): void {
+  /**
+   * Removes an entry; when it was active, no room is active afterwards: a room is entered only when the
+   * player chooses it, never because another went away.
+   */
+  removeRoom(id: RoomId, dropChat: boolean): void {
     if (!this.state.rooms.some((room) => room.id === id)) return;
     this.store.set((state) => {
       const rooms = state.rooms.filter((room) => room.id !== id);
       if (state.activeRoomId !== id) return { ...state, rooms };
-      const successor = next === "first" ? rooms[0] : undefined;
-      return {
-        ...state,
-        rooms,
-        activeRoomId: successor?.id ?? null,
-        participants: successor?.participants ?? [],
-      };
+      return { ...state, rooms, activeRoomId: null, participants: [] };
     });
     if (dropChat) this.deps.onRoomDropped?.(id);
   }
@@ -276,9 +271,9 @@ export class RoomList implements BoardRoomList {
     try {
       if (isClosableRoom(room)) {
         this.setRoomToken(room.id, null);
-        if (wasActive) this.setActiveRoomId(this.state.rooms.find((other) => other.id !== room.id)?.id ?? null);
+        if (wasActive) this.setActiveRoomId(null);
       } else {
-        this.removeRoom(room.id, "first", true);
+        this.removeRoom(room.id, true);
       }
     } finally {
       this.reportedLeft = null;
@@ -290,7 +285,7 @@ export class RoomList implements BoardRoomList {
   handleKicked(): void {
     const id = this.state.activeRoomId;
     if (id === null) return;
-    this.removeRoom(id, "first", false);
+    this.removeRoom(id, false);
     this.deps.showToast(TEXTS.removedFromRoom, "error");
   }
 

@@ -36,6 +36,8 @@ const bobsRoom = {
 function mount(
   route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined,
   connect?: MountOptions["connect"],
+  /** Sets up each new LiveKit room before it is used. */
+  prepare: (room: FakeRoom) => void = () => {},
 ) {
   const rooms: FakeRoom[] = [];
   const { app, root, sent } = mountApp({
@@ -52,6 +54,7 @@ function mount(
         const room = new FakeRoom();
         room.localParticipant.identity = "7";
         room.localParticipant.name = "Аня";
+        prepare(room);
         rooms.push(room);
         return room;
       }),
@@ -91,6 +94,25 @@ describe("rooms in the main layout", () => {
     expect(root.querySelectorAll(".participant")[1].querySelector(".participant-mute")).not.toBeNull();
     expect(app.shared.get().hasActiveRoom).toBe(true);
     expect(texts(root, ".voice-controls button")).toEqual([" Микрофон вкл.", " Звук вкл.", " Выйти из комнаты"]);
+    app.dispose();
+  });
+
+  it("the header's microphone is there only while the voice connection is up", async () => {
+    let open = () => {};
+    const gate = new Promise<void>((resolve) => (open = resolve));
+    const { root, rooms, app, feature } = mount(undefined, undefined, (room) => (room.connectGate = gate));
+    await flush();
+    await act(() => void feature.roomList.addRoom(bobsRoom, true));
+    const room = rooms[0];
+    await flush();
+    expect(room.connectCalls).toBe(1);
+    expect([app.shared.get().hasActiveRoom, root.querySelector(".mic-indicator")]).toEqual([false, null]);
+    await act(() => open());
+    await flush();
+    expect(root.querySelector(".mic-indicator")?.getAttribute("data-tooltip")).toBe("Микрофон включен");
+    await click(root.querySelector(".room-item-leave"));
+    await flush();
+    expect([app.shared.get().hasActiveRoom, root.querySelector(".mic-indicator")]).toEqual([false, null]);
     app.dispose();
   });
 
@@ -374,8 +396,12 @@ describe("rules of the sidebar and the room panel", () => {
     await flush();
     expect(texts(root, ".room-chat-text")).toEqual(["в приватной"]);
 
-    // Leaving the owned private room keeps it listed without a token; the other room becomes active.
+    // Leaving the owned private room keeps it listed without a token, and enters no other room.
     await click(sidebarEntry(root, "Комната ABC123").querySelector(".room-item-leave"));
+    await flush();
+    expect(text(root, ".room-title")).toBe("Моя комната");
+    expect(text(root, ".room-badge")).toBe("Не подключено");
+    await click(sidebarEntry(root, "Боб"));
     await flush();
     expect(text(root, ".room-title")).toBe("Боб");
     expect(texts(root, ".room-chat-text")).toEqual(["у Боба"]);
