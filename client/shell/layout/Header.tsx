@@ -1,3 +1,4 @@
+import type { JSX } from "preact";
 import type { PresenceStatus } from "../../foundation/api/wire";
 import type { DismissOnClick } from "../../foundation/dismissal";
 import type { SharedState } from "../../foundation/features";
@@ -20,6 +21,13 @@ export interface HeaderProps {
   /** How the status menu closes on a click outside it. */
   dismissOnClick: DismissOnClick;
 }
+
+/** An icon button whose hint also names it. */
+const HeaderButton = (props: { class: string; hint: string; onPress(): void; children: JSX.Element }) => (
+  <button class={props.class} data-tooltip={props.hint} aria-label={props.hint} onClick={props.onPress}>
+    {props.children}
+  </button>
+);
 
 export function Header(props: HeaderProps) {
   const session = useStore(props.session);
@@ -81,22 +89,12 @@ export function Header(props: HeaderProps) {
               onChange={props.onChangeStatus}
               dismissOnClick={props.dismissOnClick}
             />
-            <button
-              class="header-btn"
-              data-tooltip={TEXTS.settings}
-              aria-label={TEXTS.settings}
-              onClick={props.onOpenSettings}
-            >
+            <HeaderButton class="header-btn" hint={TEXTS.settings} onPress={props.onOpenSettings}>
               <Gear size={18} />
-            </button>
-            <button
-              class="header-btn logout"
-              data-tooltip={TEXTS.signOut}
-              aria-label={TEXTS.signOut}
-              onClick={props.onSignOut}
-            >
+            </HeaderButton>
+            <HeaderButton class="header-btn logout" hint={TEXTS.signOut} onPress={props.onSignOut}>
               <Exit size={18} />
-            </button>
+            </HeaderButton>
           </div>
         )}
       </header>
