@@ -432,6 +432,20 @@ describe("dropped by the server and occupancy", () => {
     expect(list.state.myRoomParticipantCount).toBe(1);
   });
 
+  it("a parked room counts those left in it; its connection going down reports nothing more", () => {
+    const { list, deps } = setup();
+    list.addRoom(entry("priv", "vede-custom-abc123", { isOwner: true, isPrivateRoom: true }), true);
+    const me = [{ identity: "7", name: "Аня", isSpeaking: false, isMuted: false, isVeriv: true }];
+    list.voiceParticipantsChanged("priv", me);
+    list.leaveVoiceRoom("priv");
+    deps.emitVoiceRoomJoined.mockClear();
+    // What a LiveKit room says while it disconnects.
+    list.voiceParticipantsChanged("priv", me);
+    list.voiceParticipantCountChanged("priv", 1);
+    expect(deps.emitVoiceRoomJoined).not.toHaveBeenCalled();
+    expect(list.state.rooms[0]).toMatchObject({ token: null, participants: [], participantCount: 0 });
+  });
+
   it("count events update listed rooms and the own-room count even when the own room is not listed", () => {
     const { list } = setup();
     list.addRoom(entry("m", "vede-room-2"), false);

@@ -257,7 +257,8 @@ export class RoomList implements BoardRoomList {
     if (!room) return;
     const own = this.isOwnRoom(room);
     const present = room.participantCount || 1;
-    this.deps.emitVoiceRoomLeft(room.roomName, Math.max(present - 1, 0));
+    const remaining = Math.max(present - 1, 0);
+    this.deps.emitVoiceRoomLeft(room.roomName, remaining);
     if (own) {
       this.store.set((state) => ({ ...state, myRoomParticipantCount: 0 }));
       void this.deps.clearBans(room.roomName).then((reply) => {
@@ -270,7 +271,13 @@ export class RoomList implements BoardRoomList {
     this.reportedLeft = room.roomName;
     try {
       if (isClosableRoom(room)) {
-        this.setRoomToken(room.id, null);
+        // Kept without its token, counting the others the player left there, as the server was told.
+        this.store.set((state) => ({
+          ...state,
+          rooms: state.rooms.map((entry) =>
+            entry.id === room.id ? { ...entry, token: null, participants: [], participantCount: remaining } : entry,
+          ),
+        }));
         if (wasActive) this.setActiveRoomId(null);
       } else {
         this.removeRoom(room.id, true);
@@ -299,17 +306,22 @@ export class RoomList implements BoardRoomList {
     }));
   }
 
-  // Reports of the active room's voice connection.
+  // Reports of the active room's voice connection. A connection going down after its room stopped being the
+  // active one (left, parked, switched) still reports; it is no longer there, so it must not say it is.
+
+  private reportingRoom(id: RoomId): RoomRecord | undefined {
+    return this.state.activeRoomId === id ? this.state.rooms.find((candidate) => candidate.id === id) : undefined;
+  }
 
   voiceParticipantsChanged(id: RoomId, participants: ParticipantRecord[]): void {
-    const room = this.state.rooms.find((candidate) => candidate.id === id);
+    const room = this.reportingRoom(id);
     if (!room) return;
     this.updateRoomParticipants(id, participants);
     this.deps.emitVoiceRoomJoined(room.roomName, participants.length);
   }
 
   voiceParticipantCountChanged(id: RoomId, count: number): void {
-    const room = this.state.rooms.find((candidate) => candidate.id === id);
+    const room = this.reportingRoom(id);
     if (room) this.deps.emitVoiceRoomJoined(room.roomName, count);
   }
 
