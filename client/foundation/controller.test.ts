@@ -280,10 +280,12 @@ describe("housekeeping", () => {
     const { app } = setup({ host: createHost(() => bridge), keys: { ...SERVER, vedeName: "Клуб" } });
     app.discovery.config.set({ vedeName: "Плохой" });
     app.discovery.config.set({ vedeName: null });
+    app.discovery.config.set({ vedeName: "\u202EКлуб\n2" });
     await vi.advanceTimersByTimeAsync(0);
     expect(calls.filter((c) => c.cmd === "plugin:window|set_title").map((c) => c.args)).toEqual([
       { label: "main", value: "Velmora | Клуб" },
       { label: "main", value: "Velmora | Плохой" },
+      { label: "main", value: "Velmora | \uFFFDКлуб 2" },
     ]);
     expect(console.log).toHaveBeenCalledWith("[WindowTitle] Error setting title:", "denied");
     app.dispose();

@@ -31,7 +31,7 @@ import { createStore, type Store } from "./store";
 import { TEXTS } from "./texts";
 import { realTimers, type Timers } from "./timers";
 import { DEFAULT_TOAST_MS, TOAST_MAX_LENGTH, type ShowToast, type Toast } from "./toast";
-import { cutText } from "./displayText";
+import { cutText, displayText } from "./displayText";
 import type { ComponentType } from "preact";
 
 export const CONSOLE_CLEAR_INTERVAL_MS = 1800 * 1000;
@@ -241,7 +241,9 @@ export function createApp(options: AppOptions = {}): App {
     const name = discovery.config.get().vedeName;
     if (!name || name === titledName) return;
     titledName = name;
-    host.invoke("plugin:window|set_title", { label: "main", value: WINDOW_TITLE_PREFIX + name }).catch((error) => {
+    // A club's name is a stranger's text too: the window manager shows it as safely as the views do.
+    const value = WINDOW_TITLE_PREFIX + displayText(name);
+    host.invoke("plugin:window|set_title", { label: "main", value }).catch((error) => {
       console.log("[WindowTitle] Error setting title:", error);
     });
   };
