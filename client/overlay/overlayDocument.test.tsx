@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, test } from "vitest";
+import { displayText } from "../foundation/displayText";
 import { OVERLAY_LAYOUT } from "../foundation/overlayLayout";
 import { installOverlay } from "./overlayDocument";
 
@@ -65,13 +66,19 @@ describe("the badge document", () => {
     expect(style.getPropertyValue("--overlay-fade")).toBe(`${OVERLAY_LAYOUT.fadeMs}ms`);
   });
 
-  test("showSpeakers draws each name as text, in order, and answers one width per row", () => {
-    const names = ["Аня", "<img src=x onerror=alert(1)>", "\u202eлиса"];
+  test("showSpeakers draws each name as a stranger's name is drawn, in order, and answers one width per row", () => {
+    const names = ["Аня", "<img src=x onerror=alert(1)>", "\u202eлиса", "Z\u0301\u0301\u0301\u0301\u0301\u0301"];
     const widths = JSON.parse(window.showSpeakers(names));
     const rows = [...document.querySelectorAll(".overlay-speaker")];
-    expect(rows.map((row) => row.textContent)).toEqual(names);
+    expect(rows.map((row) => row.textContent)).toEqual(names.map((name) => displayText(name)));
+    expect(rows.map((row) => row.textContent)).toEqual([
+      "Аня",
+      "<img src=x onerror=alert(1)>",
+      "\uFFFDлиса",
+      "Z\u0301\u0301\u0301\u0301",
+    ]);
     expect(document.querySelector(".overlay-speakers img")).toBeNull();
-    expect(rows.every((row) => row.querySelector(".overlay-speaker-name")!.getAttribute("dir") === "auto")).toBe(true);
+    expect(rows.every((row) => row.querySelector(".overlay-speaker-name > bdi") !== null)).toBe(true);
     expect(widths).toHaveLength(names.length);
     expect(widths.every((width: unknown) => typeof width === "number")).toBe(true);
   });
