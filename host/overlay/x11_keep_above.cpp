@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -25,37 +27,68 @@ constexpr qint64 kRaiseIntervalMs = 100;
 template <typename Reply>
 using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
+// A notification about one of the root window's children, reported on the root window: the program selects
+// these for itself.
+struct ChildChange {
+    xcb_window_t child = XCB_NONE;
+    // The child is now stacked right above this window (XCB_NONE: it is at the bottom, or no restacking).
+    xcb_window_t above_sibling = XCB_NONE;
+    bool mapped = false;
+};
+
+template <typename Event>
+std::optional<ChildChange> reported_on(xcb_window_t root, const xcb_generic_event_t* generic,
+                                       bool mapped = false) {
+    const auto* event = reinterpret_cast<const Event*>(generic);
+    if (event->event != root || event->window == root) {
+        return std::nullopt;
+    }
+    ChildChange change{event->window, XCB_NONE, mapped};
+    if constexpr (std::is_same_v<Event, xcb_configure_notify_event_t>) {
+        change.above_sibling = event->above_sibling;
+    }
+    return change;
+}
+
+std::optional<ChildChange> child_change(xcb_window_t root, const xcb_generic_event_t* event) {
+    switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            return reported_on<xcb_map_notify_event_t>(root, event, true);
+        case XCB_CONFIGURE_NOTIFY:
+            return reported_on<xcb_configure_notify_event_t>(root, event);
+        case XCB_UNMAP_NOTIFY:
+            return reported_on<xcb_unmap_notify_event_t>(root, event);
+        case XCB_DESTROY_NOTIFY:
+            return reported_on<xcb_destroy_notify_event_t>(root, event);
+        default:
+            return std::nullopt;
+    }
+}
+
 class RaiseAboveNewWindows final : public QObject, public QAbstractNativeEventFilter {
   public:
     RaiseAboveNewWindows(QWidget* window, xcb_window_t root)
         : QObject(window), window_(window), root_(root) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type == "xcb_generic_event_t" && window_->isVisible() &&
-            covers_overlay(static_cast<const xcb_generic_event_t*>(message))) {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto change = child_change(root_, static_cast<const xcb_generic_event_t*>(message));
+        if (!change) {
+            return false;
+        }
+        const auto own = static_cast<xcb_window_t>(window_->winId());
+        if (window_->isVisible() && change->child != own &&
+            (change->mapped || change->above_sibling == own)) {
             raise_soon();
         }
-        return false;  // Qt handles every event as before
+        // Qt asked for none of these, and would take each child's ConfigureNotify on the root window for a
+        // change of the screens, reading them all again.
+        return true;
     }
 
   private:
-    bool covers_overlay(const xcb_generic_event_t* event) const {
-        const auto own = static_cast<xcb_window_t>(window_->winId());
-        switch (event->response_type & 0x7f) {
-            case XCB_MAP_NOTIFY: {
-                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-                return map->event == root_ && map->window != own;
-            }
-            case XCB_CONFIGURE_NOTIFY: {
-                const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-                return configure->event == root_ && configure->window != own &&
-                       configure->above_sibling == own;
-            }
-            default:
-                return false;
-        }
-    }
-
     void raise_soon() {
         if (pending_) {
             return;
