@@ -17,6 +17,7 @@ const build = process.env.VERIV_BUILD_DIR ?? join(root, "build");
 export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(build, "velmora-vede-veriv");
 export const closeWindowTool = join(build, "test-tools/close-window");
 export const plainWindowTool = join(build, "test-tools/plain-window");
+export const typeKeysTool = join(build, "test-tools/type-keys");
 export const appId = "com.velmora.veriv.desktop-local";
 /** The product's version: the tree's VERSION file, which the build puts into the program. */
 export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();
@@ -75,7 +76,7 @@ function exited(child) {
   });
 }
 
-async function stop(child, timeout = 5000) {
+export async function stop(child, timeout = 5000) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;
   const done = exited(child);
   child.kill("SIGTERM");
@@ -90,7 +91,10 @@ async function stop(child, timeout = 5000) {
 export class Display {
   static async start({ tray = true, windowManager = false } = {}) {
     const display = new Display();
-    display.xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+    // -noreset: without it the server starts afresh whenever its last client leaves, and a program that
+    // connects meanwhile is refused or never answered (the program's start-up check leaves just before Qt
+    // connects, so a display without a tray host or window manager would refuse now and then).
+    display.xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
     const number = await new Promise((resolveNumber, reject) => {
@@ -198,6 +202,46 @@ export class Display {
     });
   }
 
+  /**
+   * A fullscreen window of a colour ("RRGGBB") that stands in for a game; it records the button presses it
+   * gets, and lives until the display stops. `--unmanaged` among the options maps it without the window
+   * manager, as some games do. Answers {id (decimal, as xdotool prints ids), presses: () => ["press <button>
+   * <x> <y>"], child}.
+   */
+  async openFullscreenGame(colour, options = []) {
+    const child = spawn(plainWindowTool, ["--fullscreen", ...options, "--colour", colour, "--clicks", "game"], {
+      env: this.env,
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+    this.plainWindows = [...(this.plainWindows ?? []), child];
+    const lines = [];
+    let text = "";
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const complete = text.split("\n");
+      text = complete.pop();
+      lines.push(...complete);
+    });
+    const id = await waitFor("the game window", () => {
+      if (child.exitCode !== null) throw new Error(`plain-window ended with ${child.exitCode}`);
+      return lines[0];
+    });
+    return { id: String(Number(id)), presses: () => lines.slice(1), child };
+  }
+
+  /** A box of the screen as the display shows it (a root-window screenshot): pixel(x, y) → [r, g, b] within it. */
+  async screenshot({ x, y, width, height }) {
+    const { stdout } = await run(
+      "import",
+      ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "-depth", "8", "rgb:-"],
+      { env: this.env, encoding: "buffer", maxBuffer: 1 << 22 },
+    );
+    if (stdout.length !== width * height * 3) throw new Error(`a screenshot of ${stdout.length} bytes`);
+    const pixel = (px, py) => [...stdout.subarray((py * width + px) * 3, (py * width + px) * 3 + 3)];
+    const pixels = Array.from({ length: width * height }, (_, i) => pixel(i % width, Math.floor(i / width)));
+    return { pixel, pixels };
+  }
+
   /** Gives a window the input focus, as a window manager does when the player switches to it. */
   async focus(window) {
     await this.xdotool("windowfocus", "--sync", window);
@@ -220,6 +264,8 @@ export class Profile {
     profile.configHome = join(profile.home, ".config");
     profile.dataHome = join(profile.home, ".local/share");
     profile.runtimeDir = join(profile.dir, "runtime");
+    // The system's configuration folders, so that the machine's own never reach a test.
+    profile.configDirs = join(profile.dir, "xdg");
     await mkdir(profile.configHome, { recursive: true });
     await mkdir(profile.dataHome, { recursive: true });
     await mkdir(profile.runtimeDir, { recursive: true });
@@ -239,6 +285,14 @@ export class Profile {
     const file = join(this.appData, relative);
     await mkdir(dirname(file), { recursive: true });
     await writeFile(file, content);
+    return file;
+  }
+
+  /** Writes the club's provisioning file for every account into the profile's system configuration folder. */
+  async writeSystemProvisioning(content) {
+    const file = join(this.configDirs, appId, "config.json");
+    await mkdir(dirname(file), { recursive: true });
+    await writeFile(file, JSON.stringify(content));
     return file;
   }
 
@@ -280,6 +334,7 @@ export class Host {
       XDG_CONFIG_HOME: profile.configHome,
       XDG_DATA_HOME: profile.dataHome,
       XDG_RUNTIME_DIR: profile.runtimeDir,
+      XDG_CONFIG_DIRS: profile.configDirs,
       QTWEBENGINE_CHROMIUM_FLAGS: [...testChromiumFlags, ...chromiumFlags].join(" "),
       ...env,
     };
