@@ -9,7 +9,13 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { CHROMIUM_FLAGS, WEBRTC_FLAGS } from "./browser";
 import { enterAgain, joinByCode, leaveRoom, privateRoom } from "./privateRoom";
-import { SINKS, soundServerMissing, startSoundServer, type Level, type SoundServer } from "./soundServer";
+import {
+  SINKS,
+  soundServerMissing,
+  startSoundServer,
+  type Level,
+  type SoundServer,
+} from "../../tests/host-e2e/lib/soundServer.mjs";
 import { signedIn, speechLikeWavFile } from "./voiceServers";
 import { CUES, type Tone } from "../foundation/sounds";
 import { TONE_LEVEL, TONE_SECONDS } from "../voice/tones";

@@ -1,19 +1,18 @@
-// A private PulseAudio sound server for the browser tests that listen to where sound goes: two null sinks that a
-// browser lists as two output devices, a silent source for its microphone, on a socket of its own. What each
-// sink plays is recorded from its monitor.
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+// A private PulseAudio sound server for the tests that listen to where sound goes: two null sinks that a browser
+// or the real program lists as two output devices, a silent source for its microphone, on a socket of its own.
+// What each sink plays is recorded from its monitor. The browser suites (client/e2e) use it too.
+import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-/** The output devices, by sink name, with the label the browser shows for each. */
-export const SINKS = { headset: "Headset", speakers: "Speakers" } as const;
-export type Sink = keyof typeof SINKS;
+/** The output devices, by sink name, with the label a device list shows for each. */
+export const SINKS = Object.freeze({ headset: "Headset", speakers: "Speakers" });
 
 const RATE = 48000;
 
 /** Why the sound server cannot run here, or null when it can. */
-export function soundServerMissing(): string | null {
+export function soundServerMissing() {
   for (const tool of ["pulseaudio", "parec", "pactl"]) {
     if (spawnSync(tool, ["--version"]).status !== 0)
       return `${tool} is not installed (Debian: pulseaudio, pulseaudio-utils; scripts/setup.sh test installs them)`;
@@ -21,41 +20,15 @@ export function soundServerMissing(): string | null {
   return null;
 }
 
-export interface Level {
-  /** Root mean square and peak of the samples, full scale 1. */
-  rms: number;
-  peak: number;
-  /** The sum of the squared samples. */
-  energy: number;
-  samples: number;
-}
-
-/** A sink's monitor, recorded from the start; positions count samples at 48 kHz. */
-export interface Recording {
-  /** The position reached now. */
-  mark(): number;
-  /** The level from `from` to what has arrived now. */
-  levelSince(from: number): Level;
-}
-
-export interface SoundServer {
-  /** The environment a browser needs to play through this server. */
-  env: Record<string, string>;
-  recordings: Record<Sink, Recording>;
-  /** What the server's clients play now: each stream's sink and whether it is corked (paused). */
-  streams(): Array<{ sink: Sink | null; corked: boolean }>;
-  stop(): Promise<void>;
-}
-
-function record(sink: Sink, env: NodeJS.ProcessEnv): { recording: Recording; child: ChildProcess } {
+function record(sink, env) {
   const child = spawn(
     "parec",
     [`--device=${sink}.monitor`, "--raw", "--format=s16le", `--rate=${RATE}`, "--channels=1", "--latency-msec=20"],
     { env, stdio: ["ignore", "pipe", "inherit"] },
   );
-  const chunks: Buffer[] = [];
+  const chunks = [];
   let bytes = 0;
-  child.stdout!.on("data", (chunk: Buffer) => {
+  child.stdout.on("data", (chunk) => {
     chunks.push(chunk);
     bytes += chunk.length;
   });
@@ -80,8 +53,15 @@ function record(sink: Sink, env: NodeJS.ProcessEnv): { recording: Recording; chi
   };
 }
 
+const ended = (child) =>
+  new Promise((done) => {
+    if (child.exitCode !== null || child.signalCode !== null) return done();
+    child.once("exit", () => done());
+    child.kill("SIGTERM");
+  });
+
 /** Starts the server in a fresh folder and records both sinks; `stop()` ends it and removes the folder. */
-export async function startSoundServer(): Promise<SoundServer> {
+export async function startSoundServer() {
   const dir = mkdtempSync(join(tmpdir(), "veriv-sound-"));
   const socket = join(dir, "native");
   writeFileSync(
@@ -117,10 +97,10 @@ export async function startSoundServer(): Promise<SoundServer> {
     { env: serverEnv, stdio: ["ignore", "ignore", "pipe"] },
   );
   let log = "";
-  daemon.stderr!.on("data", (chunk: Buffer) => (log += chunk.toString()));
+  daemon.stderr.on("data", (chunk) => (log += chunk.toString()));
   for (let waited = 0; !existsSync(socket); waited += 50) {
     if (daemon.exitCode !== null || waited > 10000) {
-      daemon.kill();
+      await ended(daemon);
       rmSync(dir, { recursive: true, force: true });
       throw new Error(`the sound server did not start:\n${log}`);
     }
@@ -129,21 +109,18 @@ export async function startSoundServer(): Promise<SoundServer> {
   const env = { PULSE_SERVER: `unix:${socket}` };
   const clientEnv = { ...process.env, ...env };
   const recorders = { headset: record("headset", clientEnv), speakers: record("speakers", clientEnv) };
-  const sinkNames = () =>
-    new Map(
-      spawnSync("pactl", ["list", "short", "sinks"], { env: clientEnv, encoding: "utf8" })
-        .stdout.trim()
-        .split("\n")
-        .map((line) => line.split("\t"))
-        .map(([index, name]) => [index, name as Sink]),
-    );
+  const pactl = (...args) => spawnSync("pactl", args, { env: clientEnv, encoding: "utf8" }).stdout;
   return {
     env,
     recordings: { headset: recorders.headset.recording, speakers: recorders.speakers.recording },
     streams() {
-      const names = sinkNames();
-      const listing = spawnSync("pactl", ["list", "sink-inputs"], { env: clientEnv, encoding: "utf8" }).stdout;
-      return listing
+      const names = new Map(
+        pactl("list", "short", "sinks")
+          .trim()
+          .split("\n")
+          .map((line) => line.split("\t").slice(0, 2)),
+      );
+      return pactl("list", "sink-inputs")
         .split(/^Sink Input #/m)
         .slice(1)
         .map((block) => ({
@@ -152,12 +129,6 @@ export async function startSoundServer(): Promise<SoundServer> {
         }));
     },
     async stop() {
-      const ended = (child: ChildProcess) =>
-        new Promise<void>((done) => {
-          if (child.exitCode !== null || child.signalCode !== null) return done();
-          child.once("exit", () => done());
-          child.kill("SIGTERM");
-        });
       await Promise.all([recorders.headset.child, recorders.speakers.child].map(ended));
       await ended(daemon);
       rmSync(dir, { recursive: true, force: true });
