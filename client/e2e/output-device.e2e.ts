@@ -22,8 +22,8 @@ import { TONE_LEVEL, TONE_SECONDS } from "../voice/tones";
 import { voiceSuite } from "./voiceSuite";
 
 // Own loopback addresses, apart from the other browser suites.
-const CLUB = "127.0.7.10";
-const STATIC = "127.0.7.200";
+const CLUB = "127.0.18.10";
+const STATIC = "127.0.18.200";
 
 const missing = soundServerMissing();
 if (missing) console.log(`[output-device] skipped: ${missing}`);

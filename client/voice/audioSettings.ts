@@ -88,10 +88,15 @@ export class AudioSettings {
     }
   }
 
-  /** Reads the devices again; an error is logged and leaves the lists as they were. */
+  /**
+   * Reads the devices again; an error is logged and leaves the lists as they were. The system names its
+   * devices to a page only once the page may capture (before, one nameless entry per kind, with no id), and
+   * says nothing when that changes: the lists are read again when the dialog opens and after a capture.
+   */
   async readDevices(): Promise<void> {
+    if (!this.deps.mediaDevices) return;
     try {
-      const devices = await this.deps.mediaDevices!.enumerateDevices();
+      const devices = await this.deps.mediaDevices.enumerateDevices();
       this.state.set({
         audioDevices: {
           inputs: audioDevicesOf(devices, "audioinput"),

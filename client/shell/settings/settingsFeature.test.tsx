@@ -28,6 +28,10 @@ function fakeDevices() {
       devices = next;
       listeners.forEach((listener) => listener());
     },
+    /** What the system names once the page may capture; it says nothing of the change. */
+    grant(next: typeof DEVICES) {
+      devices = next;
+    },
     listeners,
   };
 }
@@ -164,6 +168,18 @@ describe("the settings dialog", () => {
     expect(texts(root.querySelector(".device-select")!, "option")).toEqual(["По умолчанию"]);
     app.dispose();
     expect(devices.listeners.size).toBe(0);
+  });
+
+  it("reads the devices again when the dialog opens: the system names them only once the page may capture", async () => {
+    const ctx = mount();
+    await act(() => ctx.devices.change([{ kind: "audiooutput", deviceId: "", label: "" }]));
+    await flush();
+    ctx.devices.grant(DEVICES);
+    await click(ctx.root.querySelector('.header-btn[data-tooltip="Настройки"]'));
+    await flush();
+    const speakerSelect = ctx.root.querySelectorAll(".device-select")[1];
+    expect(texts(speakerSelect, "option")).toEqual(["По умолчанию", "Наушники", "Динамик 01234567"]);
+    ctx.app.dispose();
   });
 
   it("stores volumes as they move and shows them in percent; they survive a restart, 0 included", async () => {

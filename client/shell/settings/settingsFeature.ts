@@ -88,7 +88,10 @@ export const createSettingsFeature =
       audioSettings,
       playerVolumes,
       settingsDialog,
-      openSettings: () => settingsDialog.set({ open: true }),
+      openSettings: () => {
+        void audio.readDevices();
+        settingsDialog.set({ open: true });
+      },
       close: () => {
         hotkeys.stopRecording();
         settingsDialog.set({ open: false });

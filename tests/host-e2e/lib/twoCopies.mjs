@@ -6,12 +6,15 @@ import { startClubServer, startMediaServer } from "./servers.mjs";
 
 /**
  * Starts the club, the display (with openbox when `windowManager`) and one copy per debugging address
- * (`{anna, boris}` → hosts by the same names); `prepare(host)` runs on each copy once launched. `stop()` ends all of it; a start that fails ends what it had started.
+ * (`{anna, boris}` → hosts by the same names), each launched with its own options of `launch` (by the same
+ * names) when given; `prepare(host)` runs on each copy once launched. `stop()` ends all of it; a start that
+ * fails ends what it had started.
  */
 export async function startTwoCopies({
   club: address,
   clubName,
   debug,
+  launch = {},
   prepare = async () => {},
   windowManager = false,
 }) {
@@ -31,7 +34,7 @@ export async function startTwoCopies({
       const profile = await Profile.create();
       started.profiles.push(profile);
       await profile.writeProvisioning({ serverUrl: `http://${address}:3003`, vedeName: clubName });
-      const host = await Host.launch(started.display, profile, { debugAddress });
+      const host = await Host.launch(started.display, profile, { ...launch[name], debugAddress });
       started.hosts[name] = host;
       await prepare(host);
     }
