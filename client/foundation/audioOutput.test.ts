@@ -411,6 +411,18 @@ describe("sending a target to a device", () => {
     expect(sinks.asked).toEqual(["headset", "headset"]);
   });
 
+  test("a failed switch leaves the target where it was: back to the default goes on from there", async () => {
+    const { sinks, element } = target();
+    routeTo(element, "headset");
+    sinks.settle();
+    routeTo(element, "gone", vi.fn());
+    sinks.fail();
+    await settled();
+    routeTo(element, "headset");
+    routeTo(element, "");
+    expect(sinks.asked).toEqual(["headset", "gone", ""]);
+  });
+
   test("a target that cannot pick its device is left alone", () => {
     expect(() => routeTo({}, "headset")).not.toThrow();
   });

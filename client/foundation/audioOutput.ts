@@ -49,7 +49,7 @@ interface SinkTarget {
   setSinkId?(sinkId: string): Promise<void>;
 }
 
-export const canRoute = (target: object): boolean => typeof (target as SinkTarget).setSinkId === "function";
+const canRoute = (target: object): boolean => typeof (target as SinkTarget).setSinkId === "function";
 
 /** The device each target was last sent to, and when that switch settles: its own `sinkId` changes only then. */
 const switches = new WeakMap<object, { sinkId: string; done: Promise<void> }>();
@@ -68,7 +68,11 @@ export function routeTo(
   if (typeof sink.setSinkId !== "function") return Promise.resolve();
   if ((asked?.sinkId ?? "") === sinkId) return asked?.done ?? Promise.resolve();
   const done = sink.setSinkId(sinkId).catch((error: unknown) => {
-    if (switches.get(target)?.sinkId === sinkId) switches.delete(target);
+    // The target stays where it was.
+    if (switches.get(target)?.sinkId === sinkId) {
+      if (asked) switches.set(target, asked);
+      else switches.delete(target);
+    }
     log("[VoiceRoom] Output device error:", error);
   });
   switches.set(target, { sinkId, done });
@@ -78,8 +82,8 @@ export function routeTo(
 /**
  * How long the output keeps playing after its last release. A sound's end is told when the context has
  * rendered it, while some of it is still on the way to the device: stopped at once, an older engine's element
- * dropped half or more of a 100 ms tone, and even a context routed itself lost a tenth (measured on Chromium
- * with PulseAudio). It also spares a burst of cues a start each.
+ * dropped half or more of a 100 ms tone, and even a context that plays on the device itself lost a tenth
+ * (measured on Chromium with PulseAudio). It also spares a burst of cues a start each.
  */
 export const RELEASE_DELAY_MS = 500;
 

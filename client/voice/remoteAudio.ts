@@ -211,7 +211,7 @@ export class RemoteAudioElements {
 
   /** Removes every element of the maps, then every stray "audio-" element of the document. */
   removeAll(doc: Document = document): void {
-    for (const identity of [...new Set([...this.elements.keys(), ...this.gainStages.keys()])]) this.remove(identity);
+    for (const identity of [...this.elements.keys()]) this.remove(identity);
     this.output = null;
     this.levels = null;
     doc.querySelectorAll<HTMLMediaElement>('[id^="audio-"]').forEach(dropElement);
