@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { createAudioOutput, outputPath, RELEASE_DELAY_MS, routeTo } from "./audioOutput";
+import { createAudioOutput, START_LEAD_SECONDS, outputPath, RELEASE_DELAY_MS, routeTo } from "./audioOutput";
 
 class Node {
   connections: unknown[] = [];
@@ -67,8 +67,9 @@ function engine({ contextRoutes, elementRoutes }: EngineKind, { manualSwitches =
       if (context.resumeError) throw context.resumeError;
       context.state = "running";
     }),
+    // Recorded when it stops a running context: a fresh one here waits suspended, as the output makes it wait.
     suspend: vi.fn(async () => {
-      calls.push("suspend");
+      if (context.state === "running") calls.push("suspend");
       context.state = "suspended";
     }),
     ...(contextRoutes ? { setSinkId: contextSinks.setSinkId } : {}),
@@ -98,6 +99,7 @@ function engine({ contextRoutes, elementRoutes }: EngineKind, { manualSwitches =
   };
   const makeElement = vi.fn(() => element as unknown as HTMLAudioElement);
   const log = vi.fn();
+  const clock = { ms: 1000 };
   /** The rest after the last release waits until the test lets it happen. */
   const rests = new Set<() => void>();
   const output = createAudioOutput({
@@ -110,6 +112,7 @@ function engine({ contextRoutes, elementRoutes }: EngineKind, { manualSwitches =
       return rest;
     },
     clearTimeout: (rest) => rests.delete(rest as () => void),
+    now: () => clock.ms,
   });
   const rest = () => {
     for (const pending of [...rests]) {
@@ -137,6 +140,7 @@ function engine({ contextRoutes, elementRoutes }: EngineKind, { manualSwitches =
     log,
     rest,
     resting: () => rests.size > 0,
+    clock,
   };
 }
 
@@ -203,6 +207,27 @@ describe("the page's audio output", () => {
     elementSinks.settle();
     await settled();
     expect(calls).toEqual(["resume", "source", "sink:headset", "play"]);
+  });
+
+  test("a context made while nothing holds the output is suspended at once, as it would play", async () => {
+    const { output, context } = engine(NEW_ENGINE);
+    context.state = "running";
+    const made = output.context();
+    await settled();
+    expect(made.state).toBe("suspended");
+  });
+
+  test("a context runs once its switch to the chosen device has settled", async () => {
+    const { output, node, calls, contextSinks } = engine(NEW_ENGINE, { manualSwitches: true });
+    output.route("headset");
+    output.connect(node as unknown as AudioNode);
+    output.hold();
+    await settled();
+    // Until then Chromium would play it on the default device.
+    expect(calls).toEqual(["sink:headset"]);
+    contextSinks.settle();
+    await settled();
+    expect(calls).toEqual(["sink:headset", "resume"]);
   });
 
   test("a hold taken while the output starts settles once it plays, as the first does", async () => {
@@ -329,6 +354,33 @@ describe("the page's audio output", () => {
       await settled();
       expect(elementSinks.asked).toEqual(["headset"]);
       expect(element.play).toHaveBeenCalledTimes(1);
+    });
+  });
+
+  describe("how far ahead a sound starts to be heard whole", () => {
+    test.each([
+      ["a context that has just started", NEW_ENGINE, 0, START_LEAD_SECONDS],
+      ["an element that has just started", OLD_ENGINE, 0, START_LEAD_SECONDS],
+      ["an element that started 60 ms ago", OLD_ENGINE, 60, START_LEAD_SECONDS - 0.06],
+      ["a context that has played a while", NEW_ENGINE, 500, 0],
+    ] as const)("%s", async (_title, routing, playedMs, lead) => {
+      const { output, node, clock } = engine(routing);
+      output.route("headset");
+      output.connect(node as unknown as AudioNode);
+      await output.hold().refused;
+      clock.ms += playedMs;
+      expect(output.lead()).toBeCloseTo(lead, 6);
+    });
+
+    test("a resting output has no lead: the next hold starts it anew", async () => {
+      const { output, node, rest } = engine(OLD_ENGINE);
+      output.route("headset");
+      output.connect(node as unknown as AudioNode);
+      const hold = output.hold();
+      await hold.refused;
+      hold.release();
+      rest();
+      expect(output.lead()).toBe(0);
     });
   });
 

@@ -17,6 +17,8 @@ export interface AudioOutput {
   route(sinkId: string): void;
   /** Starts a held output again once the engine allows sound (the audio-blocked banner's button). */
   resume(): void;
+  /** Seconds from now that a sound has to start at to be heard whole. */
+  lead(): number;
 }
 
 export interface OutputHold {
@@ -87,6 +89,13 @@ export function routeTo(
  */
 export const RELEASE_DELAY_MS = 500;
 
+/**
+ * An output that has just started drops what it renders before its stream to the device runs: with two
+ * cores busy, the first 12-25 ms of a tone (measured on Chromium with PulseAudio, through the context and
+ * through an older engine's element alike).
+ */
+export const START_LEAD_SECONDS = 0.1;
+
 export interface AudioOutputDeps {
   makeContext?: () => AudioContext;
   /** The element of the detour; it is never part of the document. */
@@ -94,6 +103,8 @@ export interface AudioOutputDeps {
   log?: (...args: unknown[]) => void;
   setTimeout?: (fn: () => void, ms: number) => unknown;
   clearTimeout?: (handle: unknown) => void;
+  /** Milliseconds, for how long the output has played. */
+  now?: () => number;
 }
 
 const refusal = (start: Promise<unknown>): Promise<boolean> =>
@@ -108,8 +119,11 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
   const log = deps.log ?? console.error;
   const later = deps.setTimeout ?? ((fn: () => void, ms: number) => setTimeout(fn, ms));
   const cancel = deps.clearTimeout ?? ((handle: unknown) => clearTimeout(handle as ReturnType<typeof setTimeout>));
+  const now = deps.now ?? (() => performance.now());
   /** The stop after the last release, while it waits. */
   let stopping: unknown = null;
+  /** When the output last started playing. */
+  let playingSince = -Infinity;
   let context: AudioContext | null = null;
   let element: HTMLAudioElement | null = null;
   let detour: MediaStreamAudioDestinationNode | null = null;
@@ -121,7 +135,14 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
   /** The output's start under way or done, while it is held: whether the engine refused it. */
   let started: Promise<boolean> | null = null;
 
-  const theContext = () => (context ??= makeContext());
+  /** A new context runs at once, on the default device: it waits, suspended, until a hold starts it. */
+  const theContext = () => {
+    if (!context) {
+      context = makeContext();
+      void context.suspend().catch(() => undefined);
+    }
+    return context;
+  };
   const theElement = () => (element ??= makeElement());
   // The element is made only when the context cannot be routed.
   const path = (): OutputPath =>
@@ -152,7 +173,9 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
     if (el.srcObject !== detour.stream) el.srcObject = detour.stream;
     await routeTo(el, sinkId, log);
     if (started === null || el.srcObject !== detour.stream) return false;
-    return refusal(el.play());
+    const refused = await refusal(el.play());
+    if (!refused) playingSince = now();
+    return refused;
   };
   const stopElement = () => {
     if (!element || element.srcObject === null) return;
@@ -179,10 +202,21 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
     return current;
   };
 
-  /** The element gets its source once the context runs, and not at all when the engine refuses to start it. */
+  /**
+   * The context runs once it has been sent to its device (Chromium plays a context on its old device until
+   * the switch has settled); the element gets its source once the context runs, and not at all when the
+   * engine refuses to start it.
+   */
   const start = (): Promise<boolean> => {
-    const resumed = refusal(theContext().resume());
-    started = place() === "element" ? resumed.then(async (refused) => refused || (await playElement())) : resumed;
+    const ctx = theContext();
+    const path = place();
+    const routed = path === "context" ? routeTo(ctx, sinkId, log) : Promise.resolve();
+    started = routed.then(async () => {
+      if (await refusal(ctx.resume())) return true;
+      if (path === "element") return playElement();
+      playingSince = now();
+      return false;
+    });
     return started;
   };
   const stop = () => {
@@ -233,6 +267,10 @@ export function createAudioOutput(deps: AudioOutputDeps = {}): AudioOutput {
     },
     resume() {
       if (holds > 0) void start();
+    },
+    lead() {
+      if (started === null) return 0;
+      return Math.max(0, START_LEAD_SECONDS - (now() - playingSince) / 1000);
     },
   };
 }

@@ -2,9 +2,12 @@ import { describe, expect, test, vi } from "vitest";
 import { createAudioOutput } from "./audioOutput";
 import { createToneOutput as toneOutputOn } from "./toneOutput";
 
-/** Tones on an output of their own over the given context, which it lets rest as soon as it is released. */
+/**
+ * Tones on an output of their own over the given context, which it lets rest as soon as it is released and
+ * which needs no lead (how far ahead: the last test here).
+ */
 const createToneOutput = (makeContext: () => AudioContext) =>
-  toneOutputOn(createAudioOutput({ makeContext, setTimeout: (rest) => (rest(), null) }));
+  toneOutputOn({ ...createAudioOutput({ makeContext, setTimeout: (rest) => (rest(), null) }), lead: () => 0 });
 
 /** A context that records its suspensions and resumptions; its oscillators end when the test says. */
 function fakeContext() {
@@ -14,8 +17,16 @@ function fakeContext() {
     currentTime: 4,
     destination: {},
     createGain: () => ({ connect: () => undefined }),
-    resume: async () => void calls.push("resume"),
-    suspend: async () => void calls.push("suspend"),
+    running: false,
+    resume: async () => {
+      calls.push("resume");
+      context.running = true;
+    },
+    // Recorded when it stops a running context (the output suspends a fresh one at once).
+    suspend: async () => {
+      if (context.running) calls.push("suspend");
+      context.running = false;
+    },
     createOscillator: () => {
       const oscillator = { onended: null };
       oscillators.push(oscillator);
@@ -56,17 +67,29 @@ describe("the tone output", () => {
     expect(calls.slice(0, 2)).toEqual(["resume", "scheduled"]);
   });
 
-  test("an output the engine does not start plays no tone, and rests", async () => {
+  test("tones start as far ahead as the output needs to play them whole", async () => {
+    const { context } = fakeContext();
+    const output = { ...createAudioOutput({ makeContext: () => context }), lead: () => 0.1 };
+    const schedule = vi.fn(() => []);
+    toneOutputOn(output).play(schedule);
+    await started();
+    expect(schedule).toHaveBeenCalledWith(context, 4.1, expect.anything());
+  });
+
+  test("an output the engine does not start plays no tone, and is let go: the next tone starts it anew", async () => {
     const { context, calls } = fakeContext();
     (context as unknown as { resume: () => Promise<void> }).resume = async () => {
       calls.push("resume");
       throw new DOMException("no gesture", "NotAllowedError");
     };
     const schedule = vi.fn(() => []);
-    createToneOutput(() => context).play(schedule);
+    const output = createToneOutput(() => context);
+    output.play(schedule);
+    await started();
+    output.play(schedule);
     await started();
     expect(schedule).not.toHaveBeenCalled();
-    expect(calls).toEqual(["resume", "suspend"]);
+    expect(calls).toEqual(["resume", "resume"]);
   });
 
   test("a schedule that fails is logged, and the output rests", async () => {

@@ -29,7 +29,7 @@ export function createToneOutput(output: AudioOutput = audioOutput): ToneOutput 
   };
   const start = (schedule: ToneSchedule, context: AudioContext, destination: AudioNode) => {
     try {
-      const oscillators = schedule(context, context.currentTime, destination);
+      const oscillators = schedule(context, context.currentTime + output.lead(), destination);
       sounding += oscillators.length;
       for (const oscillator of oscillators) {
         oscillator.onended = () => {
@@ -49,7 +49,8 @@ export function createToneOutput(output: AudioOutput = audioOutput): ToneOutput 
         output.connect(tones);
       }
       const destination = tones;
-      // An older engine's element takes nothing of what sounded before it plays.
+      // Scheduled once the output plays, and as far ahead as it needs: an older engine's element takes
+      // nothing of what sounded before its output stream runs.
       hold ??= output.hold();
       waiting += 1;
       void hold.refused.then((refused) => {

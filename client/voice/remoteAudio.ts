@@ -171,7 +171,11 @@ export class RemoteAudioElements {
     }
     if (!gain) {
       element.volume = plainElementVolume(levels, name);
-      routeTo(element, levels.sinkId);
+      // Chromium plays an element on its old device until a switch has settled: silent until then.
+      element.muted = true;
+      void routeTo(element, levels.sinkId).then(() => {
+        if (this.elements.get(identity) === element && !this.gainStages.has(identity)) element.muted = false;
+      });
       return Promise.resolve(false);
     }
     // The LiveKit client unmutes an element it attaches to.

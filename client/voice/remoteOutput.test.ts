@@ -278,6 +278,26 @@ describe("remote audio levels", () => {
       ]);
     });
 
+    it("a player is silent until his element's switch to the chosen device has settled", async () => {
+      let settle = () => undefined as void;
+      vi.spyOn(HTMLMediaElement.prototype, "setSinkId").mockImplementation(
+        () => new Promise<void>((resolve) => (settle = resolve)),
+      );
+      const room = new FakeRoom();
+      const early = room.addRemote("early");
+      const { connection } = roomOnFakes({ room, settings: { speakerDeviceId: "speaker-2" } });
+      connection.start();
+      await vi.runAllTimersAsync();
+      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
+      await vi.advanceTimersByTimeAsync(0);
+      const element = document.getElementById("audio-early") as HTMLAudioElement;
+      // Until then Chromium would play him on the default device.
+      expect(element.muted).toBe(true);
+      settle();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(element.muted).toBe(false);
+    });
+
     it.each([
       ["an engine that can route its output context: the context itself", true, [["context", "speaker-2"]]],
       ["an older engine: through the output's one element", false, [["", "speaker-2"]]],

@@ -19,7 +19,9 @@ describe("the mute and deafen tones", () => {
     };
     // It rests as soon as it is released.
     const setTimeout = (rest: () => void) => (rest(), null);
-    return { output: createToneOutput(createAudioOutput({ makeContext: make, setTimeout })), contexts };
+    // How far ahead a tone starts is the output's own: see its tests.
+    const output = { ...createAudioOutput({ makeContext: make, setTimeout }), lead: () => 0 };
+    return { output: createToneOutput(output), contexts };
   }
 
   test.each([300, 500, 200, 400])("%i Hz: a sine at a tenth of full scale for 0.1 s from now", async (frequency) => {
