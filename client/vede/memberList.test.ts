@@ -238,4 +238,33 @@ describe("realtime updates", () => {
     list.handleMemberStatus(event);
     expect(list.members.map((member) => [member.username, member.status, member.pcNumber])).toEqual(expected);
   });
+
+  it("a member who left and comes back is listed at the end; one listed twice by the server is listed once", async () => {
+    const { list } = await listed();
+    list.handleMemberStatus({ guestId: 8, nickname: "Боб", isOnline: false });
+    list.handleMemberStatus({ guestId: 8, nickname: "Боб", status: "idle", isOnline: true });
+    expect(names(list)).toEqual(["Вика", "Боб"]);
+    list.handleSnapshot({
+      members: [
+        { id: 9, nickname: "Вика" },
+        { id: "9", nickname: "Вика", status: "dnd" },
+      ],
+    });
+    expect(list.members).toEqual([{ id: "9", username: "Вика", status: "dnd" }]);
+  });
+
+  it("a burst of changes reaches the views once, when the turn that made them is over", async () => {
+    const { list } = await listed();
+    const published: number[] = [];
+    list.store.subscribe((state) => published.push(state.members.length));
+    for (let guestId = 1000; guestId < 2000; guestId++) {
+      list.handleMemberStatus({ guestId, nickname: `Игрок ${guestId}`, status: "online", isOnline: true });
+      list.handleMemberStatus({ guestId: 8, nickname: "Боб", status: guestId % 2 ? "dnd" : "idle", isOnline: true });
+    }
+    expect(published).toEqual([]);
+    expect(list.members).toHaveLength(1002);
+    await Promise.resolve();
+    expect(published).toEqual([1002]);
+    expect(list.store.get().members[0]).toMatchObject({ id: 8, status: "dnd", pcNumber: "ПК 3" });
+  });
 });

@@ -4,7 +4,7 @@ import type { MembersSnapshot, MemberStatusChange } from "../foundation/api/real
 import { isRecord, sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
 import { Succession } from "../foundation/lifetime";
 import { runPeriodically } from "../foundation/periodic";
-import { createStore, type Store } from "../foundation/store";
+import { createStore, type ReadableStore } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
 
 export const MEMBER_RELOAD_INTERVAL_MS = 30000;
@@ -23,7 +23,7 @@ export interface MemberRecord {
 }
 
 export interface MemberListState {
-  members: MemberRecord[];
+  members: readonly MemberRecord[];
 }
 
 /** Who is signed in; the list exists only while all three are known. */
@@ -44,8 +44,19 @@ const sameOrNone = (a: Id | null, b: Id | null) => (a === null && b === null) ||
 const statusOf = (value: unknown): MemberStatus =>
   typeof value === "string" && value !== "" ? (value as MemberStatus) : "online";
 
+/** Members are keyed by their id as text: a number and its digits name the same guest. */
+const keyOf = (id: unknown) => String(id);
+
 export class MemberList {
-  readonly store: Store<MemberListState> = createStore<MemberListState>({ members: [] });
+  private readonly published = createStore<MemberListState>({ members: [] });
+  /** What views draw: changed once per turn of the event loop, however many changes the turn made. */
+  readonly store: ReadableStore<MemberListState> = this.published;
+  /**
+   * The members by id, in list order (a map keeps the order of first arrival): an event changes one entry
+   * instead of copying the whole list, which is copied once, when the turn's changes are published.
+   */
+  private readonly byId = new Map<string, MemberRecord>();
+  private publishing = false;
   private session: MemberListSession = { token: null, guestId: null, clubId: null };
   private stopLoads: (() => void) | null = null;
   /** One lifetime per signed-in session: an answer for an earlier one is dropped. */
@@ -58,8 +69,9 @@ export class MemberList {
 
   constructor(private readonly deps: MemberListDeps) {}
 
-  get members(): MemberRecord[] {
-    return this.store.get().members;
+  /** The list as it stands, published or not. */
+  get members(): readonly MemberRecord[] {
+    return this.publishing ? [...this.byId.values()] : this.published.get().members;
   }
 
   /** Follows the sign-in: a new token, guest or club restarts the loads; a missing one empties the list. */
@@ -75,7 +87,7 @@ export class MemberList {
     this.session = next;
     this.stopReloads();
     if (!next.token || next.guestId === null || next.clubId === null) {
-      this.store.set({ members: [] });
+      this.replace([]);
       return;
     }
     this.sessions.next();
@@ -102,16 +114,14 @@ export class MemberList {
     }
     if (reply.kind !== "answer" || !reply.ok) return;
     const members = Array.isArray(reply.data.members) ? reply.data.members.filter(isRecord) : [];
-    this.store.set({
-      members: members
-        .filter((member) => !this.isOwn(member.id))
-        .map((member) => ({
-          ...member,
-          id: member.id as Id,
-          username: String(member.nickname ?? ""),
-          status: statusOf(member.status),
-        })),
-    });
+    this.replace(
+      members.map((member) => ({
+        ...member,
+        id: member.id as Id,
+        username: String(member.nickname ?? ""),
+        status: statusOf(member.status),
+      })),
+    );
     for (const change of heard) change();
   }
 
@@ -133,27 +143,37 @@ export class MemberList {
   }
 
   private applySnapshot(snapshot: MembersSnapshot): void {
-    this.store.set({
-      members: snapshot.members
-        .filter((member) => !this.isOwn(member.id))
-        .map((member) => ({ id: member.id, username: member.nickname, status: statusOf(member.status) })),
-    });
+    this.replace(
+      snapshot.members.map((member) => ({ id: member.id, username: member.nickname, status: statusOf(member.status) })),
+    );
   }
 
   private applyMemberStatus(change: MemberStatusChange): void {
-    const id = change.guestId;
-    if (this.isOwn(id)) return;
-    const members = this.members;
+    const key = keyOf(change.guestId);
+    if (this.isOwn(change.guestId)) return;
+    const listed = this.byId.get(key);
     if (!change.isOnline) {
-      this.store.set({ members: members.filter((member) => !sameId(member.id, id)) });
+      if (this.byId.delete(key)) this.changed();
       return;
     }
     const status = statusOf(change.status);
-    const listed = members.some((member) => sameId(member.id, id));
-    this.store.set({
-      members: listed
-        ? members.map((member) => (sameId(member.id, id) ? { ...member, status } : member))
-        : [...members, { id, username: change.nickname, status }],
+    this.byId.set(key, listed ? { ...listed, status } : { id: change.guestId, username: change.nickname, status });
+    this.changed();
+  }
+
+  /** The whole list anew, without the own guest; a guest listed twice keeps his first place and his last entry. */
+  private replace(members: MemberRecord[]): void {
+    this.byId.clear();
+    for (const member of members) if (!this.isOwn(member.id)) this.byId.set(keyOf(member.id), member);
+    this.changed();
+  }
+
+  private changed(): void {
+    if (this.publishing) return;
+    this.publishing = true;
+    queueMicrotask(() => {
+      this.publishing = false;
+      this.published.set({ members: [...this.byId.values()] });
     });
   }
 
