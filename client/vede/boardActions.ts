@@ -1,6 +1,8 @@
-// What the board's views may ask of the board: the callbacks they render, and nothing else of it.
+// What the board's views may ask of the board and of its view state: the callbacks they render, and
+// nothing else of either.
 import type { Id, LfgPost } from "../foundation/api/wire";
 import type { Board, CreatePostDraft } from "./board";
+import type { BoardUi } from "./boardUi";
 import type { Suggestion } from "./boardFilter";
 import type { LfgScope } from "./lfgPost";
 
@@ -41,16 +43,25 @@ export interface BoardActions extends ScopeActions, FilterActions, PostActions, 
   cancelMenuCloses(): void;
 }
 
-export const boardActions = (board: Board): BoardActions => ({
-  toggleScopeMenu: () => board.toggleScopeMenu(),
-  closeScopeMenu: () => board.closeScopeMenu(),
-  leaveScopeButton: () => board.leaveScopeButton(),
-  setScope: (scope) => board.setScope(scope),
-  typeFilter: (text) => board.typeFilter(text),
-  focusFilter: () => board.focusFilter(),
-  leaveFilterField: () => board.leaveFilterField(),
-  closeSuggestions: () => board.closeSuggestions(),
-  chooseSuggestion: (suggestion) => board.chooseSuggestion(suggestion),
+export const boardActions = (board: Board, ui: BoardUi): BoardActions => ({
+  toggleScopeMenu: () => ui.toggleScopeMenu(),
+  closeScopeMenu: () => ui.closeScopeMenu(),
+  leaveScopeButton: () => ui.leaveScopeButton(),
+  setScope: (scope) => {
+    ui.closeScopeMenu();
+    board.setScope(scope);
+  },
+  typeFilter: (text) => {
+    board.typeFilter(text);
+    ui.typedFilter(text);
+  },
+  focusFilter: () => ui.focusFilter(board.state.filterText),
+  leaveFilterField: () => ui.leaveFilterField(),
+  closeSuggestions: () => ui.closeSuggestions(),
+  chooseSuggestion: (suggestion) => {
+    board.chooseSuggestion(suggestion);
+    ui.closeSuggestions();
+  },
   cancelPost: (postId) => void board.cancelLFG(postId),
   joinPost: (post) => void board.joinPost(post),
   filterByGame: (game) => board.filterByGame(game),
@@ -62,5 +73,5 @@ export const boardActions = (board: Board): BoardActions => ({
   updateDraft: (patch) => board.updateDraft(patch),
   resetFilter: () => board.resetFilter(),
   openCreateDialog: () => board.openCreateDialog(),
-  cancelMenuCloses: () => board.cancelMenuCloses(),
+  cancelMenuCloses: () => ui.cancelMenuCloses(),
 });

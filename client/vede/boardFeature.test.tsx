@@ -216,7 +216,7 @@ describe("the board under the room panel", () => {
     const timers = vi.getTimerCount();
     await act(async () => void (await vi.advanceTimersByTimeAsync(500)));
     expect(vi.getTimerCount()).toBe(timers);
-    expect(feature.board.state).toMatchObject({ scopeMenuOpen: true, suggestionsOpen: true });
+    expect(feature.ui.state).toMatchObject({ scopeMenuOpen: true, suggestionsOpen: true });
     app.dispose();
   });
 
