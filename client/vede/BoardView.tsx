@@ -136,8 +136,10 @@ export function BoardView(props: BoardViewProps) {
   useEffect(() => () => actions.cancelMenuCloses(), [actions]);
   const rooms = useStore(props.rooms);
   const session = useStore(props.session);
+  const { postsShown } = useStore(props.ui);
   const listedRoomNames = new Set(rooms.rooms.map((room) => room.roomName));
   const shown = filterPosts(state.lfgPosts, state.gameFilter);
+  const drawn = shown.slice(0, postsShown);
 
   return (
     <div class="lfg-section">
@@ -173,7 +175,7 @@ export function BoardView(props: BoardViewProps) {
             <div class="lfg-empty-hint">{TEXTS.emptyBoardCreateHint}</div>
           </div>
         ) : (
-          shown.map((post) => (
+          drawn.map((post) => (
             <BoardPostCard
               key={post.id}
               post={post}
@@ -183,6 +185,11 @@ export function BoardView(props: BoardViewProps) {
               listedRoomNames={listedRoomNames}
             />
           ))
+        )}
+        {shown.length > drawn.length && (
+          <button class="lfg-more-btn" onClick={() => actions.showMorePosts()}>
+            {TEXTS.morePosts(shown.length - drawn.length)}
+          </button>
         )}
       </div>
     </div>

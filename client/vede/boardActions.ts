@@ -38,6 +38,7 @@ export interface DraftActions {
 
 export interface BoardActions extends ScopeActions, FilterActions, PostActions, DraftActions {
   resetFilter(): void;
+  showMorePosts(): void;
   openCreateDialog(): void;
   /** The board view went away: its menus' delayed closes go too. */
   cancelMenuCloses(): void;
@@ -72,6 +73,7 @@ export const boardActions = (board: Board, ui: BoardUi): BoardActions => ({
   closeCreateDialog: () => board.closeCreateDialog(),
   updateDraft: (patch) => board.updateDraft(patch),
   resetFilter: () => board.resetFilter(),
+  showMorePosts: () => ui.showMorePosts(),
   openCreateDialog: () => board.openCreateDialog(),
   cancelMenuCloses: () => ui.cancelMenuCloses(),
 });

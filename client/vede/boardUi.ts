@@ -1,20 +1,28 @@
-// The board's own view state: whether the scope menu and the game suggestions are open, and their delayed
-// closes when the pointer or the focus leaves them. The posts, the scope and the filter are the core's
-// (./board.ts).
+// The board's own view state: whether the scope menu and the game suggestions are open, their delayed
+// closes when the pointer or the focus leaves them, and how many posts are drawn. The posts, the scope and
+// the filter are the core's (./board.ts).
 import { createStore, type Store } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
 
 export const MENU_CLOSE_DELAY_MS = 200;
+/** Posts drawn at first, and drawn more by each "Показать ещё": a club's busiest board stays a small page. */
+export const POSTS_PAGE = 50;
 
 export interface BoardUiState {
   scopeMenuOpen: boolean;
   suggestionsOpen: boolean;
+  /** How many of the posts the filter keeps are drawn. */
+  postsShown: number;
 }
 
 /** The board's menus that close a moment after their control is left, by the state flag they clear. */
-type Menu = keyof BoardUiState;
+type Menu = "scopeMenuOpen" | "suggestionsOpen";
 
-export const initialBoardUiState = (): BoardUiState => ({ scopeMenuOpen: false, suggestionsOpen: false });
+export const initialBoardUiState = (): BoardUiState => ({
+  scopeMenuOpen: false,
+  suggestionsOpen: false,
+  postsShown: POSTS_PAGE,
+});
 
 export class BoardUi {
   readonly store: Store<BoardUiState> = createStore(initialBoardUiState());
@@ -58,6 +66,10 @@ export class BoardUi {
 
   closeSuggestions(): void {
     this.store.set({ suggestionsOpen: false });
+  }
+
+  showMorePosts(): void {
+    this.store.set((state) => ({ postsShown: state.postsShown + POSTS_PAGE }));
   }
 
   /** The board's view went away: no menu closes after it. */
