@@ -299,6 +299,18 @@ describe("events", () => {
     expect(console.log).toHaveBeenCalledWith("[Socket] User Вася disconnected from room vede-room-3");
   });
 
+  test("a departure whose name cannot become text is logged without it and still handed on", () => {
+    const { realtime, sockets } = setup();
+    const onRoomUserDisconnected = vi.fn();
+    realtime.setCallbacks({ onRoomUserDisconnected });
+    realtime.update(true, "tok");
+    const payload = { username: JSON.parse('{"toString": 1, "valueOf": 1}'), roomName: "vede-room-3" };
+    expect(() => sockets[0].fire("room-user-disconnected", payload)).not.toThrow();
+    expect(console.log).toHaveBeenCalledWith("[Socket] User undefined disconnected from room vede-room-3");
+    vi.advanceTimersToNextFrame();
+    expect(onRoomUserDisconnected).toHaveBeenCalledWith(payload);
+  });
+
   test("reconnection of the same object calls onReconnect; the first connection does not", () => {
     const { realtime, sockets } = setup();
     const onReconnect = vi.fn();

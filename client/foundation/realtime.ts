@@ -1,5 +1,4 @@
 import { io as realIo, type ManagerOptions, type Socket, type SocketOptions } from "socket.io-client";
-import { isRecord } from "./api/wire";
 import { REALTIME_EVENT_NAMES, REALTIME_EVENTS, type RealtimeEventName } from "./api/realtimeEvents";
 import type { Endpoint } from "./endpoint";
 import { createFrames, FrameBatch, type Frames } from "./frames";
@@ -151,8 +150,9 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     for (const name of REALTIME_EVENT_NAMES) {
       current.on(REALTIME_EVENTS[name].wire, (payload: unknown) => {
         if (name === "onRoomUserDisconnected") {
-          const fields = isRecord(payload) ? payload : {};
-          console.log("[Socket] User " + fields.username + " disconnected from room " + fields.roomName);
+          // Read first: a member that cannot become text would throw inside the socket's own handling.
+          const left = REALTIME_EVENTS.onRoomUserDisconnected.read(payload);
+          if (left) console.log("[Socket] User " + left.username + " disconnected from room " + left.roomName);
         }
         heard.add({ name, payload });
       });

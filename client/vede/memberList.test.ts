@@ -122,6 +122,26 @@ describe("loading", () => {
     expect(logged.map(([message]) => message)).toEqual(logs ? ["[Vede] Error fetching members:"] : []);
   });
 
+  it("lists only the members it can name and show, without throwing at the others", async () => {
+    const { list } = setup(() =>
+      answer({
+        members: [
+          { id: 8, nickname: JSON.parse('{"toString": 1, "valueOf": 1}'), pcNumber: ["ПК"] },
+          { nickname: "без id" },
+          { id: { n: 9 }, nickname: "Вика" },
+          "Гоша",
+          { id: 10, nickname: "Дана" },
+        ],
+      }),
+    );
+    list.setSession(SIGNED_IN);
+    await flush();
+    expect(list.members).toEqual([
+      { id: 8, nickname: "", username: "", status: "online" },
+      { id: 10, nickname: "Дана", username: "Дана", status: "online" },
+    ]);
+  });
+
   it("an answer without members empties the list", async () => {
     let reply = () => answer({ members: [{ id: 8, nickname: "Боб" }] });
     const { list } = setup(() => reply());

@@ -1,7 +1,7 @@
 // The club's other online members: loaded every 30 s and corrected in between by the realtime channel.
 import type { Reply } from "../foundation/api/http";
 import type { MembersSnapshot, MemberStatusChange } from "../foundation/api/realtimeEvents";
-import { isRecord, sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
+import { readMember, sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
 import { Succession } from "../foundation/lifetime";
 import { runPeriodically } from "../foundation/periodic";
 import { createStore, type ReadableStore } from "../foundation/store";
@@ -113,15 +113,10 @@ export class MemberList {
       return;
     }
     if (reply.kind !== "answer" || !reply.ok) return;
-    const members = Array.isArray(reply.data.members) ? reply.data.members.filter(isRecord) : [];
-    this.replace(
-      members.map((member) => ({
-        ...member,
-        id: member.id as Id,
-        username: String(member.nickname ?? ""),
-        status: statusOf(member.status),
-      })),
-    );
+    const members = Array.isArray(reply.data.members)
+      ? reply.data.members.flatMap((item) => readMember(item) ?? [])
+      : [];
+    this.replace(members.map((member) => ({ ...member, username: member.nickname, status: statusOf(member.status) })));
     for (const change of heard) change();
   }
 

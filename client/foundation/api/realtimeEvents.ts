@@ -3,7 +3,7 @@
  * the wire, the payload features receive, and the one reader that turns what arrived into that payload.
  * A payload its reader refuses reaches no handler.
  */
-import { isId, isRecord, readCount, readPost, type Id, type LfgPost } from "./wire";
+import { isId, isRecord, pathSafeId, readCount, readPost, textOf, type Id, type LfgPost } from "./wire";
 
 export interface PostPlayers {
   id: Id;
@@ -81,7 +81,7 @@ const text = (value: unknown): string | undefined => (typeof value === "string" 
 /** The nickname as a text (a missing one is empty) and a status that is a non-empty text. */
 function presenceFields(value: Record<string, unknown>): { nickname: string; status?: string } {
   const status = text(value.status);
-  return { nickname: String(value.nickname ?? ""), ...(status ? { status } : {}) };
+  return { nickname: textOf(value.nickname), ...(status ? { status } : {}) };
 }
 
 function readHeadCount(payload: unknown): HeadCount | null {
@@ -106,8 +106,11 @@ export const REALTIME_EVENTS: { [N in RealtimeEventName]: EventContract<Realtime
   onVedeMemberStatus: {
     wire: "vede-member-status",
     read(payload) {
-      if (!isRecord(payload) || !isId(payload.guestId)) return null;
-      return { guestId: payload.guestId, ...presenceFields(payload), isOnline: payload.isOnline === true };
+      // A member's id names his room: one that cannot is no member the client can list.
+      if (!isRecord(payload)) return null;
+      const guestId = pathSafeId(payload.guestId);
+      if (guestId === undefined) return null;
+      return { guestId, ...presenceFields(payload), isOnline: payload.isOnline === true };
     },
   },
   onVedeMembersSnapshot: {
@@ -115,8 +118,8 @@ export const REALTIME_EVENTS: { [N in RealtimeEventName]: EventContract<Realtime
     read(payload) {
       if (!isRecord(payload) || !Array.isArray(payload.members)) return null;
       const members = payload.members.filter(isRecord).flatMap((member) => {
-        const id = member.id;
-        return isId(id) ? [{ id, ...presenceFields(member) }] : [];
+        const id = pathSafeId(member.id);
+        return id === undefined ? [] : [{ id, ...presenceFields(member) }];
       });
       return { members };
     },
