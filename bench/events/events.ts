@@ -15,6 +15,10 @@ import { median } from "../lib/stats.mjs";
 import { longestMainThreadTask } from "./trace";
 
 const RUNS = Number(process.env.RUNS ?? 3);
+/** The page's processor slowed down this many times (Chromium's CPU throttling), as on a PC that runs a game. */
+const THROTTLE = Number(process.env.THROTTLE ?? 1);
+/** ONLY=burst or ONLY=roster measures that scenario alone. */
+const ONLY = process.env.ONLY;
 const MEMBERS = 60;
 const ROOMS = 30;
 const STATUS_EVENTS = 500;
@@ -92,6 +96,12 @@ async function idleFrames(page: Page): Promise<number> {
 
 const domNodes = (page: Page) => page.evaluate(() => document.getElementsByTagName("*").length);
 
+async function throttle(page: Page): Promise<void> {
+  if (THROTTLE === 1) return;
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: THROTTLE });
+}
+
 /** The work's answer and the longest main-thread task while it ran (after the `after` mark, when given). */
 async function traced<T>(browser: Browser, page: Page, work: () => Promise<T>, after?: string): Promise<[T, number]> {
   await browser.startTracing(page, { categories: ["toplevel", "devtools.timeline"] });
@@ -136,6 +146,7 @@ async function measureBurst(browser: Browser, site: string, url: string): Promis
   try {
     const page = await signedIn(browser, site, CLUB, "Наблюдатель", instrument);
     await titleShown(page, membersTitle(MEMBERS));
+    await throttle(page);
     await page.waitForTimeout(500);
     // The page's main thread is held busy while the burst is sent, so that all of it waits for the page at
     // once, as it does when the page had no processor for a while (a game in front, a busy machine).
@@ -163,7 +174,7 @@ async function measureBurst(browser: Browser, site: string, url: string): Promis
   }
 }
 
-async function measureRoster(browser: Browser, site: string): Promise<Figures> {
+async function measureRoster(browser: Browser, site: string, _club: string): Promise<Figures> {
   const members = Array.from({ length: ROSTER }, (_, i) => ({
     id: 1000 + i,
     nickname: `Игрок ${i + 1}`,
@@ -174,11 +185,13 @@ async function measureRoster(browser: Browser, site: string): Promise<Figures> {
   let answered = 0;
   const page = await signedIn(browser, site, CLUB, "Наблюдатель", instrument);
   await titleShown(page, membersTitle(0));
+  await throttle(page);
   // The next load gets the whole club. A reload signs out (the unload notices), so the page signs in again.
   // No realtime channel: its snapshot (of nobody) would replace the list.
   await page.route("**/socket.io/**", (route) => route.abort());
   await page.route("**/api/clubs/members", (route) => {
-    answered = Date.now();
+    // The first answer: a slow page asks again after 30 s, while it still draws the first.
+    answered ||= Date.now();
     return route.fulfill({ status: 200, contentType: "application/json", body });
   });
   const [settleMs, longestTaskMs] = await traced(browser, page, async () => {
@@ -194,11 +207,9 @@ async function measureRoster(browser: Browser, site: string): Promise<Figures> {
 }
 
 const SCENARIOS = [
-  ...(process.env.ONLY_ROSTER
-    ? []
-    : [{ name: `${MEMBERS} members, burst of ${STATUS_EVENTS + ROOM_EVENTS} events`, measure: measureBurst }]),
-  { name: `${ROSTER.toLocaleString("en")} members loaded`, measure: (b: Browser, s: string) => measureRoster(b, s) },
-];
+  { key: "burst", name: `${MEMBERS} members, burst of ${STATUS_EVENTS + ROOM_EVENTS} events`, measure: measureBurst },
+  { key: "roster", name: `${ROSTER.toLocaleString("en")} members loaded`, measure: measureRoster },
+].filter((scenario) => !ONLY || scenario.key === ONLY);
 
 const figure = (values: number[], digits = 0) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -233,7 +244,8 @@ async function main() {
   } finally {
     await Promise.all(sites.map((site) => site.stop()));
   }
-  console.log(`\nMedian (smallest–largest) of ${RUNS} runs:\n`);
+  const slowed = THROTTLE === 1 ? "" : `, the page's processor ${THROTTLE}× slower`;
+  console.log(`\nMedian (smallest–largest) of ${RUNS} runs${slowed}:\n`);
   console.log("| scenario | build | longest task ms | settled after ms | DOM elements | frames while idle (2 s) |");
   console.log("|---|---|---|---|---|---|");
   for (const scenario of SCENARIOS) {

@@ -5,7 +5,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, describe, expect, test } from "vitest";
 import type { Reply } from "../foundation/api/http";
-import { nearlyRecord, outsideInput, outsideValue, plausible } from "../foundation/api/outsideValues";
+import { nearlyRecord, outsideInput, outsideValue, plausible, RECORD_MEMBERS } from "../foundation/api/outsideValues";
 import { REALTIME_EVENTS } from "../foundation/api/realtimeEvents";
 import { readPosts } from "../foundation/api/wire";
 import { createStore } from "../foundation/store";
@@ -20,19 +20,13 @@ import { MemberSection } from "./MemberSection";
 const RUNS = { numRuns: 150 };
 /** Posts that mostly pass the reader's first checks, with anything in the members the cards show. */
 const post = fc.oneof(
-  nearlyRecord({ id: plausible.id, guest_id: plausible.id, game: plausible.text, team_size: plausible.count }, [
-    "map",
-    "current_players",
-    "nickname",
-    "vede_name",
-    "visibility",
-    "has_password",
-    "room_name",
-  ]),
+  nearlyRecord(
+    { id: plausible.id, guest_id: plausible.id, game: plausible.text, team_size: plausible.count },
+    RECORD_MEMBERS.post,
+  ),
   outsideValue,
 );
-const MEMBER_MEMBERS = ["nickname", "status", "pcNumber"];
-const member = fc.oneof(nearlyRecord({ id: plausible.id }, MEMBER_MEMBERS), outsideInput(["id", ...MEMBER_MEMBERS]));
+const member = fc.oneof(nearlyRecord({ id: plausible.id }, RECORD_MEMBERS.member), outsideInput(RECORD_MEMBERS.member));
 
 /** Every action a card may call, doing nothing. */
 const idle = new Proxy({}, { get: () => () => undefined }) as BoardActions;
@@ -94,7 +88,7 @@ describe("members in the sidebar", () => {
         fc.oneof(fc.array(member, { maxLength: 6 }), outsideValue),
         fc.array(
           fc.oneof(
-            nearlyRecord({ guestId: plausible.id, isOnline: fc.boolean() }, ["nickname", "status"]),
+            nearlyRecord({ guestId: plausible.id, isOnline: fc.boolean() }, RECORD_MEMBERS.memberStatus),
             outsideValue,
           ),
           { maxLength: 4 },

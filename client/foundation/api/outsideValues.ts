@@ -3,39 +3,31 @@
 // that JavaScript turns into text badly (an object whose "toString" is not a function cannot become text).
 import fc from "fast-check";
 
+/** The members each record of the club server has, as the readers look for them. */
+export const RECORD_MEMBERS = {
+  post: [
+    "id",
+    "game",
+    "map",
+    "team_size",
+    "current_players",
+    "nickname",
+    "guest_id",
+    "vede_id",
+    "vede_name",
+    "visibility",
+    "has_password",
+    "room_name",
+  ],
+  member: ["id", "nickname", "status", "pcNumber"],
+  memberStatus: ["guestId", "nickname", "status", "isOnline"],
+  occupancy: ["roomName", "participantCount", "username"],
+  others: ["members", "posts", "by", "count", "name", "participant_count", "time_remaining_ms", "exists"],
+};
+
 /** Member names the readers look for, and names that find inherited members of plain objects. */
 export const MEMBER_NAMES = [
-  "id",
-  "game",
-  "map",
-  "team_size",
-  "current_players",
-  "nickname",
-  "guest_id",
-  "vede_id",
-  "vede_name",
-  "visibility",
-  "has_password",
-  "room_name",
-  "status",
-  "pcNumber",
-  "members",
-  "guestId",
-  "isOnline",
-  "roomName",
-  "participantCount",
-  "username",
-  "by",
-  "count",
-  "name",
-  "participant_count",
-  "time_remaining_ms",
-  "exists",
-  "posts",
-  "toString",
-  "valueOf",
-  "__proto__",
-  "constructor",
+  ...new Set([...Object.values(RECORD_MEMBERS).flat(), "toString", "valueOf", "__proto__", "constructor"]),
 ];
 
 /** Values parsed from JSON that break `String(value)` or `"" + value`, or look like something they are not. */

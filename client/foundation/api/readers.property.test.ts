@@ -2,7 +2,7 @@
 // members are what the views and the rest of the client take them for.
 import fc from "fast-check";
 import { describe, expect, test } from "vitest";
-import { nearlyRecord, outsideInput, outsideValue, plausible } from "./outsideValues";
+import { nearlyRecord, outsideInput, outsideValue, plausible, RECORD_MEMBERS } from "./outsideValues";
 import { REALTIME_EVENT_NAMES, REALTIME_EVENTS, type RealtimeEventName } from "./realtimeEvents";
 import {
   MAX_COUNT,
@@ -39,20 +39,7 @@ function expectPost(post: LfgPost) {
   expect(isOptional(post.room_name, (name) => isText(name) && isRoomSafeId(name))).toBe(true);
 }
 
-const POST_MEMBERS = [
-  "id",
-  "game",
-  "map",
-  "team_size",
-  "current_players",
-  "nickname",
-  "guest_id",
-  "vede_id",
-  "vede_name",
-  "visibility",
-  "has_password",
-  "room_name",
-];
+const POST_MEMBERS = RECORD_MEMBERS.post;
 /** Posts that mostly pass the reader's first checks, so that the rest of it is tried as well. */
 const nearlyPost = nearlyRecord(
   { id: plausible.id, guest_id: plausible.id, game: plausible.text, team_size: plausible.count },
@@ -63,9 +50,9 @@ const post = fc.oneof(nearlyPost, outsideInput(POST_MEMBERS));
 /** Inputs that get past the first checks of a reader more often than anything at all does. */
 const INPUTS: Partial<Record<RealtimeEventName, fc.Arbitrary<unknown>>> = {
   onNewPost: post,
-  onVedeMemberStatus: nearlyRecord({ guestId: plausible.id, isOnline: fc.boolean() }, ["nickname", "status"]),
+  onVedeMemberStatus: nearlyRecord({ guestId: plausible.id, isOnline: fc.boolean() }, RECORD_MEMBERS.memberStatus),
   onVedeMembersSnapshot: fc.record({
-    members: fc.array(fc.oneof(nearlyRecord({ id: plausible.id }, ["nickname", "status"]), outsideValue)),
+    members: fc.array(fc.oneof(nearlyRecord({ id: plausible.id }, RECORD_MEMBERS.member), outsideValue)),
   }),
   onRoomParticipantsUpdate: nearlyRecord({ roomName: plausible.text, participantCount: plausible.count }),
   onRoomUserDisconnected: nearlyRecord({ roomName: plausible.text }, ["username"]),
@@ -82,7 +69,7 @@ const PAYLOADS: { [N in RealtimeEventName]: { members: string[]; check(payload: 
   },
   onClosedPost: { members: ["id"], check: (payload: { id: unknown }) => expect(showable(payload.id)).toBe(true) },
   onVedeMemberStatus: {
-    members: ["guestId", "nickname", "status", "isOnline"],
+    members: RECORD_MEMBERS.memberStatus,
     check: (payload: { guestId: unknown; nickname: unknown; status?: unknown; isOnline: unknown }) => {
       expect(isRoomSafeId(payload.guestId) && isText(payload.nickname)).toBe(true);
       expect(isOptional(payload.status, isText) && typeof payload.isOnline === "boolean").toBe(true);
@@ -161,15 +148,12 @@ describe("wire record readers", () => {
 
   test("a club member is read with an id that names his room, his name and PC label as texts, or refused", () => {
     fc.assert(
-      fc.property(
-        fc.oneof(nearlyRecord({ id: plausible.id }, ["nickname", "status", "pcNumber"]), outsideValue),
-        (value) => {
-          const member = readMember(value);
-          if (member === undefined) return;
-          expect(isRoomSafeId(member.id) && isText(member.nickname)).toBe(true);
-          expect(isOptional(member.status, isText) && isOptional(member.pcNumber, isText)).toBe(true);
-        },
-      ),
+      fc.property(fc.oneof(nearlyRecord({ id: plausible.id }, RECORD_MEMBERS.member), outsideValue), (value) => {
+        const member = readMember(value);
+        if (member === undefined) return;
+        expect(isRoomSafeId(member.id) && isText(member.nickname)).toBe(true);
+        expect(isOptional(member.status, isText) && isOptional(member.pcNumber, isText)).toBe(true);
+      }),
       RUNS,
     );
   });
