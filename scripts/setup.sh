@@ -30,6 +30,8 @@ test_packages=(
   lintian appstream desktop-file-utils
   # the host's format check
   clang-format
+  # the sanitizer build and the fuzz targets (scripts/test-sanitizers.sh): clang with libFuzzer
+  clang libclang-rt-14-dev
   # the real program's tests under a window manager
   openbox
 )

@@ -192,7 +192,6 @@ describe("a session the server lost", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(sockets).toHaveLength(1);
     app.endpoint.setServer("http://127.0.0.6:3003", "ws://127.0.0.6:7880");
-    app.discovery.config.set({ serverUrl: "http://127.0.0.6:3003" });
     expect(sockets).toHaveLength(2);
     expect(app.realtime.getSocket()).toBe(sockets[1]);
     app.dispose();
@@ -271,9 +270,13 @@ describe("housekeeping", () => {
       "plugin:os|hostname": () => "pc",
       get_hardware_id: () => "hw",
     });
-    const { app } = setup({ host: createHost(() => bridge), keys: { ...SERVER, vedeName: "Клуб" } });
-    app.discovery.config.set({ vedeName: "Плохой" });
-    app.discovery.config.set({ vedeName: null });
+    const { app } = setup({
+      host: createHost(() => bridge),
+      keys: { ...SERVER, vedeName: "Клуб" },
+      route: (url) => (url.endsWith("/info") ? { body: { name: "Плохой" } } : undefined),
+    });
+    await app.discovery.connectToServer("127.0.0.5");
+    await app.discovery.resetServer();
     await vi.advanceTimersByTimeAsync(0);
     expect(calls.filter((c) => c.cmd === "plugin:window|set_title").map((c) => c.args)).toEqual([
       { label: "main", value: "Velmora | Клуб" },

@@ -155,7 +155,6 @@ export function createApp(options: AppOptions = {}): App {
     host,
     store,
     endpoint,
-    serverConfig: discovery.config,
     provisioned: discovery.ready,
     showToast,
     timers,
@@ -216,9 +215,7 @@ export function createApp(options: AppOptions = {}): App {
     realtime.update(token !== null, token);
   };
   cleanups.push(session.state.subscribe((next, previous) => next.token !== previous.token && syncRealtime()));
-  cleanups.push(
-    discovery.config.subscribe((next, previous) => next.serverUrl !== previous.serverUrl && syncRealtime()),
-  );
+  cleanups.push(endpoint.subscribe((next, previous) => next.serverUrl !== previous.serverUrl && syncRealtime()));
   syncRealtime();
 
   // Whatever ends the session (sign-out, a session the server lost, another player) empties the features.

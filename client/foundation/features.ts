@@ -25,7 +25,7 @@ import type {
   ScreenSharePanelParts,
   SettingsDialogSource,
 } from "./contracts";
-import type { ServerConfig } from "./discovery";
+import type { ServerConfigStore } from "./discovery";
 import type { DismissOnClick } from "./dismissal";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
@@ -83,7 +83,7 @@ export interface FeatureMap {
 export interface FeatureContext {
   api: Api;
   endpoint: Endpoint;
-  serverConfig: Store<ServerConfig>;
+  serverConfig: ServerConfigStore;
   session: Session;
   realtime: Pick<Realtime, "emitVoiceRoomJoined" | "emitVoiceRoomLeft" | "getSocket" | "onSocketChange" | "onConnect">;
   showToast: ShowToast;

@@ -7,6 +7,7 @@ export const TEXTS = {
   enterNickname: "Введите никнейм",
   nicknameTooShort: "Никнейм минимум 2 символа",
   loginFailed: "Ошибка входа",
+  serverManaged: "Сервер задан администратором клуба",
 
   nickname: "Никнейм",
   signingIn: "Вход...",

@@ -119,7 +119,7 @@ export const createRoomsFeature =
     };
     const statusWatch = new RoomStatusWatch({
       getStatus: fetchStatus,
-      isConfigured: () => ctx.serverConfig.get().isConfigured,
+      isConfigured: ctx.endpoint.isConfigured,
       appendSystemMessage: (roomId, message) => roomChat.appendSystemMessage(roomId, message),
       removeRoom: (roomId) => roomList.removeRoom(roomId, "none", false),
       showToast: ctx.showToast,

@@ -25,6 +25,7 @@
 #include "app/bridge_scripts.h"
 #include "app/document_scheme_handler.h"
 #include "app/documents.h"
+#include "app/full_screen.h"
 #include "app/host_window.h"
 #include "app/page_recovery.h"
 #include "app/paths/platform_paths.h"
@@ -212,6 +213,8 @@ void HostShell::register_facilities() {
     f::register_fs_facility(
         registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}},
         commands::qt_background(post_route()));
+    f::register_system_provisioning(registry_, system_provisioning_files,
+                                    commands::qt_background(post_route()));
     f::register_os_facility(registry_);
     f::register_event_facility(registry_, events_, [this](const auto& deliveries) { deliver(deliveries); });
     f::register_window_facility(registry_, {[this](const std::string& label) { return window(label); },
@@ -255,6 +258,7 @@ void HostShell::build_main_window(bool show) {
         main_window_->move(frame.topLeft());
     }
     add_window(std::string(config.label), main_window_);
+    allow_full_screen(main_window_, page);
     // Screen sharing captures from this document only; the overlay's never does.
     page->settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     page->load(document_url(config.document));

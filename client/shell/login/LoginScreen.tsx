@@ -1,7 +1,6 @@
 import { useEffect, useId, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import type { JSX } from "preact";
-import type { Store } from "../../foundation/store";
-import type { ServerConfig } from "../../foundation/discovery";
+import type { ServerConfigStore } from "../../foundation/discovery";
 import { Modal } from "../ui/Modal";
 import { useStore } from "../ui/useStore";
 import { TEXTS } from "../texts";
@@ -51,7 +50,7 @@ export function LoginScreen(props: LoginDeps) {
   );
 }
 
-function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerConfig> }) {
+function LoginForm({ model, config }: { model: LoginModel; config: ServerConfigStore }) {
   const state = useStore(model.state);
   const { vedeName } = useStore(config);
   const field = useFocusOnMount();

@@ -12,8 +12,11 @@ const configured: ServerConfig = {
 const unconfigured: ServerConfig = { serverUrl: null, livekitUrl: null, vedeName: null, isConfigured: false };
 
 function setup(overrides: Partial<LoginDeps> = {}, config = configured) {
+  const serverConfig = createStore(config);
   const deps: LoginDeps = {
-    serverConfig: createStore(config),
+    serverConfig,
+    isServerManaged: () => false,
+    showToast: vi.fn(),
     handleLogin: vi.fn(async () => ({ success: true as const })),
     searchServers: vi.fn(async () => ({ success: false as const })),
     connectToServer: vi.fn(async () => ({ success: true as const })),
@@ -21,7 +24,7 @@ function setup(overrides: Partial<LoginDeps> = {}, config = configured) {
     getHostname: vi.fn(async () => "club-pc"),
     ...overrides,
   };
-  return { model: createLoginModel(deps), deps };
+  return { model: createLoginModel(deps), deps, serverConfig };
 }
 
 afterEach(() => vi.restoreAllMocks());
@@ -37,8 +40,8 @@ describe("faces", () => {
   });
 
   test("the setup shows again when the server stops being configured", () => {
-    const { model, deps } = setup();
-    deps.serverConfig.set(unconfigured);
+    const { model, serverConfig } = setup();
+    serverConfig.set(unconfigured);
     expect(model.state.get().setupShown).toBe(true);
   });
 });
@@ -110,6 +113,17 @@ describe("server setup", () => {
     expect(model.state.get()).toMatchObject({ ...expected, busy: false });
     if (address.trim()) expect(connectToServer).toHaveBeenCalledWith(address.trim());
     else expect(connectToServer).not.toHaveBeenCalled();
+  });
+
+  test("a server the club chose for the PC: the shortcut and the reset say so and change nothing", async () => {
+    const { model, deps } = setup({ isServerManaged: () => true });
+    model.showSetup();
+    expect(model.state.get().setupShown).toBe(false);
+    await model.reset();
+    expect(deps.resetServer).not.toHaveBeenCalled();
+    expect(model.state.get().setupShown).toBe(false);
+    expect(deps.showToast).toHaveBeenCalledTimes(2);
+    expect(deps.showToast).toHaveBeenCalledWith("Сервер задан администратором клуба");
   });
 
   test("reset: setup shown, address cleared", async () => {

@@ -1,4 +1,4 @@
-import type { Discovery, ServerConfig } from "../../foundation/discovery";
+import type { Discovery, ServerConfigStore } from "../../foundation/discovery";
 import type { Session } from "../../foundation/session";
 import { createStore, type Store } from "../../foundation/store";
 import { TEXTS } from "../texts";
@@ -29,12 +29,14 @@ export interface LoginModel {
 }
 
 export interface LoginDeps {
-  serverConfig: Store<ServerConfig>;
+  serverConfig: ServerConfigStore;
+  isServerManaged: Discovery["isServerManaged"];
   handleLogin: Session["handleLogin"];
   searchServers: Discovery["searchServers"];
   connectToServer: Discovery["connectToServer"];
   resetServer: Discovery["resetServer"];
   getHostname: Discovery["getHostname"];
+  showToast: (message: string) => void;
 }
 
 export function createLoginModel(deps: LoginDeps): LoginModel {
@@ -62,7 +64,10 @@ export function createLoginModel(deps: LoginDeps): LoginModel {
     state,
     setNickname: (nickname) => state.set({ nickname }),
     setAddress: (address) => state.set({ address }),
-    showSetup: () => state.set({ setupShown: true, setupError: "" }),
+    showSetup() {
+      if (deps.isServerManaged()) deps.showToast(TEXTS.serverManaged);
+      else state.set({ setupShown: true, setupError: "" });
+    },
     hideSetup: () => state.set({ setupShown: false }),
     async search() {
       state.set({ setupError: "", busy: true, searchText: TEXTS.searching });
@@ -84,6 +89,11 @@ export function createLoginModel(deps: LoginDeps): LoginModel {
       state.set({ busy: false });
     },
     async reset() {
+      if (deps.isServerManaged()) {
+        deps.showToast(TEXTS.serverManaged);
+        state.set({ setupShown: false });
+        return;
+      }
       await deps.resetServer();
       state.set({ setupShown: true, address: "" });
     },
