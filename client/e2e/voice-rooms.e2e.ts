@@ -56,7 +56,7 @@ describe("voice rooms between two browser pages", () => {
     await eventually(() => tileNames(anna)).toEqual(["Аня (ты)", "Боря"]);
     expect(await toasts(boris)).toContain(`Подключился к комнате ${code}`);
     await eventually(() => anna.locator(".room-item.active .room-item-count").textContent()).toBe(
-      `2 участников • Код: ${code}`,
+      `2 участника • Код: ${code}`,
     );
   });
 

@@ -5,6 +5,7 @@ import { createApp, type AppOptions } from "./controller";
 import type { Feature } from "./features";
 import { createHost } from "./host";
 import { memoryStore } from "./storage";
+import { TOAST_MAX_LENGTH } from "./toast";
 import { fakeBridge, fakeFetch, quietFakeTimersEachTest, type FakeAnswer } from "./testing";
 
 const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" };
@@ -82,6 +83,13 @@ describe("toast", () => {
     expect(app.ui.get().toast?.message).toBe("второй");
     vi.advanceTimersByTime(1);
     expect(app.ui.get().toast).toBeNull();
+    app.dispose();
+  });
+
+  test("whatever is asked, a toast says at most two lines", () => {
+    const { app } = setup();
+    app.showToast("Ошибка ".repeat(1000), "error");
+    expect(Array.from(app.ui.get().toast!.message)).toHaveLength(TOAST_MAX_LENGTH);
     app.dispose();
   });
 
@@ -270,17 +278,21 @@ describe("housekeeping", () => {
       "plugin:os|hostname": () => "pc",
       get_hardware_id: () => "hw",
     });
+    let clubName = "Плохой";
     const { app } = setup({
       host: createHost(() => bridge),
       keys: { ...SERVER, vedeName: "Клуб" },
-      route: (url) => (url.endsWith("/info") ? { body: { name: "Плохой" } } : undefined),
+      route: (url) => (url.endsWith("/info") ? { body: { name: clubName } } : undefined),
     });
     await app.discovery.connectToServer("127.0.0.5");
     await app.discovery.resetServer();
+    clubName = "\u202EКлуб\n2";
+    await app.discovery.connectToServer("127.0.0.5");
     await vi.advanceTimersByTimeAsync(0);
     expect(calls.filter((c) => c.cmd === "plugin:window|set_title").map((c) => c.args)).toEqual([
       { label: "main", value: "Velmora | Клуб" },
       { label: "main", value: "Velmora | Плохой" },
+      { label: "main", value: "Velmora | \uFFFDКлуб 2" },
     ]);
     expect(console.log).toHaveBeenCalledWith("[WindowTitle] Error setting title:", "denied");
     app.dispose();

@@ -1,5 +1,5 @@
 import type { Api } from "./api";
-import type { Reply } from "./api/http";
+import { shownErrorText, type Reply } from "./api/http";
 import { defaultSendBeacon, sendLogoutBeacon, sendTokenLogoutBeacon, type SendBeacon } from "./api/beacon";
 import { readGuest, readVede, sameId, type Guest, type PresenceStatus, type Vede } from "./api/wire";
 import type { Endpoint } from "./endpoint";
@@ -341,10 +341,10 @@ export function createSession(options: SessionOptions): Session {
         console.log("[VerivAuth] Login error:", failureMessage(reply));
         return { success: false, error: TEXTS.noConnection };
       }
-      const { success, token, error } = reply.data;
+      const { success, token } = reply.data;
       const guest = readGuest(reply.data.guest);
       if (!reply.ok || success !== true || typeof token !== "string" || !guest) {
-        return { success: false, error: typeof error === "string" ? error : null };
+        return { success: false, error: shownErrorText(reply) ?? null };
       }
       signIn(token, guest, readVede(reply.data.vede));
       if (hardwareId) {

@@ -30,8 +30,11 @@ export const TEXTS = {
   confirm: "Подтвердить",
   micMuted: "Микрофон выключен",
   micOpen: "Микрофон включен",
-  online: (count: number) => `${count} онлайн`,
-  inClub: (count: number) => `${count} в клубе`,
+  online: (count: number | string) => `${count} онлайн`,
+  inClub: (count: number | string) => `${count} в клубе`,
+  /** A count while the realtime channel is down: not known. */
+  unknownCount: "—",
+  channelLost: "Нет связи с сервером. Переподключение...",
   settings: "Настройки",
   signOut: "Выйти",
   changeStatus: "Изменить статус",

@@ -12,6 +12,8 @@ import type { MemberListState, MemberRecord, MemberStatus } from "./memberList";
 import { TEXTS } from "./texts";
 import "./members.css";
 import { Chevron, Join } from "../shell/ui/icons";
+import { Name } from "../shell/ui/Name";
+import { inlineName } from "../foundation/displayText";
 
 // A map, not an object: a status such as "constructor" must not find an inherited member.
 const DOT_COLORS = new Map<string, string>([
@@ -35,6 +37,8 @@ const ROW_PITCH = ROW_HEIGHT + ROW_GAP;
 
 interface MemberSectionProps {
   members: ReadableStore<MemberListState>;
+  /** While the realtime channel is down, nobody's presence is known. */
+  presence: ReadableStore<{ channelLost: boolean }>;
   ui: Store<{ sectionExpanded: boolean }>;
   onJoin(memberId: string | number, memberName: string): void;
   onContextMenu(x: number, y: number, memberId: string | number, memberName: string): void;
@@ -46,6 +50,7 @@ export function MemberSection(props: MemberSectionProps) {
   const { ui } = props;
   const { members } = useStore(props.members);
   const { sectionExpanded } = useStore(ui);
+  const { channelLost } = useStore(props.presence);
   const area = useRef<HTMLDivElement>(null);
   return (
     <div class="sidebar-section members-section" ref={area}>
@@ -65,14 +70,21 @@ export function MemberSection(props: MemberSectionProps) {
             <div class="member-empty">{TEXTS.noMembers}</div>
           </div>
         ) : (
-          <MemberRows area={area} members={members} actions={props} />
+          <MemberRows area={area} members={members} channelLost={channelLost} actions={props} />
         ))}
     </div>
   );
 }
 
 /** The rows in sight of the section (and a few more); the list keeps the height of all of them. */
-function MemberRows(props: { area: RefObject<HTMLElement>; members: readonly MemberRecord[]; actions: MemberActions }) {
+interface MemberRowsProps {
+  area: RefObject<HTMLElement>;
+  members: readonly MemberRecord[];
+  channelLost: boolean;
+  actions: MemberActions;
+}
+
+function MemberRows(props: MemberRowsProps) {
   const { members } = props;
   const list = useRef<HTMLDivElement>(null);
   const { first, last } = useListWindow(props.area, list, members.length, ROW_PITCH);
@@ -89,6 +101,7 @@ function MemberRows(props: { area: RefObject<HTMLElement>; members: readonly Mem
           member={member}
           position={first + offset + 1}
           count={members.length}
+          channelLost={props.channelLost}
           actions={props.actions}
         />
       ))}
@@ -101,12 +114,13 @@ interface MemberRowProps {
   /** Its place in the whole list, from 1, and the list's length: only a window of rows is drawn. */
   position: number;
   count: number;
+  channelLost: boolean;
   actions: MemberActions;
 }
 
-function MemberRow({ member, position, count, actions }: MemberRowProps) {
+function MemberRow({ member, position, count, channelLost, actions }: MemberRowProps) {
   const { onJoin, onContextMenu } = actions;
-  const statusText = memberStatusLabel(member.status);
+  const statusText = channelLost ? TEXTS.statusUnknown : memberStatusLabel(member.status);
   const openMenu = (x: number, y: number) => onContextMenu(x, y, member.id, member.username);
   return (
     <div
@@ -130,7 +144,7 @@ function MemberRow({ member, position, count, actions }: MemberRowProps) {
       {/* The member is a button that opens the member's menu, from the keyboard as by the pointer. */}
       <button
         class="member-main"
-        title={member.username}
+        title={inlineName(member.username)}
         aria-haspopup="menu"
         onClick={(event) => {
           event.stopPropagation();
@@ -141,14 +155,20 @@ function MemberRow({ member, position, count, actions }: MemberRowProps) {
       >
         <span class="member-avatar" aria-hidden="true">
           {avatarLetter(member.username)}
-          <span class="member-status-dot" style={{ background: memberDotColor(member.status) }} title={statusText} />
+          <span
+            class={channelLost ? "member-status-dot unknown" : "member-status-dot"}
+            style={channelLost ? undefined : { background: memberDotColor(member.status) }}
+            title={statusText}
+          />
         </span>
         <span class="member-body">
-          <span class="member-name">{member.username}</span>
+          <span class="member-name">
+            <Name text={member.username} />
+          </span>
           <span class="visually-hidden">{statusText}</span>
           {member.pcNumber && (
-            <span class="member-pc" title={member.pcNumber}>
-              {member.pcNumber}
+            <span class="member-pc" title={inlineName(member.pcNumber)}>
+              <Name text={member.pcNumber} />
             </span>
           )}
         </span>

@@ -1,5 +1,6 @@
 // What the readers let through, drawn by the views that show it: posts on the board, members in the sidebar.
-// Arbitrary input must never make a view throw, and what a card or a row shows is the record's text.
+// Arbitrary input must never make a view throw, and what a card or a row shows is the record's text, as a
+// stranger's text is shown.
 import fc from "fast-check";
 import { render } from "preact";
 import { act } from "preact/test-utils";
@@ -8,6 +9,7 @@ import type { Reply } from "../foundation/api/http";
 import { nearlyRecord, outsideInput, outsideValue, plausible, RECORD_MEMBERS } from "../foundation/api/outsideValues";
 import { REALTIME_EVENTS } from "../foundation/api/realtimeEvents";
 import { readPosts } from "../foundation/api/wire";
+import { displayText } from "../foundation/displayText";
 import { createStore } from "../foundation/store";
 import { realTimers } from "../foundation/timers";
 import { initialBoardState } from "./board";
@@ -62,8 +64,8 @@ describe("posts on the board", () => {
         const cards = [...root.querySelectorAll(".lfg-card")];
         expect(cards).toHaveLength(posts.length);
         cards.forEach((card, index) => {
-          expect(card.querySelector(".lfg-card-game")!.textContent).toBe(posts[index].game);
-          expect(card.querySelector(".lfg-card-author")!.textContent).toBe(posts[index].nickname);
+          expect(card.querySelector(".lfg-card-game")!.textContent).toBe(displayText(posts[index].game));
+          expect(card.querySelector(".lfg-card-author")!.textContent).toBe(displayText(posts[index].nickname));
         });
         // The filter field's suggestions and the filter itself read the same posts.
         expect(() => gameSuggestions(typed, posts)).not.toThrow();
@@ -102,11 +104,18 @@ describe("members in the sidebar", () => {
           });
           list.setSession({ token: "tok", guestId: 7, clubId: 1 });
           const ui = createStore({ sectionExpanded: true });
+          const presence = createStore({ channelLost: false });
           // A section of its own for each run: a view keeps the store it first subscribed to.
           render(null, root);
           await act(async () => {
             render(
-              <MemberSection members={list.store} ui={ui} onJoin={() => undefined} onContextMenu={() => undefined} />,
+              <MemberSection
+                members={list.store}
+                presence={presence}
+                ui={ui}
+                onJoin={() => undefined}
+                onContextMenu={() => undefined}
+              />,
               root,
             );
             await settled();
@@ -117,7 +126,7 @@ describe("members in the sidebar", () => {
               await settled();
             });
             const names = [...root.querySelectorAll(".member-name")].map((name) => name.textContent);
-            expect(names).toEqual(list.members.map((member) => member.username));
+            expect(names).toEqual(list.members.map((member) => displayText(member.username)));
           };
           await expectRows(() => undefined);
           await expectRows(() => {

@@ -50,6 +50,8 @@ const AWKWARD = [
 
 const leaf = fc.oneof(
   fc.string(),
+  // Any code points, halves of surrogate pairs included.
+  fc.string({ unit: "binary", maxLength: 20 }),
   fc.constantFrom("", "online", "idle", "dnd", "invisible", "everyone", "all_clubs", "my_vede", "vede-room-7"),
   fc.integer(),
   fc.integer({ min: 0, max: 20 }),
@@ -83,7 +85,7 @@ export const outsideInput = (members: readonly string[]): fc.Arbitrary<unknown> 
 /** An id, a name or a count as a well-behaved server sends them. */
 export const plausible = {
   id: fc.oneof(fc.nat({ max: 10_000 }), fc.stringMatching(/^[a-z0-9_-]{1,12}$/)),
-  text: fc.string({ maxLength: 30 }),
+  text: fc.oneof(fc.string({ maxLength: 30 }), fc.string({ unit: "grapheme", maxLength: 30 })),
   count: fc.nat({ max: 20 }),
 };
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { ServerConfig } from "../../foundation/discovery";
 import { createStore } from "../../foundation/store";
-import { createLoginModel, type LoginDeps } from "./loginModel";
+import { createLoginModel, nicknameError, type LoginDeps } from "./loginModel";
 
 const configured: ServerConfig = {
   serverUrl: "http://127.0.0.5:3003",
@@ -43,6 +43,24 @@ describe("faces", () => {
     const { model, serverConfig } = setup();
     serverConfig.set(unconfigured);
     expect(model.state.get().setupShown).toBe(true);
+  });
+});
+
+describe("the nickname check", () => {
+  test.each([
+    ["empty", "", "Введите никнейм"],
+    ["spaces only", "   ", "Введите никнейм"],
+    ["a tab and a line break", "\t\n", "Введите никнейм"],
+    ["zero-width characters only", "\u200B\u200D\uFEFF", "Введите никнейм"],
+    ["a direction override only", "\u202E\u202E", "Введите никнейм"],
+    ["one letter", "a", "Никнейм минимум 2 символа"],
+    ["one emoji, two UTF-16 units", "😀", "Никнейм минимум 2 символа"],
+    ["two letters", "ab", null],
+    ["a letter after a space, as typed", " a", null],
+    ["Cyrillic", "Игрок", null],
+    ["two emoji", "😀😀", null],
+  ])("%s", (_, nickname, error) => {
+    expect(nicknameError(nickname)).toBe(error);
   });
 });
 

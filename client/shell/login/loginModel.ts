@@ -1,4 +1,5 @@
 import type { Discovery, ServerConfigStore } from "../../foundation/discovery";
+import { hasVisibleText } from "../../foundation/displayText";
 import type { Session } from "../../foundation/session";
 import { createStore, type Store } from "../../foundation/store";
 import { TEXTS } from "../texts";
@@ -37,6 +38,18 @@ export interface LoginDeps {
   resetServer: Discovery["resetServer"];
   getHostname: Discovery["getHostname"];
   showToast: (message: string) => void;
+}
+
+export const NICKNAME_MIN_LENGTH = 2;
+
+/**
+ * What is wrong with a typed nickname, or null: blank (spaces and invisible characters alone), then too
+ * short as typed, counted in characters rather than UTF-16 units.
+ */
+export function nicknameError(nickname: string): string | null {
+  if (!hasVisibleText(nickname)) return TEXTS.enterNickname;
+  if (Array.from(nickname).length < NICKNAME_MIN_LENGTH) return TEXTS.nicknameTooShort;
+  return null;
 }
 
 export function createLoginModel(deps: LoginDeps): LoginModel {
@@ -100,12 +113,9 @@ export function createLoginModel(deps: LoginDeps): LoginModel {
     async signIn() {
       state.set({ loginError: "", signingIn: true });
       const nickname = state.get().nickname;
-      if (!nickname.trim()) {
-        state.set({ loginError: TEXTS.enterNickname, signingIn: false });
-        return;
-      }
-      if (nickname.length < 2) {
-        state.set({ loginError: TEXTS.nicknameTooShort, signingIn: false });
+      const error = nicknameError(nickname);
+      if (error) {
+        state.set({ loginError: error, signingIn: false });
         return;
       }
       try {
