@@ -2,12 +2,12 @@
 // this tree's), each against a fresh development club server on loopback:
 //  1. burst: 60 members online (players without a browser), each of 30 holding a room; a burst of 1,000
 //     realtime events (500 status changes, 500 room occupancy reports) reaches a signed-in page;
-//  2. roster: the club member list answers 100,000 members.
+//  2. roster: a snapshot of 100,000 members on the realtime channel.
 // For each: the longest task of the page's main thread (from a trace), the time from the last event (or the
 // answer) until the page shows the final state, the DOM's size, and animation frames requested while idle.
 //   bench/events/run.sh   (builds both; RUNS=n rounds, default 3)
 // or, built: cd client && REF_DIST=… NEW_DIST=… npx vite-node ../bench/events/events.ts
-import type { Browser, Page } from "playwright-core";
+import type { Browser, Page, WebSocketRoute } from "playwright-core";
 import { signInBot, type Bot } from "../../client/e2e/clubBots";
 import { startStaticServer } from "../../client/e2e/servers";
 import { launchVoiceBrowser, signedIn, startVoiceClubServer } from "../../client/e2e/voiceServers";
@@ -174,32 +174,35 @@ async function measureBurst(browser: Browser, site: string, url: string): Promis
   }
 }
 
-async function measureRoster(browser: Browser, site: string, _club: string): Promise<Figures> {
+/**
+ * The club's whole member list arrives as a snapshot on the realtime channel (an answer of the HTTP API is
+ * read up to 2 MB, and 100,000 members are more): the harness passes the page's channel through and adds
+ * the snapshot to what the server sends.
+ */
+async function measureRoster(browser: Browser, site: string): Promise<Figures> {
   const members = Array.from({ length: ROSTER }, (_, i) => ({
     id: 1000 + i,
     nickname: `Игрок ${i + 1}`,
     status: STATUSES[i % STATUSES.length],
-    pcNumber: `ПК-${(i % 60) + 1}`,
   }));
-  const body = JSON.stringify({ members });
-  let answered = 0;
-  const page = await signedIn(browser, site, CLUB, "Наблюдатель", instrument);
+  // An event packet of Engine.IO ("4") carrying Socket.IO's ("2").
+  const snapshot = "42" + JSON.stringify(["vede-members-snapshot", { members }]);
+  let channel: WebSocketRoute | null = null;
+  const page = await signedIn(browser, site, CLUB, "Наблюдатель", instrument, (page) =>
+    page.routeWebSocket(/\/socket\.io\/.*transport=websocket/, (route) => {
+      route.connectToServer();
+      channel = route;
+    }),
+  );
   await titleShown(page, membersTitle(0));
+  // The channel has moved from polling to its socket.
+  await page.waitForTimeout(1500);
+  if (!channel) throw new Error("The page's realtime channel never opened its socket");
   await throttle(page);
-  // The next load gets the whole club. A reload signs out (the unload notices), so the page signs in again.
-  // No realtime channel: its snapshot (of nobody) would replace the list.
-  await page.route("**/socket.io/**", (route) => route.abort());
-  await page.route("**/api/clubs/members", (route) => {
-    // The first answer: a slow page asks again after 30 s, while it still draws the first.
-    answered ||= Date.now();
-    return route.fulfill({ status: 200, contentType: "application/json", body });
-  });
   const [settleMs, longestTaskMs] = await traced(browser, page, async () => {
-    await page.reload();
-    await page.getByPlaceholder("Никнейм").fill("Наблюдатель");
-    await page.getByRole("button", { name: "Войти" }).click();
-    const shown = await titleShown(page, membersTitle(ROSTER));
-    return shown - answered;
+    const sent = Date.now();
+    channel!.send(snapshot);
+    return (await titleShown(page, membersTitle(ROSTER))) - sent;
   });
   const figures = { longestTaskMs, settleMs, domNodes: await domNodes(page), idleFrames: await idleFrames(page) };
   await page.context().close();
@@ -208,7 +211,7 @@ async function measureRoster(browser: Browser, site: string, _club: string): Pro
 
 const SCENARIOS = [
   { key: "burst", name: `${MEMBERS} members, burst of ${STATUS_EVENTS + ROOM_EVENTS} events`, measure: measureBurst },
-  { key: "roster", name: `${ROSTER.toLocaleString("en")} members loaded`, measure: measureRoster },
+  { key: "roster", name: `${ROSTER.toLocaleString("en")} members in a snapshot`, measure: measureRoster },
 ].filter((scenario) => !ONLY || scenario.key === ONLY);
 
 const figure = (values: number[], digits = 0) => {

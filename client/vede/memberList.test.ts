@@ -259,6 +259,26 @@ describe("realtime updates", () => {
     expect(list.members.map((member) => [member.username, member.status, member.pcNumber])).toEqual(expected);
   });
 
+  it.each([
+    ["a number and its digits", 8, "8", true],
+    ["digits with a leading zero", 8, "08", false],
+    ["a word", "g8", "g8", true],
+    ["digits beyond the safe numbers", "90071992547409931", "90071992547409931", true],
+  ])("a member event finds the listed member by id: %s", async (_, listedId, eventId, found) => {
+    const { list } = setup(() => answer({ members: [{ id: listedId, nickname: "Боб", status: "idle" }] }));
+    list.setSession(SIGNED_IN);
+    await flush();
+    list.handleMemberStatus({ guestId: eventId, nickname: "Боб", status: "dnd", isOnline: true });
+    expect(list.members.map((member) => [member.id, member.status])).toEqual(
+      found
+        ? [[listedId, "dnd"]]
+        : [
+            [listedId, "idle"],
+            [eventId, "dnd"],
+          ],
+    );
+  });
+
   it("a member who left and comes back is listed at the end; one listed twice by the server is listed once", async () => {
     const { list } = await listed();
     list.handleMemberStatus({ guestId: 8, nickname: "Боб", isOnline: false });

@@ -78,10 +78,18 @@ interface EventContract<T> {
 
 const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
 
-/** The nickname as a text (a missing one is empty) and a status that is a non-empty text. */
-function presenceFields(value: Record<string, unknown>): { nickname: string; status?: string } {
+/**
+ * A member as presence events name him: the id (one that can name his room), the nickname as a text (a
+ * missing one is empty) and a status that is a non-empty text. A snapshot holds a club's worth of them:
+ * one object each, nothing copied.
+ */
+function readPresence(value: unknown, idMember: "id" | "guestId"): MemberPresence | null {
+  if (!isRecord(value)) return null;
+  const id = pathSafeId(value[idMember]);
+  if (id === undefined) return null;
+  const nickname = textOf(value.nickname);
   const status = text(value.status);
-  return { nickname: textOf(value.nickname), ...(status ? { status } : {}) };
+  return status ? { id, nickname, status } : { id, nickname };
 }
 
 function readHeadCount(payload: unknown): HeadCount | null {
@@ -107,20 +115,21 @@ export const REALTIME_EVENTS: { [N in RealtimeEventName]: EventContract<Realtime
     wire: "vede-member-status",
     read(payload) {
       // A member's id names his room: one that cannot is no member the client can list.
-      if (!isRecord(payload)) return null;
-      const guestId = pathSafeId(payload.guestId);
-      if (guestId === undefined) return null;
-      return { guestId, ...presenceFields(payload), isOnline: payload.isOnline === true };
+      const member = readPresence(payload, "guestId");
+      if (!member) return null;
+      const { id: guestId, ...fields } = member;
+      return { guestId, ...fields, isOnline: (payload as Record<string, unknown>).isOnline === true };
     },
   },
   onVedeMembersSnapshot: {
     wire: "vede-members-snapshot",
     read(payload) {
       if (!isRecord(payload) || !Array.isArray(payload.members)) return null;
-      const members = payload.members.filter(isRecord).flatMap((member) => {
-        const id = pathSafeId(member.id);
-        return id === undefined ? [] : [{ id, ...presenceFields(member) }];
-      });
+      const members: MemberPresence[] = [];
+      for (const value of payload.members) {
+        const member = readPresence(value, "id");
+        if (member) members.push(member);
+      }
       return { members };
     },
   },
