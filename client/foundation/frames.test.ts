@@ -60,22 +60,56 @@ describe("frames", () => {
 });
 
 describe("a batch per frame", () => {
-  const setup = () => {
+  const setup = (costMs = 0) => {
     const fake = fakeAnimation();
-    const delivered: number[][] = [];
-    const batch = new FrameBatch<number>(createFrames(realTimers, fake.animation), (items) => delivered.push(items));
-    return { ...fake, batch, delivered };
+    let clock = 0;
+    /** Each frame's items, as they were handed on. */
+    const frames: number[][] = [[]];
+    const batch = new FrameBatch<number>(
+      createFrames(realTimers, fake.animation),
+      (item) => {
+        frames[frames.length - 1].push(item);
+        clock += costMs;
+      },
+      { budgetMs: 8, now: () => clock },
+    );
+    const frame = () => {
+      fake.frame();
+      frames.push([]);
+    };
+    return { ...fake, frame, batch, frames };
   };
 
-  test("everything added before a frame is handed over at it, together and in order", () => {
-    const { batch, frame, delivered, pending } = setup();
+  test("everything added before a frame is handed on at it, in order", () => {
+    const { batch, frame, frames, pending } = setup();
     for (let i = 0; i < 1000; i++) batch.add(i);
     expect(pending()).toBe(1);
+    expect(frames).toEqual([[]]);
     frame();
-    expect(delivered).toEqual([Array.from({ length: 1000 }, (_, i) => i)]);
+    expect(frames[0]).toEqual(Array.from({ length: 1000 }, (_, i) => i));
     batch.add(1000);
     frame();
-    expect(delivered[1]).toEqual([1000]);
+    expect(frames[1]).toEqual([1000]);
+  });
+
+  test("a burst longer than a frame's budget goes on at the next frames, in order, one at least each", () => {
+    const { batch, frame, frames, pending } = setup(3);
+    for (let i = 0; i < 7; i++) batch.add(i);
+    frame();
+    batch.add(7);
+    frame();
+    frame();
+    expect(frames.slice(0, 3)).toEqual([
+      [0, 1, 2],
+      [3, 4, 5],
+      [6, 7],
+    ]);
+    expect(pending()).toBe(0);
+    const slow = setup(20);
+    slow.batch.add(1);
+    slow.batch.add(2);
+    slow.frame();
+    expect(slow.frames[0]).toEqual([1]);
   });
 
   test("idle: after a batch no frame is asked for until something comes", () => {
@@ -85,17 +119,29 @@ describe("a batch per frame", () => {
     expect([pending(), vi.getTimerCount()]).toEqual([0, 0]);
   });
 
-  test("flush hands over at once and withdraws the frame; drop forgets", () => {
-    const { batch, frame, delivered, pending } = setup();
-    batch.add(1);
+  test("flush hands everything on at once, over any budget, and withdraws the frame; drop forgets", () => {
+    const { batch, frame, frames, pending } = setup(5);
+    for (let i = 0; i < 5; i++) batch.add(i);
     batch.flush();
-    expect(delivered).toEqual([[1]]);
+    expect(frames[0]).toEqual([0, 1, 2, 3, 4]);
     expect(pending()).toBe(0);
-    batch.flush();
-    batch.add(2);
+    batch.add(5);
     batch.drop();
     frame();
     vi.advanceTimersByTime(FRAME_FALLBACK_MS);
-    expect(delivered).toEqual([[1]]);
+    expect(frames.flat()).toEqual([0, 1, 2, 3, 4]);
+  });
+
+  test("an item whose handling throws is not handed on again, and the rest go on at the next frame", () => {
+    const fake = fakeAnimation();
+    const handed: number[] = [];
+    const batch = new FrameBatch<number>(createFrames(realTimers, fake.animation), (item) => {
+      handed.push(item);
+      if (item === 1) throw new Error("broken");
+    });
+    [1, 2].forEach((item) => batch.add(item));
+    expect(() => fake.frame()).toThrow("broken");
+    fake.frame();
+    expect(handed).toEqual([1, 2]);
   });
 });

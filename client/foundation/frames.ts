@@ -40,38 +40,70 @@ export function createFrames(
   };
 }
 
+/** What a frame gives to handing items on; the rest wait for the next frame, so that no task grows long. */
+export const FRAME_BUDGET_MS = 8;
+
+export interface BatchOptions {
+  /** Milliseconds of handing on a frame may take; the items left go on at the next frame. */
+  budgetMs?: number;
+  /** A clock with sub-millisecond steps. */
+  now?: () => number;
+}
+
 /**
- * Items gathered between frames and handed over together, in arrival order, once per frame. `flush` hands
- * them over at once (before something that must come after them); `drop` forgets them.
+ * Items gathered between frames and handed on, in arrival order, at the next frame, as many as its budget
+ * allows (at least one). `flush` hands every one on at once (before something that must come after them);
+ * `drop` forgets them.
  */
 export class FrameBatch<T> {
   private items: T[] = [];
   private cancel: (() => void) | null = null;
+  private readonly budgetMs: number;
+  private readonly now: () => number;
 
   constructor(
     private readonly frames: Frames,
-    private readonly deliver: (items: T[]) => void,
-  ) {}
+    private readonly deliver: (item: T) => void,
+    options: BatchOptions = {},
+  ) {
+    this.budgetMs = options.budgetMs ?? FRAME_BUDGET_MS;
+    this.now = options.now ?? (() => performance.now());
+  }
 
   add(item: T): void {
     this.items.push(item);
-    this.cancel ??= this.frames.request(() => {
-      this.cancel = null;
-      this.flush();
-    });
+    this.request();
   }
 
   flush(): void {
-    this.cancel?.();
-    this.cancel = null;
-    const items = this.items;
-    this.items = [];
-    if (items.length > 0) this.deliver(items);
+    this.hand(Infinity);
   }
 
   drop(): void {
     this.cancel?.();
     this.cancel = null;
     this.items = [];
+  }
+
+  private request(): void {
+    this.cancel ??= this.frames.request(() => {
+      this.cancel = null;
+      this.hand(this.budgetMs);
+    });
+  }
+
+  private hand(budgetMs: number): void {
+    this.cancel?.();
+    this.cancel = null;
+    const start = this.now();
+    let handed = 0;
+    try {
+      while (handed < this.items.length && (handed === 0 || this.now() - start < budgetMs)) {
+        this.deliver(this.items[handed++]);
+      }
+    } finally {
+      this.items = this.items.slice(handed);
+      if (this.items.length > 0) this.request();
+    }
   }
 }

@@ -126,10 +126,8 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     let wakeTimer: unknown = null;
     let refusedTimer: unknown = null;
     // A club's worth of events can arrive faster than the page draws: they are handed on together, once per
-    // frame, so that the views draw once for all of them.
-    const heard = new FrameBatch<Heard>(frames, (events) => {
-      for (const { name, payload } of events) handOn(() => callbacks[name]?.(payload));
-    });
+    // frame (a burst over several), so that the views draw once for all of them.
+    const heard = new FrameBatch<Heard>(frames, ({ name, payload }) => handOn(() => callbacks[name]?.(payload)));
 
     current.on("connect", () => {
       heard.flush();
