@@ -7,6 +7,8 @@
 // answer) until the page shows the final state, the DOM's size, and animation frames requested while idle.
 //   bench/events/run.sh   (builds both; RUNS=n rounds, default 3)
 // or, built: cd client && REF_DIST=… NEW_DIST=… npx vite-node ../bench/events/events.ts
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import type { Browser, Page, WebSocketRoute } from "playwright-core";
 import { signInBot, type Bot } from "../../client/e2e/clubBots";
 import { startStaticServer } from "../../client/e2e/servers";
@@ -19,6 +21,9 @@ const RUNS = Number(process.env.RUNS ?? 3);
 const THROTTLE = Number(process.env.THROTTLE ?? 1);
 /** ONLY=burst or ONLY=roster measures that scenario alone. */
 const ONLY = process.env.ONLY;
+/** TRACE_DIR=folder keeps each measurement's trace there (chrome://tracing or Perfetto open them). */
+const TRACE_DIR = process.env.TRACE_DIR;
+let traces = 0;
 const MEMBERS = 60;
 const ROOMS = 30;
 const STATUS_EVENTS = 500;
@@ -106,7 +111,9 @@ async function throttle(page: Page): Promise<void> {
 async function traced<T>(browser: Browser, page: Page, work: () => Promise<T>, after?: string): Promise<[T, number]> {
   await browser.startTracing(page, { categories: ["toplevel", "devtools.timeline"] });
   const result = await work();
-  const trace = JSON.parse((await browser.stopTracing()).toString());
+  const buffer = await browser.stopTracing();
+  if (TRACE_DIR) writeFileSync(join(TRACE_DIR, `trace-${++traces}.json`), buffer);
+  const trace = JSON.parse(buffer.toString());
   return [result, longestMainThreadTask(trace, after)];
 }
 
