@@ -29,6 +29,7 @@
 #include "app/page_recovery.h"
 #include "app/paths/platform_paths.h"
 #include "app/scheme.h"
+#include "app/screen_choice.h"
 #include "app/single_instance.h"
 #include "app/start_rule.h"
 #include "app/tray.h"
@@ -257,6 +258,7 @@ void HostShell::build_main_window(bool show) {
     add_window(std::string(config.label), main_window_);
     // Screen sharing captures from this document only; the overlay's never does.
     page->settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+    offer_screen_choice(page, main_window_);
     page->load(document_url(config.document));
     if (show) {
         show_main_at_start();
