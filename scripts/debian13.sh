@@ -60,6 +60,8 @@ make_root() {
       'path-exclude=/usr/share/man/*' 'path-exclude=/usr/share/info/*' 'path-exclude=/usr/share/locale/*' \
       >"$root.new/etc/dpkg/dpkg.cfg.d/veriv-excludes"
     printf '#!/bin/sh\nexit 101\n' >"$root.new/usr/sbin/policy-rc.d"
+    # A machine identity of its own, as an installed system has (D-Bus clients and the program look for it).
+    tr -d - </proc/sys/kernel/random/uuid >"$root.new/etc/machine-id"
     chmod 755 "$root.new/usr/sbin/policy-rc.d"
     mv "$root.new" "$root"
   fi

@@ -3,12 +3,14 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QScreen>
 #include <QWebEngineDesktopMediaRequest>
 #include <QWebEnginePage>
 
 #include "app/capture_sources.h"
 #include "app/screen_choice.h"
 #include "app/screen_picker.h"
+#include "app/screen_rows.h"
 #include "log/diagnostics.h"
 
 namespace veriv::app {
@@ -28,17 +30,12 @@ void pick(const QWebEngineDesktopMediaRequest& request, QWidget* window) {
     picker->setAttribute(Qt::WA_DeleteOnClose);
     auto* screens = request.screensModel();
     auto* windows = request.windowsModel();
-    log::host_line("[App] Screen sharing asks what to show: " + std::to_string(screens->rowCount()) +
-                   " screens (" +
-                   [&] {
-                       std::string all;
-                       for (const auto& t : titles(screens))
-                           all += "'" + t + "' ";
-                       return all;
-                   }() +
-                   "), " + std::to_string(windows->rowCount()) + " windows");
-    const auto refresh = [picker, screens, windows] {
-        picker->set_entries(capture_entries(screens->rowCount(), titles(windows), std::nullopt));
+    const auto* screen = window->screen();
+    const auto window_screen =
+        screen == nullptr ? std::nullopt : engine_screen_row(screen->name().toStdString());
+    log::host_line("[App] Screen sharing asks what to show");
+    const auto refresh = [picker, screens, windows, window_screen] {
+        picker->set_entries(capture_entries(screens->rowCount(), titles(windows), window_screen));
     };
     for (auto* model : {screens, windows}) {
         QObject::connect(model, &QAbstractItemModel::rowsInserted, picker, refresh);
