@@ -14,7 +14,8 @@ import { Display, Host, Profile, appId, freePort, productVersion, root } from ".
 
 const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
-const buildDir = join(root, "build-package");
+// VERIV_PACKAGE_BUILD: another build folder, relative to the tree (the Debian 13 root builds its own there).
+const buildDir = join(root, process.env.VERIV_PACKAGE_BUILD ?? "build-package");
 const log = join(buildDir, "package-test.log");
 const desktopFile = `/usr/share/applications/${appId}.desktop`;
 const metainfoFile = `/usr/share/metainfo/${appId}.metainfo.xml`;

@@ -17,6 +17,15 @@ const build = process.env.VERIV_BUILD_DIR ?? join(root, "build");
 export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(build, "velmora-vede-veriv");
 export const closeWindowTool = join(build, "test-tools/close-window");
 export const plainWindowTool = join(build, "test-tools/plain-window");
+/**
+ * The program on each web engine this tree builds for: Debian 12's Qt 6.4 (the build folder above) and
+ * Debian 13's Qt 6.8, built in its root and run there (scripts/debian13.sh; a caller on this system runs
+ * under `scripts/debian13.sh mounts`, where the root has its /proc, /dev and /tmp). `Host.launch` takes either.
+ */
+export const engines = {
+  "6.4": { executable: program },
+  "6.8": { executable: join(root, "build-debian13/build/velmora-vede-veriv"), root: join(root, "build-debian13/root") },
+};
 export const appId = "com.velmora.veriv.desktop-local";
 /** The product's version: the tree's VERSION file, which the build puts into the program. */
 export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();
@@ -258,13 +267,14 @@ export class Host {
    * @param {Display} display
    * @param {Profile} profile
    * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean, debugAddress?: string,
-   *   executable?: string }} options debugAddress: "address:port" of the remote debugging port (default: a free
-   *   port on 127.0.0.1)
+   *   executable?: string, root?: string }} options debugAddress: "address:port" of the remote debugging port
+   *   (default: a free port on 127.0.0.1); root: a system root to run the executable in (chroot; the same paths
+   *   inside), as `engines` gives
    */
   static async launch(
     display,
     profile,
-    { args = [], env = {}, chromiumFlags = [], debugging = true, debugAddress, executable = program } = {},
+    { args = [], env = {}, chromiumFlags = [], debugging = true, debugAddress, executable = program, root: systemRoot } = {},
   ) {
     if (!existsSync(executable)) throw new Error(`${executable} does not exist: build it with scripts/build.sh`);
     const host = new Host();
@@ -286,7 +296,9 @@ export class Host {
     delete environment.DBUS_SESSION_BUS_ADDRESS;
     if (debugging) environment.QTWEBENGINE_REMOTE_DEBUGGING = `${host.debugHost}:${host.port}`;
     host.startedAt = Date.now();
-    host.child = spawn(executable, args, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
+    // chroot replaces itself with the program: the child's pid is the program's.
+    const [command, commandArgs] = systemRoot ? ["chroot", [systemRoot, executable, ...args]] : [executable, args];
+    host.child = spawn(command, commandArgs, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
     host.child.stdout.on("data", (chunk) => (host.output += chunk));
     host.child.stderr.on("data", (chunk) => (host.output += chunk));
     host.exit = exited(host.child);
