@@ -6,10 +6,12 @@
 //                                                    run it under `scripts/debian13.sh mounts`
 // Cold start: process start → the client's first contentful paint (wall clock, read through the remote
 // debugging port). Memory: proportional set size summed over the process and its web engine processes, idle
-// on the first screen 5 s after the first paint.
+// on the first screen 5 s after the first paint, and the part of it that is anonymous or shared memory: the
+// mapped libraries' part is divided among every process on the machine that maps them, so an engine whose
+// libraries nothing else maps (Debian 13's, in its root) shows them whole.
 import { dirname, join } from "node:path";
 import { Display, Host, Profile, engines, sleep, waitFor } from "../../tests/host-e2e/lib/host.mjs";
-import { pssKiB } from "../lib/process-tree.mjs";
+import { ownPssKiB, pssKiB } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
@@ -38,7 +40,7 @@ async function measure(display, name) {
       { timeout: 30000, interval: 20 },
     );
     await sleep(5000);
-    return { start: paintAt - host.startedAt, pss: pssKiB(host.child.pid) };
+    return { start: paintAt - host.startedAt, pss: pssKiB(host.child.pid), own: ownPssKiB(host.child.pid) };
   } finally {
     await host.stop();
     await profile.remove();
@@ -55,7 +57,8 @@ try {
     for (const name of order) {
       const result = await measure(display, name);
       results[name].push(result);
-      console.log(`run ${i + 1} ${name}: start ${result.start.toFixed(0)} ms, PSS ${(result.pss / 1024).toFixed(1)} MiB`);
+      const mib = (kib) => (kib / 1024).toFixed(1);
+      console.log(`run ${i + 1} ${name}: start ${result.start.toFixed(0)} ms, PSS ${mib(result.pss)} MiB (${mib(result.own)} anon+shm)`);
     }
   }
 } finally {
@@ -67,11 +70,12 @@ const figure = (values, digits, scale = 1) => {
   return `${median(scaled).toFixed(digits)} (${Math.min(...scaled).toFixed(digits)}–${Math.max(...scaled).toFixed(digits)})`;
 };
 console.log(`\nmedian (min–max) of ${runs} runs`);
-console.log("| program | cold start ms | PSS MiB |");
-console.log("| --- | --- | --- |");
+console.log("| program | cold start ms | PSS MiB | of it anon+shm MiB |");
+console.log("| --- | --- | --- | --- |");
 for (const name of names) {
   const list = results[name];
-  console.log(`| ${name} | ${figure(list.map((r) => r.start), 0)} | ${figure(list.map((r) => r.pss), 1, 1024)} |`);
+  const cells = [figure(list.map((r) => r.start), 0), figure(list.map((r) => r.pss), 1, 1024), figure(list.map((r) => r.own), 1, 1024)];
+  console.log(`| ${name} | ${cells.join(" | ")} |`);
 }
 const medianOf = (name, key) => median(results[name].map((r) => r[key]));
 for (const engine of engineNames) {
