@@ -77,9 +77,10 @@ case ${1:-} in
     [[ ${CI:-} == true ]] && werror=ON
     [[ -f client/dist/index.html && -f client/dist-bridge/bridge.js ]] ||
       fail "the client is not built here: run scripts/build.sh first (it builds client/dist and client/dist-bridge)"
-    with_mounts "$0" __in_root bash -c "cmake -S . -B build-debian13/build -DCMAKE_BUILD_TYPE=Release \
-      -DVERIV_WERROR=$werror -DBUILD_TESTING=ON -DVERIV_BUILD_CLIENT=OFF -DVERIV_CLIENT_DIST=$tree/client/dist \
-      -DVERIV_BRIDGE_DIST=$tree/client/dist-bridge >/dev/null && cmake --build build-debian13/build -j${JOBS:-2}"
+    with_mounts "$0" __in_root cmake -S . -B build-debian13/build -DCMAKE_BUILD_TYPE=Release \
+      -DVERIV_WERROR="$werror" -DBUILD_TESTING=ON -DVERIV_BUILD_CLIENT=OFF -DVERIV_CLIENT_DIST="$tree/client/dist" \
+      -DVERIV_BRIDGE_DIST="$tree/client/dist-bridge" >/dev/null
+    with_mounts "$0" __in_root cmake --build build-debian13/build -j"${JOBS:-2}"
     ;;
   exec)
     shift
@@ -101,7 +102,7 @@ case ${1:-} in
     ;;
   __setup) in_root scripts/setup.sh root ;;
   *)
-    sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0" >&2
     exit 2
     ;;
 esac
