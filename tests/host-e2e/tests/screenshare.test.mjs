@@ -1,12 +1,12 @@
 // Screen sharing in the real program, through the web engine's own permission path: these launches have no
 // self-answering capture prompt, so the program's pages decide. The main document captures the screen (the
 // 1280×800 Xvfb screen), then one copy shares it with another through the club server and a direct peer
-// connection on loopback.
+// connection on loopback, and the viewer takes the picture full screen, under openbox as on a desktop.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { appId, skipWithoutProgram } from "../lib/host.mjs";
+import { appId, skipWithoutProgram, waitFor } from "../lib/host.mjs";
 import { answerPicker, enginePicks } from "../lib/picker.mjs";
 import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
 
@@ -53,6 +53,18 @@ const picture = `(async () => {
 
 const viewerTitle = `document.querySelector(".screen-share-viewer .screen-share-title")?.textContent ?? null`;
 const shareButton = `document.querySelector(".voice-btn.screen")`;
+const fullscreenButton = `document.querySelector(".screen-share-fullscreen")`;
+const showsPicture = `(async () => { const p = await ${picture}; return p.width > 0 && p.newFrames > 0; })()`;
+/** What of the page the full-screen picture takes: the element in full screen, the view's and the video's box. */
+const fullscreenLayout = `(() => {
+  const video = document.querySelector(".screen-share-video").getBoundingClientRect();
+  return {
+    element: document.fullscreenElement?.className ?? null,
+    view: [innerWidth, innerHeight],
+    video: [video.left, video.right, video.bottom],
+    hint: ${fullscreenButton}.title,
+  };
+})()`;
 
 describe("screen sharing in the real program", { skip: skipWithoutProgram }, () => {
   let copies;
@@ -84,7 +96,13 @@ describe("screen sharing in the real program", { skip: skipWithoutProgram }, () 
   }
 
   before(async () => {
-    copies = await startTwoCopies({ club: CLUB, clubName: CLUB_NAME, debug: DEBUG, prepare: withoutStun });
+    copies = await startTwoCopies({
+      club: CLUB,
+      clubName: CLUB_NAME,
+      debug: DEBUG,
+      prepare: withoutStun,
+      windowManager: true,
+    });
     ({ anna, boris } = copies.hosts);
     picks = await enginePicks(anna);
   });
@@ -121,7 +139,7 @@ describe("screen sharing in the real program", { skip: skipWithoutProgram }, () 
     await anna.waitUntil(`${shareButton}.className === "voice-btn screen active"`, SLOW);
     assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Остановить");
     await boris.waitUntil(`${viewerTitle} === "Аня транслирует экран"`, SLOW);
-    await boris.waitUntil(`(async () => { const p = await ${picture}; return p.width > 0 && p.newFrames > 0; })()`, SLOW);
+    await boris.waitUntil(showsPicture, SLOW);
     // The sender may scale the picture down for the link; its shape is the screen's.
     const shown = await boris.evaluate(picture);
     assert.ok(Math.abs(shown.width / shown.height - 1280 / 800) < 0.01, `the picture is ${shown.width}×${shown.height}`);
@@ -131,6 +149,47 @@ describe("screen sharing in the real program", { skip: skipWithoutProgram }, () 
     assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
   });
 
+  test("Боря's full screen fills the screen with the picture and comes back, by Escape and by its button", async () => {
+    const { display } = copies;
+    await press(anna, shareButton);
+    await choose();
+    await boris.waitUntil(showsPicture, SLOW);
+    const window = await boris.mainWindow();
+    const box = async () => {
+      const { x, y, width, height } = (await display.visibleWindows()).find((shown) => shown.id === window);
+      return JSON.stringify({ x, y, width, height });
+    };
+    const before = await box();
+    assert.equal(JSON.parse(before).width, 900, "the main window at its configured size");
+    const screen = JSON.stringify({ x: 0, y: 0, width: 1280, height: 800 });
+
+    for (const leave of ["Escape", "the button"]) {
+      await press(boris, fullscreenButton);
+      await waitFor("the main window over the whole screen", async () => (await box()) === screen);
+      await boris.waitUntil(`document.fullscreenElement !== null`);
+      assert.deepEqual(await boris.evaluate(fullscreenLayout), {
+        element: "screen-share-viewer fullscreen",
+        view: [1280, 800],
+        video: [0, 1280, 800],
+        hint: "Выйти из полноэкранного режима",
+      });
+      assert.equal(await boris.evaluate(showsPicture), true, "the picture plays on in full screen");
+
+      if (leave === "Escape") {
+        await display.xdotool("windowactivate", "--sync", window);
+        await display.xdotool("key", "Escape");
+      } else {
+        await press(boris, fullscreenButton);
+      }
+      await boris.waitUntil(`document.fullscreenElement === null`);
+      await waitFor(`the main window back from full screen after ${leave}`, async () => (await box()) === before);
+      assert.equal(await boris.evaluate(`${fullscreenButton}.title`), "Полноэкранный режим");
+    }
+    assert.match(boris.output, /\[App\] The main window left full screen/);
+    await press(anna, shareButton);
+    await boris.waitUntil(`document.querySelector(".screen-share-viewer") === null`, SLOW);
+  });
+
   test("cancelling the picker shares nothing, and the client takes it as a declined capture", async (t) => {
     if (!picks) return t.skip("this engine shares the first screen without asking");
     await press(anna, shareButton);
@@ -138,19 +197,11 @@ describe("screen sharing in the real program", { skip: skipWithoutProgram }, () 
     // The client logs the refusal to the program's log file and shows nothing; the button stays as it was.
     const logFile = join(copies.profiles[0].home, ".local/state", appId, "veriv.log");
     await anna.waitUntil(`${shareButton}.className === "voice-btn screen"`, SLOW);
-    await waitForLine(logFile, /\[Console \/index\.html\] \[ScreenShare\] Failed to start:/);
+    await waitFor("the refusal in the log", async () =>
+      /\[Console \/index\.html\] \[ScreenShare\] Failed to start:/.test(await readFile(logFile, "utf8").catch(() => "")),
+    );
     assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
     assert.equal(await anna.evaluate(`document.querySelector(".screen-share-warning")`), null);
     assert.equal(await boris.evaluate(`document.querySelector(".screen-share-viewer")`), null);
   });
 });
-
-async function waitForLine(file, pattern) {
-  const deadline = Date.now() + SLOW.timeout;
-  for (;;) {
-    const text = await readFile(file, "utf8").catch(() => "");
-    if (pattern.test(text)) return;
-    if (Date.now() > deadline) throw new Error(`${file} has no line matching ${pattern}:\n${text.slice(-2000)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
