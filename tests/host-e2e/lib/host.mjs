@@ -308,18 +308,22 @@ export class Host {
 
   /** The DevTools target of a document, by URL ending ("/index.html", "/overlay.html"). */
   async target(urlEnding = "/index.html") {
-    // A start on a machine under load may take longer than a page's wait; a program that ended is named in the error.
-    return waitFor(
-      `the document ${urlEnding}`,
-      async () => {
-        if (this.child.exitCode !== null || this.child.signalCode !== null) {
-          throw new Error(`the program ended (${this.child.exitCode ?? this.child.signalCode}); output:\n${this.output}`);
-        }
-        const targets = await CDP.List({ host: this.debugHost, port: this.port });
-        return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
-      },
-      { timeout: 45000 },
-    );
+    // A start on a machine under load may take longer than a page's wait; the error tells what the program said.
+    try {
+      return await waitFor(
+        `the document ${urlEnding}`,
+        async () => {
+          if (this.child.exitCode !== null || this.child.signalCode !== null) {
+            throw new Error(`the program ended (${this.child.exitCode ?? this.child.signalCode})`);
+          }
+          const targets = await CDP.List({ host: this.debugHost, port: this.port });
+          return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
+        },
+        { timeout: 45000 },
+      );
+    } catch (error) {
+      throw new Error(`${error.message}; the program's output:\n${this.output.slice(-3000)}`);
+    }
   }
 
   /** A CDP client on a document, with the Runtime domain on. */
