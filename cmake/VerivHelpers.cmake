@@ -12,7 +12,7 @@ function(veriv_warnings target)
     endif()
     # -Wrestrict is off: GCC 12 reports it falsely for "literal" + std::string at -O2 (GCC bug 105329).
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-        -Wno-restrict)
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
     if(VERIV_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -39,6 +39,8 @@ test_packages=(
   clang-format
   # the Debian 13 root (scripts/debian13.sh)
   debootstrap
+  # the sanitizer build and the fuzz targets (scripts/test-sanitizers.sh): clang with libFuzzer
+  clang libclang-rt-14-dev
 )
 node_folders=(client tools/club-server tools/media-server)
 wanted=("${run_packages[@]}")

@@ -32,6 +32,8 @@ host_format() {
 }
 suite "host format" host_format
 suite "host unit tests" ctest --test-dir build --output-on-failure -j2 -LE e2e
+suite "host unit tests with sanitizers" scripts/test-sanitizers.sh unit
+suite "host fuzz targets" scripts/test-sanitizers.sh fuzz
 suite "host windows sources compile" cmake --build build --target windows-compile-check
 suite "host Windows layer under Wine" scripts/test-windows.sh
 # tsx strips types when the servers run, so their types are checked here.

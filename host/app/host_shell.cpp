@@ -215,6 +215,8 @@ void HostShell::register_facilities() {
     f::register_fs_facility(
         registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}},
         commands::qt_background(post_route()));
+    f::register_system_provisioning(registry_, system_provisioning_files,
+                                    commands::qt_background(post_route()));
     f::register_os_facility(registry_);
     f::register_event_facility(registry_, events_, [this](const auto& deliveries) { deliver(deliveries); });
     f::register_window_facility(registry_, {[this](const std::string& label) { return window(label); },

@@ -17,6 +17,7 @@ const build = process.env.VERIV_BUILD_DIR ?? join(root, "build");
 export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(build, "velmora-vede-veriv");
 export const closeWindowTool = join(build, "test-tools/close-window");
 export const plainWindowTool = join(build, "test-tools/plain-window");
+export const typeKeysTool = join(build, "test-tools/type-keys");
 /**
  * The program on each web engine this tree builds for: Debian 12's Qt 6.4 (the build folder above) and
  * Debian 13's Qt 6.8, built in its root and run there (scripts/debian13.sh; a caller on this system runs
@@ -84,7 +85,7 @@ function exited(child) {
   });
 }
 
-async function stop(child, timeout = 5000) {
+export async function stop(child, timeout = 5000) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;
   const done = exited(child);
   child.kill("SIGTERM");
@@ -99,7 +100,10 @@ async function stop(child, timeout = 5000) {
 export class Display {
   static async start({ tray = true, windowManager = false } = {}) {
     const display = new Display();
-    display.xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+    // -noreset: without it the server starts afresh whenever its last client leaves, and a program that
+    // connects meanwhile is refused or never answered (the program's start-up check leaves just before Qt
+    // connects, so a display without a tray host or window manager would refuse now and then).
+    display.xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
     const number = await new Promise((resolveNumber, reject) => {
@@ -229,6 +233,8 @@ export class Profile {
     profile.configHome = join(profile.home, ".config");
     profile.dataHome = join(profile.home, ".local/share");
     profile.runtimeDir = join(profile.dir, "runtime");
+    // The system's configuration folders, so that the machine's own never reach a test.
+    profile.configDirs = join(profile.dir, "xdg");
     await mkdir(profile.configHome, { recursive: true });
     await mkdir(profile.dataHome, { recursive: true });
     await mkdir(profile.runtimeDir, { recursive: true });
@@ -248,6 +254,14 @@ export class Profile {
     const file = join(this.appData, relative);
     await mkdir(dirname(file), { recursive: true });
     await writeFile(file, content);
+    return file;
+  }
+
+  /** Writes the club's provisioning file for every account into the profile's system configuration folder. */
+  async writeSystemProvisioning(content) {
+    const file = join(this.configDirs, appId, "config.json");
+    await mkdir(dirname(file), { recursive: true });
+    await writeFile(file, JSON.stringify(content));
     return file;
   }
 
@@ -290,6 +304,7 @@ export class Host {
       XDG_CONFIG_HOME: profile.configHome,
       XDG_DATA_HOME: profile.dataHome,
       XDG_RUNTIME_DIR: profile.runtimeDir,
+      XDG_CONFIG_DIRS: profile.configDirs,
       QTWEBENGINE_CHROMIUM_FLAGS: [...testChromiumFlags, ...chromiumFlags].join(" "),
       ...env,
     };
