@@ -23,6 +23,8 @@ export interface VoiceRoomSettings {
   pttMode?: boolean;
   /** The push-to-talk combination; empty means the default. */
   pttKey?: string;
+  /** While a game is in front, the muted badge stays up as long as the microphone is off. */
+  showMutedBadge?: boolean;
 }
 
 /** The settings: devices, noise suppression, volumes and the mode for the voice room. */

@@ -4,6 +4,7 @@ import type { RoomId, RoomsSource, VoiceRoomSettings } from "../foundation/contr
 import type { Feature, FeatureFactory } from "../foundation/features";
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
+import { watchGameOverlay } from "../voice/gameOverlay";
 import { playTone } from "../voice/tones";
 import { VoiceRoomConnection, type VoiceRoomDeps } from "../voice/voiceRoomConnection";
 import { VoiceSession } from "../voice/voiceSession";
@@ -161,6 +162,8 @@ export const createRoomsFeature =
     ];
     const settings = audioSettings();
     if (settings) cleanups.push(settings.subscribe((next) => voice.connection?.updateSettings(next)));
+    // Over a game: who speaks, and the muted badge when the player wants it.
+    if (ctx.host.inHost()) cleanups.push(watchGameOverlay({ host: ctx.host, voice: voice.store, settings, window }));
     // A server that lost the connection (a reconnection, a restart) forgot where the player is: say it again.
     cleanups.push(
       ctx.realtime.onConnect(() => {

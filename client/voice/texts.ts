@@ -27,6 +27,8 @@ export const TEXTS = {
   openMicDescription: "Микрофон всегда включен",
   openMic: "Всегда открыт",
   pushToTalk: "Рация",
+  showMutedBadge: "Показывать значок, пока микрофон выключен",
+  showMutedBadgeDescription: "Поверх игры, в углу экрана",
   hotkeys: "Горячие клавиши",
   micHotkey: "Клавиша микрофона",
   micHotkeyPushToTalk: "Зажать для разговора",

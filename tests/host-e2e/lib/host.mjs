@@ -18,6 +18,15 @@ export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(build, "velmora
 export const closeWindowTool = join(build, "test-tools/close-window");
 export const plainWindowTool = join(build, "test-tools/plain-window");
 export const typeKeysTool = join(build, "test-tools/type-keys");
+/**
+ * The program on each web engine this tree builds for: Debian 12's Qt 6.4 (the build folder above) and
+ * Debian 13's Qt 6.8, built in its root and run there (scripts/debian13.sh; a caller on this system runs
+ * under `scripts/debian13.sh mounts`, where the root has its /proc, /dev and /tmp). `Host.launch` takes either.
+ */
+export const engines = {
+  "6.4": { executable: program },
+  "6.8": { executable: join(root, "build-debian13/build/velmora-vede-veriv"), root: join(root, "build-debian13/root") },
+};
 export const appId = "com.velmora.veriv.desktop-local";
 /** The product's version: the tree's VERSION file, which the build puts into the program. */
 export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();
@@ -202,6 +211,46 @@ export class Display {
     });
   }
 
+  /**
+   * A fullscreen window of a colour ("RRGGBB") that stands in for a game; it records the button presses it
+   * gets, and lives until the display stops. `--unmanaged` among the options maps it without the window
+   * manager, as some games do. Answers {id (decimal, as xdotool prints ids), presses: () => ["press <button>
+   * <x> <y>"], child}.
+   */
+  async openFullscreenGame(colour, options = []) {
+    const child = spawn(plainWindowTool, ["--fullscreen", ...options, "--colour", colour, "--clicks", "game"], {
+      env: this.env,
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+    this.plainWindows = [...(this.plainWindows ?? []), child];
+    const lines = [];
+    let text = "";
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const complete = text.split("\n");
+      text = complete.pop();
+      lines.push(...complete);
+    });
+    const id = await waitFor("the game window", () => {
+      if (child.exitCode !== null) throw new Error(`plain-window ended with ${child.exitCode}`);
+      return lines[0];
+    });
+    return { id: String(Number(id)), presses: () => lines.slice(1), child };
+  }
+
+  /** A box of the screen as the display shows it (a root-window screenshot): pixel(x, y) → [r, g, b] within it. */
+  async screenshot({ x, y, width, height }) {
+    const { stdout } = await run(
+      "import",
+      ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "-depth", "8", "rgb:-"],
+      { env: this.env, encoding: "buffer", maxBuffer: 1 << 22 },
+    );
+    if (stdout.length !== width * height * 3) throw new Error(`a screenshot of ${stdout.length} bytes`);
+    const pixel = (px, py) => [...stdout.subarray((py * width + px) * 3, (py * width + px) * 3 + 3)];
+    const pixels = Array.from({ length: width * height }, (_, i) => pixel(i % width, Math.floor(i / width)));
+    return { pixel, pixels };
+  }
+
   /** Gives a window the input focus, as a window manager does when the player switches to it. */
   async focus(window) {
     await this.xdotool("windowfocus", "--sync", window);
@@ -272,13 +321,14 @@ export class Host {
    * @param {Display} display
    * @param {Profile} profile
    * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean, debugAddress?: string,
-   *   executable?: string }} options debugAddress: "address:port" of the remote debugging port (default: a free
-   *   port on 127.0.0.1)
+   *   executable?: string, root?: string }} options debugAddress: "address:port" of the remote debugging port
+   *   (default: a free port on 127.0.0.1); root: a system root to run the executable in (chroot; the same paths
+   *   inside), as `engines` gives
    */
   static async launch(
     display,
     profile,
-    { args = [], env = {}, chromiumFlags = [], debugging = true, debugAddress, executable = program } = {},
+    { args = [], env = {}, chromiumFlags = [], debugging = true, debugAddress, executable = program, root: systemRoot } = {},
   ) {
     if (!existsSync(executable)) throw new Error(`${executable} does not exist: build it with scripts/build.sh`);
     const host = new Host();
@@ -301,7 +351,9 @@ export class Host {
     delete environment.DBUS_SESSION_BUS_ADDRESS;
     if (debugging) environment.QTWEBENGINE_REMOTE_DEBUGGING = `${host.debugHost}:${host.port}`;
     host.startedAt = Date.now();
-    host.child = spawn(executable, args, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
+    // chroot replaces itself with the program: the child's pid is the program's.
+    const [command, commandArgs] = systemRoot ? ["chroot", [systemRoot, executable, ...args]] : [executable, args];
+    host.child = spawn(command, commandArgs, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
     host.child.stdout.on("data", (chunk) => (host.output += chunk));
     host.child.stderr.on("data", (chunk) => (host.output += chunk));
     host.exit = exited(host.child);
@@ -311,10 +363,22 @@ export class Host {
 
   /** The DevTools target of a document, by URL ending ("/index.html", "/overlay.html"). */
   async target(urlEnding = "/index.html") {
-    return waitFor(`the document ${urlEnding}`, async () => {
-      const targets = await CDP.List({ host: this.debugHost, port: this.port });
-      return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
-    });
+    // A start on a machine under load may take longer than a page's wait; the error tells what the program said.
+    try {
+      return await waitFor(
+        `the document ${urlEnding}`,
+        async () => {
+          if (this.child.exitCode !== null || this.child.signalCode !== null) {
+            throw new Error(`the program ended (${this.child.exitCode ?? this.child.signalCode})`);
+          }
+          const targets = await CDP.List({ host: this.debugHost, port: this.port });
+          return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
+        },
+        { timeout: 45000 },
+      );
+    } catch (error) {
+      throw new Error(`${error.message}; the program's output:\n${this.output.slice(-3000)}`);
+    }
   }
 
   /** A CDP client on a document, with the Runtime domain on. */
