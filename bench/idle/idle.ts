@@ -14,7 +14,7 @@ import {
   startMediaServer,
   startVoiceClubServer,
 } from "../../client/e2e/voiceServers";
-import { Display, Host, Profile, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import { Display, Host, Profile, engines, sleep } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssByProcess, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
@@ -25,6 +25,8 @@ const THREADS = process.env.THREADS === "1";
 const PROCESSES = process.env.PROCESSES === "1";
 /** ONLY=a,b measures only the states whose name holds one of the texts; the others are passed through. */
 const ONLY = process.env.ONLY?.split(",");
+/** ENGINES="6.4 6.8" measures the program on each engine in turn (Qt 6.8 in the Debian 13 root). */
+const ENGINES = (process.env.ENGINES ?? "6.4").split(/[\s,]+/).filter(Boolean) as (keyof typeof engines)[];
 const SETTLE_MS = 3000;
 const MEASURE_MS = 10000;
 const POSTS = 20;
@@ -149,7 +151,7 @@ async function measure(
 const spread = (values: number[], digits: number) =>
   `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
 
-function printTable(rows: Row[]) {
+function printTable(engine: string, rows: Row[]) {
   const header = [
     "state",
     "CPU % focused",
@@ -170,7 +172,7 @@ function printTable(rows: Row[]) {
   ]);
   const widths = header.map((title, column) => Math.max(title.length, ...lines.map((line) => line[column].length)));
   const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
-  console.log(`\nIdle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
+  console.log(`\nQt ${engine}. Idle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
   console.log(`${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`);
   console.log("and the part of it that is anonymous or shared memory (not mapped files); the overlay document's");
   console.log("renderer process (its CPU, and its style and layout passes: none while nothing changes).");
@@ -179,7 +181,7 @@ function printTable(rows: Row[]) {
   for (const line of lines) console.log(format(line));
 }
 
-async function main() {
+async function main(engine: keyof typeof engines) {
   const site = await startStaticServer(STATIC);
   const media = await startMediaServer(CLUB);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME);
@@ -192,7 +194,7 @@ async function main() {
   try {
     await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
     const game = await display.openPlainWindow();
-    host = await Host.launch(display, profile, { debugAddress: DEBUG });
+    host = await Host.launch(display, profile, { debugAddress: DEBUG, ...engines[engine] });
     const overlay = await host.connect("/overlay.html");
     await overlay.Performance.enable();
     const windows = { main: await host.mainWindow(), game, overlay };
@@ -282,7 +284,7 @@ async function main() {
     await host.waitUntil(`document.querySelectorAll(".lfg-card").length === ${POSTS}`, SLOW);
     await state(`main screen, board with ${POSTS} posts`);
 
-    printTable(rows);
+    printTable(engine, rows);
   } finally {
     await host?.stop();
     await display.stop();
@@ -294,4 +296,4 @@ async function main() {
   }
 }
 
-await main();
+for (const engine of ENGINES) await main(engine);

@@ -18,6 +18,15 @@ export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(build, "velmora
 export const closeWindowTool = join(build, "test-tools/close-window");
 export const plainWindowTool = join(build, "test-tools/plain-window");
 export const typeKeysTool = join(build, "test-tools/type-keys");
+/**
+ * The program on each web engine this tree builds for: Debian 12's Qt 6.4 (the build folder above) and
+ * Debian 13's Qt 6.8, built in its root and run there (scripts/debian13.sh; a caller on this system runs
+ * under `scripts/debian13.sh mounts`, where the root has its /proc, /dev and /tmp). `Host.launch` takes either.
+ */
+export const engines = {
+  "6.4": { executable: program },
+  "6.8": { executable: join(root, "build-debian13/build/velmora-vede-veriv"), root: join(root, "build-debian13/root") },
+};
 export const appId = "com.velmora.veriv.desktop-local";
 /** The product's version: the tree's VERSION file, which the build puts into the program. */
 export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();
@@ -312,9 +321,10 @@ export class Host {
    * @param {Display} display
    * @param {Profile} profile
    * @param {{ args?: string[], env?: object, chromiumFlags?: string[], fakeDevices?: boolean, debugging?: boolean,
-   *   debugAddress?: string, executable?: string }} options debugAddress: "address:port" of the remote debugging
-   *   port (default: a free port on 127.0.0.1); fakeDevices: false plays and captures through the system's sound
-   *   server (its devices in `env`) instead of the web engine's fake devices
+   *   debugAddress?: string, executable?: string, root?: string }} options debugAddress: "address:port" of the
+   *   remote debugging port (default: a free port on 127.0.0.1); fakeDevices: false plays and captures through
+   *   the system's sound server (its devices in `env`) instead of the web engine's fake devices; root: a system
+   *   root to run the executable in (chroot; the same paths inside), as `engines` gives
    */
   static async launch(
     display,
@@ -327,6 +337,7 @@ export class Host {
       debugging = true,
       debugAddress,
       executable = program,
+      root: systemRoot,
     } = {},
   ) {
     if (!existsSync(executable)) throw new Error(`${executable} does not exist: build it with scripts/build.sh`);
@@ -353,7 +364,9 @@ export class Host {
     delete environment.DBUS_SESSION_BUS_ADDRESS;
     if (debugging) environment.QTWEBENGINE_REMOTE_DEBUGGING = `${host.debugHost}:${host.port}`;
     host.startedAt = Date.now();
-    host.child = spawn(executable, args, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
+    // chroot replaces itself with the program: the child's pid is the program's.
+    const [command, commandArgs] = systemRoot ? ["chroot", [systemRoot, executable, ...args]] : [executable, args];
+    host.child = spawn(command, commandArgs, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
     host.child.stdout.on("data", (chunk) => (host.output += chunk));
     host.child.stderr.on("data", (chunk) => (host.output += chunk));
     host.exit = exited(host.child);
@@ -363,10 +376,22 @@ export class Host {
 
   /** The DevTools target of a document, by URL ending ("/index.html", "/overlay.html"). */
   async target(urlEnding = "/index.html") {
-    return waitFor(`the document ${urlEnding}`, async () => {
-      const targets = await CDP.List({ host: this.debugHost, port: this.port });
-      return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
-    });
+    // A start on a machine under load may take longer than a page's wait; the error tells what the program said.
+    try {
+      return await waitFor(
+        `the document ${urlEnding}`,
+        async () => {
+          if (this.child.exitCode !== null || this.child.signalCode !== null) {
+            throw new Error(`the program ended (${this.child.exitCode ?? this.child.signalCode})`);
+          }
+          const targets = await CDP.List({ host: this.debugHost, port: this.port });
+          return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
+        },
+        { timeout: 45000 },
+      );
+    } catch (error) {
+      throw new Error(`${error.message}; the program's output:\n${this.output.slice(-3000)}`);
+    }
   }
 
   /** A CDP client on a document, with the Runtime domain on. */
