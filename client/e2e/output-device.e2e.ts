@@ -110,7 +110,7 @@ describe.skipIf(missing !== null)("the chosen output device", () => {
   }
   const mark = () => ({ headset: sound.recordings.headset.mark(), speakers: sound.recordings.speakers.mark() });
 
-  /** Waits until `name`'s tile at the listener reads `status`. */
+  /** The status line of `name`'s tile. */
   const tileStatus = (page: Page, name: string) =>
     page.locator(".participant", { hasText: name }).locator(".participant-status").textContent();
 
@@ -162,7 +162,8 @@ describe.skipIf(missing !== null)("the chosen output device", () => {
 
         await Promise.all([setMuted(anna, true), setMuted(vova, false)]);
         await eventually(() => tileStatus(listener, "Аня")).toBe("Микрофон выкл.");
-        expect(await amplified(listener, "Вова")).toBe(false);
+        // Silent only until his element has been sent to the headset.
+        await eventually(() => amplified(listener, "Вова")).toBe(false);
         const vovaHeard = await heardSince(mark(), (level) => level.samples > 48000 && level.rms > HEARD_RMS);
         expect(vovaHeard.headset.rms, "Вова, at 100 %, on the headset").toBeGreaterThan(HEARD_RMS);
 
