@@ -61,10 +61,11 @@ describe("voice rooms between two browser pages", () => {
   });
 
   test("B hears A, and A's tile shows that A speaks", async () => {
-    const annaId = await anna.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
-    const elementId = await boris.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
-    expect(elementId).toMatch(/^audio-/);
-    expect(annaId).toMatch(/^audio-/);
+    // Each plays the other once subscribed, which may follow the tiles by a moment.
+    const remoteElement = (page: Page) => page.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
+    await eventually(() => remoteElement(anna)).toMatch(/^audio-/);
+    await eventually(() => remoteElement(boris)).toMatch(/^audio-/);
+    const elementId = await remoteElement(boris);
     await eventually(() => audioPeak(boris, elementId, 1500)).toBeGreaterThan(10);
     await expect
       .poll(() => boris.locator(".participant.speaking .participant-name").allTextContents(), { timeout: 15000 })

@@ -75,15 +75,23 @@ const liveKitMissingHere = liveKitMissing();
 
 /**
  * The media servers the voice suites run on, one `describe` each: `start(address)` starts it with signalling on
- * port 7880, `clubEnv` is what the club server needs to pair with it, `skip` why it cannot run here (never under
- * CI, which must run it: there the start fails with that reason).
+ * port 7880, `clubEnv` is what the club server needs to pair with it, `joined` what its log says once a
+ * participant is in a room, `skip` why it cannot run here (never under CI, which must run it: there the start
+ * fails with that reason).
  */
 export const mediaServers = [
-  { title: "our media server", start: (address) => startMediaServer(address), clubEnv: {}, skip: false },
+  {
+    title: "our media server",
+    start: (address) => startMediaServer(address),
+    clubEnv: {},
+    joined: / joined$/m,
+    skip: false,
+  },
   {
     title: "the real LiveKit server",
     start: (address) => startLiveKit({ host: address, ...liveKitKeys }),
     clubEnv: { LIVEKIT_API_KEY: liveKitKeys.apiKey, LIVEKIT_API_SECRET: liveKitKeys.apiSecret },
+    joined: /participant active/,
     skip: process.env.CI === "true" ? false : (liveKitMissingHere ?? false),
   },
 ];

@@ -5,6 +5,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { skipWithoutProgram } from "../lib/host.mjs";
+import { mediaServers } from "../lib/servers.mjs";
 import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
@@ -51,68 +52,99 @@ const picture = `(async () => {
 const viewerTitle = `document.querySelector(".screen-share-viewer .screen-share-title")?.textContent ?? null`;
 const shareButton = `document.querySelector(".voice-btn.screen")`;
 
-describe("screen sharing in the real program", { skip: skipWithoutProgram }, () => {
-  let copies;
-  let anna;
-  let boris;
+for (const server of mediaServers)
+  describe(
+    `screen sharing in the real program, on ${server.title}`,
+    { skip: skipWithoutProgram || server.skip },
+    () => {
+      let copies;
+      let anna;
+      let boris;
 
-  /** Peer connections get no ICE server: the script is set for every document, then the page loads again. */
-  async function withoutStun(host) {
-    const client = await host.main();
-    await client.Page.enable();
-    await client.Page.addScriptToEvaluateOnNewDocument({ source: NO_STUN });
-    await client.Page.reload();
-    await host.waitUntil(`window.__VELMORA_SCREEN_SHARE__?.iceServers?.length === 0`);
-  }
+      /** Peer connections get no ICE server: the script is set for every document, then the page loads again. */
+      async function withoutStun(host) {
+        const client = await host.main();
+        await client.Page.enable();
+        await client.Page.addScriptToEvaluateOnNewDocument({ source: NO_STUN });
+        await client.Page.reload();
+        await host.waitUntil(`window.__VELMORA_SCREEN_SHARE__?.iceServers?.length === 0`);
+      }
 
-  /** Clicks as the player does: the engine sees a user gesture, which a capture request may need. */
-  async function press(host, selector) {
-    const client = await host.main();
-    const { exceptionDetails } = await client.Runtime.evaluate({ expression: `${selector}.click()`, userGesture: true });
-    if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
-  }
+      /** Clicks as the player does: the engine sees a user gesture, which a capture request may need. */
+      async function press(host, selector) {
+        const client = await host.main();
+        const { exceptionDetails } = await client.Runtime.evaluate({
+          expression: `${selector}.click()`,
+          userGesture: true,
+        });
+        if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+      }
 
-  before(async () => {
-    copies = await startTwoCopies({ club: CLUB, clubName: CLUB_NAME, debug: DEBUG, prepare: withoutStun });
-    ({ anna, boris } = copies.hosts);
-  });
+      before(async () => {
+        copies = await startTwoCopies({
+          club: CLUB,
+          clubName: CLUB_NAME,
+          debug: DEBUG,
+          media: server,
+          prepare: withoutStun,
+        });
+        ({ anna, boris } = copies.hosts);
+      });
 
-  after(async () => {
-    await copies?.stop();
-  });
+      after(async () => {
+        await copies?.stop();
+      });
 
-  test("the main document captures the screen: a 1280×800 video track whose frames show the windows", async () => {
-    const capture = await anna.evaluate(captureScreen);
-    // The frames, not the track's settings: those give the requested 1920×1080 whatever the screen is.
-    assert.deepEqual(
-      { kind: capture.kind, frames: capture.frames, audio: capture.audio },
-      { kind: "video", frames: [[1280, 800], [1280, 800], [1280, 800]], audio: 0 },
-    );
-    // The Xvfb screen is black where no window is; the program's own windows are drawn into the picture.
-    assert.ok(capture.lit > 0, "the captured screen shows something besides the black root window");
-  });
+      test("the main document captures the screen: a 1280×800 video track whose frames show the windows", async () => {
+        const capture = await anna.evaluate(captureScreen);
+        // The frames, not the track's settings: those give the requested 1920×1080 whatever the screen is.
+        assert.deepEqual(
+          { kind: capture.kind, frames: capture.frames, audio: capture.audio },
+          {
+            kind: "video",
+            frames: [
+              [1280, 800],
+              [1280, 800],
+              [1280, 800],
+            ],
+            audio: 0,
+          },
+        );
+        // The Xvfb screen is black where no window is; the program's own windows are drawn into the picture.
+        assert.ok(capture.lit > 0, "the captured screen shows something besides the black root window");
+      });
 
-  test("Аня shares her screen from her room; Боря, in the room, sees it playing; the stop takes it away", async () => {
-    const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
-    await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
-    for (const [host, nickname] of [[anna, "Аня"], [boris, "Боря"]]) {
-      await host.signInByNickname(nickname);
-      await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-    }
-    await joinAnnasRoom(anna, boris, SLOW);
-    assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
+      test("Аня shares her screen from her room; Боря, in the room, sees it playing; the stop takes it away", async () => {
+        const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
+        await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
+        for (const [host, nickname] of [
+          [anna, "Аня"],
+          [boris, "Боря"],
+        ]) {
+          await host.signInByNickname(nickname);
+          await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+        }
+        await joinAnnasRoom(anna, boris, SLOW);
+        assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
 
-    await press(anna, shareButton);
-    await anna.waitUntil(`${shareButton}.className === "voice-btn screen active"`, SLOW);
-    assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Остановить");
-    await boris.waitUntil(`${viewerTitle} === "Аня транслирует экран"`, SLOW);
-    await boris.waitUntil(`(async () => { const p = await ${picture}; return p.width > 0 && p.newFrames > 0; })()`, SLOW);
-    // The sender may scale the picture down for the link; its shape is the screen's.
-    const shown = await boris.evaluate(picture);
-    assert.ok(Math.abs(shown.width / shown.height - 1280 / 800) < 0.01, `the picture is ${shown.width}×${shown.height}`);
+        await press(anna, shareButton);
+        await anna.waitUntil(`${shareButton}.className === "voice-btn screen active"`, SLOW);
+        assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Остановить");
+        await boris.waitUntil(`${viewerTitle} === "Аня транслирует экран"`, SLOW);
+        await boris.waitUntil(
+          `(async () => { const p = await ${picture}; return p.width > 0 && p.newFrames > 0; })()`,
+          SLOW,
+        );
+        // The sender may scale the picture down for the link; its shape is the screen's.
+        const shown = await boris.evaluate(picture);
+        assert.ok(
+          Math.abs(shown.width / shown.height - 1280 / 800) < 0.01,
+          `the picture is ${shown.width}×${shown.height}`,
+        );
 
-    await press(anna, shareButton);
-    await boris.waitUntil(`document.querySelector(".screen-share-viewer") === null`, SLOW);
-    assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
-  });
-});
+        await press(anna, shareButton);
+        await boris.waitUntil(`document.querySelector(".screen-share-viewer") === null`, SLOW);
+        assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
+      });
+    },
+  );
