@@ -25,7 +25,7 @@ export function liveKitMedia(url: string, apiKey: string, apiSecret: string): Me
       return "done";
     } catch (error) {
       if (error instanceof TwirpError && error.status === 404 && error.code !== "bad_route") return "not_found";
-      console.error(`[media] room service call failed: ${(error as Error).message}`);
+      console.error(`[media] room service call failed: ${describeFailure(error)}`);
       return "unavailable";
     }
   };
@@ -51,4 +51,16 @@ export function liveKitMedia(url: string, apiKey: string, apiSecret: string): Me
       });
     },
   };
+}
+
+/** A JSON Web Token: three base64url parts. */
+const JWT = /[\w-]{8,}\.[\w-]{8,}\.[\w-]{8,}/g;
+
+/**
+ * What went wrong, fit for the log: the real server repeats a token it could not verify in its answer, and that
+ * is our room-administration token.
+ */
+export function describeFailure(error: unknown): string {
+  const text = error instanceof TwirpError ? `${error.status} ${error.code ?? "-"}: ${error.message}` : String(error);
+  return text.replace(JWT, "[token]");
 }

@@ -146,6 +146,10 @@ export class RoomRegistry {
     return this.rooms.get(name);
   }
 
+  all(): Room[] {
+    return [...this.rooms.values()];
+  }
+
   open(name: string): Room {
     let room = this.rooms.get(name);
     if (!room) {
