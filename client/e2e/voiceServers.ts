@@ -11,6 +11,8 @@ import { liveKitMissing, startLiveKit } from "../../tools/livekit/livekit.mjs";
 import { CHROMIUM_FLAGS, newContext, WEBRTC_FLAGS } from "./browser";
 
 export interface ToolServer {
+  /** The process id (for the benchmarks' CPU figures). */
+  pid(): number | undefined;
   stop(): Promise<void>;
   output(): string;
   /** Ends the process at once (SIGKILL), as a crash or a pulled plug would: nothing is closed cleanly. */
@@ -67,6 +69,7 @@ async function startTool(folder: string, args: string[], ready: string, env?: No
   let current = await spawnTool(folder, args, ready, env);
   let earlier = "";
   return {
+    pid: () => current.child.pid,
     output: () => earlier + current.output(),
     stop: () => ended(current.child, "SIGTERM"),
     kill: () => ended(current.child, "SIGKILL"),
@@ -80,26 +83,27 @@ async function startTool(folder: string, args: string[], ready: string, env?: No
   };
 }
 
+export type MediaServerKind = "ours" | "livekit";
 /** Which media server the voice suites run on. */
-export const mediaServerKind: "ours" | "livekit" = process.env.VERIV_MEDIA_SERVER === "livekit" ? "livekit" : "ours";
+export const mediaServerKind: MediaServerKind = process.env.VERIV_MEDIA_SERVER === "livekit" ? "livekit" : "ours";
 /** Why the suites cannot run on the chosen media server here, or undefined. */
 export const mediaServerMissing = mediaServerKind === "livekit" ? liveKitMissing() : undefined;
 
 /** The real server's key pair for this run, handed to the club servers through their environment. */
 const liveKitCredentials = { apiKey: "veriv-tests", apiSecret: randomBytes(24).toString("hex") };
 
-/** The media server of the club at `host` (WebSocket signalling on `port`). */
-export const startMediaServer = (host: string, port = 7880): Promise<ToolServer> =>
-  mediaServerKind === "livekit"
+/** The media server of the club at `host` (WebSocket signalling on `port`); the benchmarks choose the kind. */
+export const startMediaServer = (host: string, port = 7880, kind = mediaServerKind): Promise<ToolServer> =>
+  kind === "livekit"
     ? startLiveKit({ host, port, ...liveKitCredentials })
     : startTool("media-server", ["--host", host, "--port", String(port)], "listening on");
 
-export const startVoiceClubServer = (host: string, clubName: string, extra: string[] = []) =>
+export const startVoiceClubServer = (host: string, clubName: string, extra: string[] = [], kind = mediaServerKind) =>
   startTool(
     "club-server",
     ["--host", host, "--port", "3003", "--club-name", clubName, "--media-url", `ws://${host}:7880`, ...extra],
     "listening on",
-    mediaServerKind === "livekit"
+    kind === "livekit"
       ? { LIVEKIT_API_KEY: liveKitCredentials.apiKey, LIVEKIT_API_SECRET: liveKitCredentials.apiSecret }
       : undefined,
   );
