@@ -295,24 +295,49 @@ async function signInBot(nickname: string, online: boolean): Promise<Bot> {
 }
 
 interface StateFigures {
+  /** Realtime-channel frames the page received during the burst. */
+  frames: number[];
   longestTask: number[];
   settled: number[];
   tasks: number[];
 }
 
 /** The longest task and the time until the page settles, for one burst of `BURST` events. */
-async function burst(host: Host, bots: Bot[], round: number, figures: StateFigures) {
-  await host.evaluate(`(() => {
+async function burst(host: Host, bots: Bot[], round: number, figures: StateFigures, received: { frames: number }) {
+  // Long tasks from the engine's own observer where it has one; else the gaps of a 5 ms timer loop (an event
+  // loop that cannot run its timer for longer than 50 ms was busy that long).
+  const method: string = await host.evaluate(`(() => {
     window.__longTasks = [];
     window.__longTaskObserver?.disconnect();
-    window.__longTaskObserver = new PerformanceObserver((list) => {
-      for (const entry of list.getEntries())
-        window.__longTasks.push({ start: performance.timeOrigin + entry.startTime, duration: entry.duration });
-    });
-    window.__longTaskObserver.observe({ entryTypes: ["longtask"] });
+    clearTimeout(window.__lagTimer);
+    if (PerformanceObserver.supportedEntryTypes?.includes("longtask")) {
+      window.__longTaskObserver = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries())
+          window.__longTasks.push({ start: performance.timeOrigin + entry.startTime, duration: entry.duration });
+      });
+      window.__longTaskObserver.observe({ entryTypes: ["longtask"] });
+      return "long-task observer";
+    }
+    let last = performance.now();
+    const tick = () => {
+      const now = performance.now();
+      if (now - last > 55) window.__longTasks.push({ start: performance.timeOrigin + last, duration: now - last - 5 });
+      last = now;
+      window.__lagTimer = setTimeout(tick, 5);
+    };
+    window.__lagTimer = setTimeout(tick, 5);
+    return "timer gaps";
   })()`);
+  if (round === 0) console.error(`long tasks measured by: ${method}`);
+  // A task the page itself makes long: proof that the observer sees long tasks in this engine.
+  // (A task of the page's own: the debugger's evaluation is no task the observer counts.)
+  await host.evaluate(
+    `void setTimeout(() => { const end = performance.now() + 80; while (performance.now() < end); })`,
+  );
   const roomBots = bots.slice(0, ROOMS);
   const statuses = ["idle", "dnd", "online"];
+  const framesBefore = received.frames;
+  await sleep(200);
   const startedAt = Date.now();
   const sent: Promise<unknown>[] = [];
   for (let i = 0; i < BURST; i++) {
@@ -320,11 +345,11 @@ async function burst(host: Host, bots: Bot[], round: number, figures: StateFigur
       const bot = bots[(i / 2) % bots.length];
       sent.push(api("/users/status", { status: statuses[(i + round) % statuses.length] }, bot.token));
     } else {
-      const bot = roomBots[((i - 1) / 2) % roomBots.length];
-      bot.socket!.emit("voice-room-joined", {
-        roomName: `vede-room-${bot.id}`,
-        participantCount: 1 + ((i + round) % 5),
-      });
+      // Each room's count moves on every time its turn comes.
+      const turn = (i - 1) / 2;
+      const bot = roomBots[turn % roomBots.length];
+      const participantCount = 1 + ((Math.floor(turn / roomBots.length) + round) % 5);
+      bot.socket!.emit("voice-room-joined", { roomName: `vede-room-${bot.id}`, participantCount });
     }
   }
   await Promise.all(sent);
@@ -337,7 +362,11 @@ async function burst(host: Host, bots: Bot[], round: number, figures: StateFigur
     const lastEnd = Math.max(lastSentAt, ...tasks.map((t) => t.start + t.duration));
     if (Date.now() - lastEnd > 1000) break;
   }
+  const calibration = tasks.filter((t) => t.start < startedAt);
+  tasks = tasks.filter((t) => t.start >= startedAt);
+  if (calibration.length === 0) throw new Error("the page's long-task observer saw no long task at all");
   const lastEnd = Math.max(lastSentAt, ...tasks.map((t) => t.start + t.duration));
+  figures.frames.push(received.frames - framesBefore);
   figures.longestTask.push(Math.max(0, ...tasks.map((t) => t.duration)));
   figures.settled.push(lastEnd - startedAt);
   figures.tasks.push(tasks.length);
@@ -359,6 +388,11 @@ async function stateRun(display: Display, figures: StateFigures) {
     await host.signInByNickname(LISTENER);
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
     await display.focus(await host.mainWindow());
+    // Counts what reaches the page over its realtime channel.
+    const received = { frames: 0 };
+    const cdp = await host.main();
+    await cdp.Network.enable();
+    cdp.on("Network.webSocketFrameReceived", () => (received.frames += 1));
     for (let i = 1; i < MEMBERS; i++) bots.push(await signInBot(`Игрок ${i}`, true));
     // Posts: the members online write one each, the rest come from players signed in but not online.
     for (let i = 0; i < POSTS; i++) {
@@ -373,7 +407,7 @@ async function stateRun(display: Display, figures: StateFigures) {
     await host.waitUntil(`document.querySelectorAll(".members-section .member-item").length >= ${MEMBERS - 1}`, SLOW);
     await sleep(3000);
     for (let round = 0; round < BURSTS; round++) {
-      await burst(host, bots, round, figures);
+      await burst(host, bots, round, figures, received);
       await sleep(1000);
     }
   } finally {
@@ -453,6 +487,7 @@ function printStateTable(figures: StateFigures) {
     ],
     ["figure", "value"],
     [
+      ["realtime frames the page received per burst", spread(figures.frames, 0)],
       ["longest main-thread task ms", spread(figures.longestTask, 0)],
       ["long tasks per burst", spread(figures.tasks, 0)],
       ["burst start until settled ms", spread(figures.settled, 0)],
@@ -467,7 +502,7 @@ async function main() {
   const site = await startStaticServer(STATIC);
   const browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speech}`]);
   const display = await Display.start({ tray: false });
-  const state: StateFigures = { longestTask: [], settled: [], tasks: [] };
+  const state: StateFigures = { frames: [], longestTask: [], settled: [], tasks: [] };
   try {
     const game = await display.openPlainWindow();
     for (let run = 0; run < RUNS; run++) {
