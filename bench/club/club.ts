@@ -377,7 +377,8 @@ async function burst(host: Host, bots: Bot[], round: number, figures: StateFigur
 }
 
 async function stateRun(display: Display, figures: StateFigures) {
-  const media = await startMediaServer(CLUB, 7880, "ours");
+  // No media server: the members' reports of their rooms stand (with one, its listing would count the bots,
+  // which are in no room of it, and no count would move).
   const club = await startVoiceClubServer(CLUB, CLUB_NAME, [], "ours");
   const profile = await Profile.create();
   let host: Host | undefined;
@@ -415,7 +416,6 @@ async function stateRun(display: Display, figures: StateFigures) {
     await host?.stop();
     await profile.remove();
     await club.stop();
-    await media.stop();
   }
 }
 

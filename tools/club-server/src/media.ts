@@ -9,6 +9,8 @@ export interface Media {
   accessToken(room: string, identity: string, name: string): Promise<string>;
   removeParticipant(room: string, identity: string): Promise<MediaOutcome>;
   muteParticipant(room: string, identity: string): Promise<MediaOutcome>;
+  /** The identities in a room, from the room listing; "unavailable" when the media server cannot say. */
+  participantsOf(room: string): Promise<string[] | "unavailable">;
 }
 
 const TOKEN_TTL = "6h";
@@ -39,6 +41,14 @@ export function liveKitMedia(url: string, apiKey: string, apiSecret: string): Me
     },
     removeParticipant(room, identity) {
       return outcome(() => service.removeParticipant(room, identity));
+    },
+    async participantsOf(room) {
+      try {
+        return (await service.listParticipants(room)).map((participant) => participant.identity);
+      } catch (error) {
+        console.error(`[media] room listing failed: ${describeFailure(error)}`);
+        return "unavailable";
+      }
     },
     // The room service mutes tracks, not people: find the participant's audio tracks first.
     muteParticipant(room, identity) {

@@ -173,6 +173,11 @@ export class FakeRoomService {
       end(JSON.stringify(json));
     };
     if (this.down) return answer(503, { code: "unavailable", msg: "down" });
+    if (method === "ListParticipants") {
+      const prefix = `${body.room}/`;
+      const identities = [...this.participants.keys()].filter((key) => key.startsWith(prefix));
+      return answer(200, { participants: identities.map((key) => ({ identity: key.slice(prefix.length) })) });
+    }
     const tracks = this.participants.get(`${body.room}/${body.identity}`);
     if (!tracks) return answer(404, { code: "not_found", msg: "participant not found" });
     if (method === "GetParticipant") return answer(200, { identity: body.identity, tracks });

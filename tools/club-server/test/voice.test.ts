@@ -201,4 +201,33 @@ describe("voice-room access and moderation", () => {
     const gone = await token(owner, room);
     assert.equal(gone.status, 404);
   });
+
+  test("occupancy is what the media server lists, whatever a client reports; its report only when it cannot say", async () => {
+    const room = ownRoom();
+    const observer = await club.connect(owner.token);
+    const events = await club.connect(guest.token);
+    assert.equal((await token(guest, room)).status, 200);
+    media.participants.set(`${room}/${owner.id}`, []);
+    media.participants.set(`${room}/${guest.id}`, []);
+
+    const cases: { report: [string, number]; down?: boolean; count: number }[] = [
+      // The owner and the guest are listed: a claim of 40 counts 2.
+      { report: ["voice-room-joined", 40], count: 2 },
+      // Leaving, the guest is counted out even while the media server still lists him.
+      { report: ["voice-room-left", 7], count: 1 },
+      // A media server that cannot be asked leaves the client's word.
+      { report: ["voice-room-joined", 3], down: true, count: 3 },
+    ];
+    for (const { report, down, count } of cases) {
+      media.down = down ?? false;
+      const [event, participantCount] = report;
+      const seen = observer.next("room-participants-update", (update) => update.roomName === room);
+      events.emit(event, { roomName: room, participantCount });
+      assert.deepEqual(await seen, { roomName: room, participantCount: count }, `${event} ${participantCount}`);
+    }
+    media.down = false;
+    media.participants.clear();
+    events.emit("voice-room-left", { roomName: room, participantCount: 0 });
+    await events.settle();
+  });
 });
