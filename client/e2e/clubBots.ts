@@ -9,8 +9,12 @@ export interface Bot {
   token: string;
   /** Opens the realtime channel: the club lists the bot among its online members. */
   goOnline(): Promise<void>;
+  /** The realtime channel `goOnline` opened: a player that sends whatever he likes. */
+  realtime(): Socket;
   /** Joins a LiveKit room with a token the club server grants. */
   joinVoice(room: string): Promise<void>;
+  /** Leaves the LiveKit rooms joined; the realtime channel stays open. */
+  leaveVoice(): void;
   /** Posts on the board; answers the post's game room name. */
   post(fields: {
     game: string;
@@ -43,6 +47,7 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
   });
   const token: string = login.token;
   const sockets: Array<Socket | WebSocket> = [];
+  let realtime: Socket | null = null;
   return {
     id: login.guest.id,
     nickname,
@@ -57,9 +62,14 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
           auth: { token },
         });
         sockets.push(socket);
+        realtime = socket;
         socket.once("connect", () => resolve());
         socket.once("connect_error", reject);
       }),
+    realtime() {
+      if (!realtime) throw new Error(nickname + " is not online");
+      return realtime;
+    },
     async joinVoice(room) {
       const granted = await call<{ url: string; token: string }>(`${api}/livekit/token`, "POST", { room }, token);
       const socket = new WebSocket(
@@ -70,6 +80,9 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
         socket.once("open", resolve);
         socket.once("error", reject);
       });
+    },
+    leaveVoice() {
+      for (const socket of sockets) if (socket instanceof WebSocket) socket.close();
     },
     async post(fields) {
       const answer = await call<{ game_room?: { livekit_room?: string } }>(

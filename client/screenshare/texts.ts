@@ -12,4 +12,6 @@ export const TEXTS = {
   fullscreenHint: "Полноэкранный режим",
   exitFullscreenHint: "Выйти из полноэкранного режима",
   showLabel: " Показать",
+  /** Beside the share button while sharing: the viewers whose picture is up, and how many may watch. */
+  viewers: (count: number, max: number) => "Зрителей: " + count + " из " + max,
 };

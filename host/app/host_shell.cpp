@@ -25,6 +25,7 @@
 #include "app/bridge_scripts.h"
 #include "app/document_scheme_handler.h"
 #include "app/documents.h"
+#include "app/full_screen.h"
 #include "app/host_window.h"
 #include "app/page_recovery.h"
 #include "app/paths/platform_paths.h"
@@ -255,6 +256,7 @@ void HostShell::build_main_window(bool show) {
         main_window_->move(frame.topLeft());
     }
     add_window(std::string(config.label), main_window_);
+    allow_full_screen(main_window_, page);
     // Screen sharing captures from this document only; the overlay's never does.
     page->settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     page->load(document_url(config.document));

@@ -5,9 +5,9 @@ import { Display, Host, Profile } from "./host.mjs";
 import { mediaServers, startClubServer } from "./servers.mjs";
 
 /**
- * Starts the club on `media` (one of `mediaServers`, ours unless given), the display and one copy per debugging
- * address (`{anna, boris}` → hosts by the same names); `prepare(host)` runs on each copy once launched. `stop()`
- * ends all of it; a start that fails ends what it had started.
+ * Starts the club on `media` (one of `mediaServers`, ours unless given), the display (with openbox when
+ * `windowManager`) and one copy per debugging address (`{anna, boris}` → hosts by the same names); `prepare(host)`
+ * runs on each copy once launched. `stop()` ends all of it; a start that fails ends what it had started.
  */
 export async function startTwoCopies({
   club: address,
@@ -15,6 +15,7 @@ export async function startTwoCopies({
   debug,
   media = mediaServers[0],
   prepare = async () => {},
+  windowManager = false,
 }) {
   const started = { profiles: [], hosts: {} };
   started.stop = async () => {
@@ -27,7 +28,7 @@ export async function startTwoCopies({
   try {
     started.media = await media.start(address);
     started.club = await startClubServer(address, { clubName, mediaUrl: `ws://${address}:7880`, env: media.clubEnv });
-    started.display = await Display.start({ tray: false });
+    started.display = await Display.start({ tray: false, windowManager });
     for (const [name, debugAddress] of Object.entries(debug)) {
       const profile = await Profile.create();
       started.profiles.push(profile);

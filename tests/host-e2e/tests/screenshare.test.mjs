@@ -1,10 +1,10 @@
 // Screen sharing in the real program, through the web engine's own permission path: these launches have no
 // self-answering capture prompt, so the program's pages decide. The main document captures the screen (the
 // 1280×800 Xvfb screen), then one copy shares it with another through the club server and a direct peer
-// connection on loopback.
+// connection on loopback, and the viewer takes the picture full screen, under openbox as on a desktop.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { skipWithoutProgram } from "../lib/host.mjs";
+import { skipWithoutProgram, waitFor } from "../lib/host.mjs";
 import { mediaServers } from "../lib/servers.mjs";
 import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
 
@@ -51,6 +51,18 @@ const picture = `(async () => {
 
 const viewerTitle = `document.querySelector(".screen-share-viewer .screen-share-title")?.textContent ?? null`;
 const shareButton = `document.querySelector(".voice-btn.screen")`;
+const fullscreenButton = `document.querySelector(".screen-share-fullscreen")`;
+const showsPicture = `(async () => { const p = await ${picture}; return p.width > 0 && p.newFrames > 0; })()`;
+/** What of the page the full-screen picture takes: the element in full screen, the view's and the video's box. */
+const fullscreenLayout = `(() => {
+  const video = document.querySelector(".screen-share-video").getBoundingClientRect();
+  return {
+    element: document.fullscreenElement?.className ?? null,
+    view: [innerWidth, innerHeight],
+    video: [video.left, video.right, video.bottom],
+    hint: ${fullscreenButton}.title,
+  };
+})()`;
 
 for (const server of mediaServers)
   describe(
@@ -82,11 +94,12 @@ for (const server of mediaServers)
 
       before(async () => {
         copies = await startTwoCopies({
+          media: server,
           club: CLUB,
           clubName: CLUB_NAME,
           debug: DEBUG,
-          media: server,
           prepare: withoutStun,
+          windowManager: true,
         });
         ({ anna, boris } = copies.hosts);
       });
@@ -131,10 +144,7 @@ for (const server of mediaServers)
         await anna.waitUntil(`${shareButton}.className === "voice-btn screen active"`, SLOW);
         assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Остановить");
         await boris.waitUntil(`${viewerTitle} === "Аня транслирует экран"`, SLOW);
-        await boris.waitUntil(
-          `(async () => { const p = await ${picture}; return p.width > 0 && p.newFrames > 0; })()`,
-          SLOW,
-        );
+        await boris.waitUntil(showsPicture, SLOW);
         // The sender may scale the picture down for the link; its shape is the screen's.
         const shown = await boris.evaluate(picture);
         assert.ok(
@@ -145,6 +155,46 @@ for (const server of mediaServers)
         await press(anna, shareButton);
         await boris.waitUntil(`document.querySelector(".screen-share-viewer") === null`, SLOW);
         assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
+      });
+
+      test("Боря's full screen fills the screen with the picture and comes back, by Escape and by its button", async () => {
+        const { display } = copies;
+        await press(anna, shareButton);
+        await boris.waitUntil(showsPicture, SLOW);
+        const window = await boris.mainWindow();
+        const box = async () => {
+          const { x, y, width, height } = (await display.visibleWindows()).find((shown) => shown.id === window);
+          return JSON.stringify({ x, y, width, height });
+        };
+        const before = await box();
+        assert.equal(JSON.parse(before).width, 900, "the main window at its configured size");
+        const screen = JSON.stringify({ x: 0, y: 0, width: 1280, height: 800 });
+
+        for (const leave of ["Escape", "the button"]) {
+          await press(boris, fullscreenButton);
+          await waitFor("the main window over the whole screen", async () => (await box()) === screen);
+          await boris.waitUntil(`document.fullscreenElement !== null`);
+          assert.deepEqual(await boris.evaluate(fullscreenLayout), {
+            element: "screen-share-viewer fullscreen",
+            view: [1280, 800],
+            video: [0, 1280, 800],
+            hint: "Выйти из полноэкранного режима",
+          });
+          assert.equal(await boris.evaluate(showsPicture), true, "the picture plays on in full screen");
+
+          if (leave === "Escape") {
+            await display.xdotool("windowactivate", "--sync", window);
+            await display.xdotool("key", "Escape");
+          } else {
+            await press(boris, fullscreenButton);
+          }
+          await boris.waitUntil(`document.fullscreenElement === null`);
+          await waitFor(`the main window back from full screen after ${leave}`, async () => (await box()) === before);
+          assert.equal(await boris.evaluate(`${fullscreenButton}.title`), "Полноэкранный режим");
+        }
+        assert.match(boris.output, /\[App\] The main window left full screen/);
+        await press(anna, shareButton);
+        await boris.waitUntil(`document.querySelector(".screen-share-viewer") === null`, SLOW);
       });
     },
   );
