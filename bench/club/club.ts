@@ -3,7 +3,8 @@
 // Chromium pages with a speech-like fake microphone, N in one room. Then a club's worth of state on the page:
 // members online, rooms with occupancy, posts, and bursts of realtime events.
 //   bench/club/run.sh      (builds; RUNS=n, default 3; SIZES=2,4,8,12,16; SERVERS=ours,livekit; PARTS=room,state)
-// or, built: cd client && npx vite-node ../bench/club/club.ts
+// or, built: cd client && npx vite-node ../bench/club/club.ts  (VERBOSE=1 progress, JITTER=1 the jitter buffer of
+// every stream, THREADS=1 the busiest threads of the program, per window)
 import { rmSync } from "node:fs";
 import type { Browser, Page } from "playwright-core";
 import { io, type Socket } from "socket.io-client";
@@ -156,7 +157,10 @@ async function measureRoom(
     await sleep(MEASURE_MS);
     figures.cpu.push(cpu());
     figures.mediaCpu.push(mediaCpu());
-    const audio = threads().filter(({ thread }) => AUDIO_THREAD.test(thread.split("/")[1]));
+    const busy = threads();
+    if (process.env.THREADS === "1")
+      console.error(`  busiest threads: ${busy.slice(0, 10).map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`)}`);
+    const audio = busy.filter(({ thread }) => AUDIO_THREAD.test(thread.split("/")[1]));
     figures.audioThreads.push(audio.length);
     figures.audioThreadCpu.push(audio.reduce((sum, { cpu }) => sum + cpu, 0));
     figures.pss.push(pssKiB(host.child.pid) / 1024);
@@ -168,6 +172,12 @@ async function measureRoom(
   const levels = speakers.map((name) => energy[identities[name]] ?? 0);
   figures.heard.push(`${levels.filter((rms) => rms > 0.01).length}/${speakers.length}`);
   if (levels.length) figures.quietestDb.push(20 * Math.log10(Math.max(1e-6, Math.min(...levels))));
+}
+
+/** The program on a profile provisioned for the benchmark's club. */
+async function launchProgram(display: Display, profile: Profile): Promise<Host> {
+  await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
+  return Host.launch(display, profile, { debugAddress: DEBUG });
 }
 
 /** One room of `n` on one media server: the program listens, muted; the others join from the member list. */
@@ -185,8 +195,7 @@ async function roomRun(
   let host: Host | undefined;
   const pages: Page[] = [];
   try {
-    await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-    host = await Host.launch(display, profile, { debugAddress: DEBUG });
+    host = await launchProgram(display, profile);
     const cdp = await host.main();
     await cdp.Page.enable();
     await cdp.Page.addScriptToEvaluateOnNewDocument({ source: RECORD_PEER_CONNECTIONS });
@@ -384,8 +393,7 @@ async function stateRun(display: Display, figures: StateFigures) {
   let host: Host | undefined;
   const bots: Bot[] = [];
   try {
-    await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-    host = await Host.launch(display, profile, { debugAddress: DEBUG });
+    host = await launchProgram(display, profile);
     await host.signInByNickname(LISTENER);
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
     await display.focus(await host.mainWindow());
