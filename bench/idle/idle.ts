@@ -7,8 +7,14 @@
 //   bench/idle/run.sh      (builds; RUNS=n measurements of each state and focus, default 3)
 // or, built: cd client && RUNS=3 npx vite-node ../bench/idle/idle.ts
 import { startStaticServer } from "../../client/e2e/servers";
-import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer } from "../../client/e2e/voiceServers";
-import { Display, Host, Profile, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import {
+  launchVoiceBrowser,
+  signedIn,
+  speechLikeWavFile,
+  startMediaServer,
+  startVoiceClubServer,
+} from "../../client/e2e/voiceServers";
+import { Display, Host, Profile, engines, sleep } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssByProcess, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
@@ -19,6 +25,8 @@ const THREADS = process.env.THREADS === "1";
 const PROCESSES = process.env.PROCESSES === "1";
 /** ONLY=a,b measures only the states whose name holds one of the texts; the others are passed through. */
 const ONLY = process.env.ONLY?.split(",");
+/** ENGINES="6.4 6.8" measures the program on each engine in turn (Qt 6.8 in the Debian 13 root). */
+const ENGINES = (process.env.ENGINES ?? "6.4").split(/[\s,]+/).filter(Boolean) as (keyof typeof engines)[];
 const SETTLE_MS = 3000;
 const MEASURE_MS = 10000;
 const POSTS = 20;
@@ -35,6 +43,26 @@ interface Row {
   unfocused: number[];
   pss: number[];
   ownPss: number[];
+  /** The overlay document's renderer while the window is not focused: CPU % of one core, style and layout passes. */
+  overlayCpu: number[];
+  overlayPasses: number[];
+}
+
+/** What the web engine counts for a document: its renderer's CPU seconds, and its style and layout passes. */
+interface DocumentWork {
+  cpu: number;
+  passes: number;
+}
+
+/** A DevTools client on a document, with the Performance domain on. */
+interface MetricsClient {
+  Performance: { getMetrics(): Promise<{ metrics: { name: string; value: number }[] }> };
+}
+
+async function documentWork(client: MetricsClient): Promise<DocumentWork> {
+  const { metrics } = await client.Performance.getMetrics();
+  const value = (name: string) => metrics.find((metric) => metric.name === name)?.value ?? 0;
+  return { cpu: value("ProcessTime"), passes: value("LayoutCount") + value("RecalcStyleCount") };
 }
 
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
@@ -69,17 +97,39 @@ async function writePosts(count: number) {
   }
 }
 
+/** The sound tab's "Показывать значок, пока микрофон выключен", switched as a player would. */
+async function showMutedBadge(host: Host, on: boolean) {
+  const toggle = ".toggle[aria-label='Показывать значок, пока микрофон выключен']";
+  await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
+  await host.waitUntil(`document.querySelector(${JSON.stringify(toggle)}) !== null`);
+  await host.evaluate(`document.querySelector(${JSON.stringify(toggle)}).classList.contains("active") !== ${on} &&
+    document.querySelector(${JSON.stringify(toggle)}).click()`);
+  await host.evaluate(click(".modal-overlay"));
+  await host.waitUntil(`document.querySelector(".modal") === null`);
+}
+
 /** Measures the current state RUNS times with each focus. */
-async function measure(state: string, display: Display, host: Host, windows: { main: string; game: string }) {
-  const row: Row = { state, focused: [], unfocused: [], pss: [], ownPss: [] };
+async function measure(
+  state: string,
+  display: Display,
+  host: Host,
+  windows: { main: string; game: string; overlay: MetricsClient },
+) {
+  const row: Row = { state, focused: [], unfocused: [], pss: [], ownPss: [], overlayCpu: [], overlayPasses: [] };
   for (let i = 0; i < RUNS; i++) {
     for (const focused of [true, false]) {
       await display.focus(focused ? windows.main : windows.game);
       await sleep(SETTLE_MS);
       const cpu = startCpuMeasurement(host.child.pid);
       const threads = THREADS ? startThreadMeasurement(host.child.pid) : null;
+      const overlayBefore = await documentWork(windows.overlay);
       await sleep(MEASURE_MS);
       (focused ? row.focused : row.unfocused).push(cpu());
+      if (!focused) {
+        const overlayAfter = await documentWork(windows.overlay);
+        row.overlayCpu.push(((overlayAfter.cpu - overlayBefore.cpu) * 100) / (MEASURE_MS / 1000));
+        row.overlayPasses.push(overlayAfter.passes - overlayBefore.passes);
+      }
       if (threads) {
         const busiest = threads().map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`);
         console.error(`  ${state}, ${focused ? "focused" : "not focused"}: ${busiest.join(", ")}`);
@@ -101,30 +151,42 @@ async function measure(state: string, display: Display, host: Host, windows: { m
 const spread = (values: number[], digits: number) =>
   `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
 
-function printTable(rows: Row[]) {
-  const header = ["state", "CPU % focused", "CPU % not focused", "PSS MiB", "of it anon+shm MiB"];
+function printTable(engine: string, rows: Row[]) {
+  const header = [
+    "state",
+    "CPU % focused",
+    "CPU % not focused",
+    "PSS MiB",
+    "of it anon+shm MiB",
+    "overlay CPU % not focused",
+    "overlay passes not focused",
+  ];
   const lines = rows.map((row) => [
     row.state,
     spread(row.focused, 1),
     spread(row.unfocused, 2),
     spread(row.pss, 0),
     spread(row.ownPss, 0),
+    spread(row.overlayCpu, 2),
+    spread(row.overlayPasses, 0),
   ]);
   const widths = header.map((title, column) => Math.max(title.length, ...lines.map((line) => line[column].length)));
   const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
-  console.log(`\nIdle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
+  console.log(`\nQt ${engine}. Idle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
   console.log(`${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`);
-  console.log("and the part of it that is anonymous or shared memory (not mapped files).");
+  console.log("and the part of it that is anonymous or shared memory (not mapped files); the overlay document's");
+  console.log("renderer process (its CPU, and its style and layout passes: none while nothing changes).");
   console.log(format(header));
   console.log(format(widths.map((width) => "-".repeat(width))));
   for (const line of lines) console.log(format(line));
 }
 
-async function main() {
+async function main(engine: keyof typeof engines) {
   const site = await startStaticServer(STATIC);
   const media = await startMediaServer(CLUB);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME);
-  const browser = await launchVoiceBrowser();
+  // The partner's microphone speaks (voice-like syllables) whenever he opens it.
+  const browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speechLikeWavFile()}`]);
   const display = await Display.start({ tray: false });
   const profile = await Profile.create();
   let host: Host | undefined;
@@ -132,8 +194,10 @@ async function main() {
   try {
     await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
     const game = await display.openPlainWindow();
-    host = await Host.launch(display, profile, { debugAddress: DEBUG });
-    const windows = { main: await host.mainWindow(), game };
+    host = await Host.launch(display, profile, { debugAddress: DEBUG, ...engines[engine] });
+    const overlay = await host.connect("/overlay.html");
+    await overlay.Performance.enable();
+    const windows = { main: await host.mainWindow(), game, overlay };
     const state = async (name: string) => {
       if (!ONLY || ONLY.some((text) => name.includes(text))) rows.push(await measure(name, display, host!, windows));
     };
@@ -167,6 +231,23 @@ async function main() {
     );
     await state("voice room, mute badge shown");
     await host.evaluate("clearInterval(window.__keepBadge)");
+
+    // The in-game overlay, while the plain window (the game) has the focus: the muted badge that stays, drawn
+    // once; then with the partner speaking, his name below it for as long as he speaks.
+    await showMutedBadge(host, true);
+    await state("voice room, in-game overlay: muted badge stays");
+    await partner.locator(".voice-btn.mute").click();
+    await host.waitUntil(
+      `[...document.querySelectorAll(".participant-status")].some((s) => s.textContent === "Говорит")`,
+      SLOW,
+    );
+    await state("voice room, in-game overlay: badge and a speaker's name");
+    await partner.locator(".voice-btn.mute").click();
+    await showMutedBadge(host, false);
+    await host.waitUntil(
+      `[...document.querySelectorAll(".participant-status")].every((s) => s.textContent === "Микрофон выкл.")`,
+      SLOW,
+    );
 
     await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
     await host.waitUntil(`document.querySelector(".modal") !== null`);
@@ -203,7 +284,7 @@ async function main() {
     await host.waitUntil(`document.querySelectorAll(".lfg-card").length === ${POSTS}`, SLOW);
     await state(`main screen, board with ${POSTS} posts`);
 
-    printTable(rows);
+    printTable(engine, rows);
   } finally {
     await host?.stop();
     await display.stop();
@@ -215,4 +296,4 @@ async function main() {
   }
 }
 
-await main();
+for (const engine of ENGINES) await main(engine);

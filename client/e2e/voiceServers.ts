@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { liveKitMissing, startLiveKit } from "../../tools/livekit/livekit.mjs";
+import { wavBytes } from "../../tests/host-e2e/lib/wav.mjs";
 import { CHROMIUM_FLAGS, newContext, WEBRTC_FLAGS } from "./browser";
 
 export interface ToolServer {
@@ -141,25 +142,8 @@ export async function signedIn(
 
 /** A mono 16-bit WAV file in the temporary folder, sample by sample, for `--use-file-for-fake-audio-capture`. */
 export function wavFile(name: string, seconds: number, sample: (t: number) => number, sampleRate = 48000): string {
-  const samples = seconds * sampleRate;
-  const wav = Buffer.alloc(44 + samples * 2);
-  wav.write("RIFF", 0);
-  wav.writeUInt32LE(36 + samples * 2, 4);
-  wav.write("WAVEfmt ", 8);
-  wav.writeUInt32LE(16, 16);
-  wav.writeUInt16LE(1, 20); // PCM
-  wav.writeUInt16LE(1, 22); // mono
-  wav.writeUInt32LE(sampleRate, 24);
-  wav.writeUInt32LE(sampleRate * 2, 28);
-  wav.writeUInt16LE(2, 32);
-  wav.writeUInt16LE(16, 34);
-  wav.write("data", 36);
-  wav.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i += 1) {
-    wav.writeInt16LE(Math.round(Math.max(-1, Math.min(1, sample(i / sampleRate))) * 32767), 44 + i * 2);
-  }
   const path = join(tmpdir(), `veriv-${name}-${process.pid}.wav`);
-  writeFileSync(path, wav);
+  writeFileSync(path, wavBytes(seconds, sample, sampleRate));
   return path;
 }
 

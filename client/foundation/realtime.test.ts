@@ -252,6 +252,34 @@ describe("events", () => {
   });
 });
 
+describe("whether the channel is lost", () => {
+  test("lost while the server is out of reach, found on every connection, never for the client's own close", () => {
+    const { realtime, sockets, setVisibility } = setup();
+    const seen: boolean[] = [];
+    realtime.channel.subscribe(({ lost }) => seen.push(lost));
+    realtime.update(true, "tok");
+    const socket = sockets[0];
+    socket.fire("connect_error", new Error("xhr poll error"));
+    expect(realtime.channel.get().lost).toBe(true);
+    socket.up();
+    expect(realtime.channel.get().lost).toBe(false);
+    socket.down("transport close");
+    socket.fire("connect_error", new Error("xhr poll error"));
+    socket.fire("connect_error", new Error("xhr poll error"));
+    expect(realtime.channel.get().lost).toBe(true);
+    socket.up();
+    // A wake-up's own disconnect and reconnect are no loss.
+    setVisibility("hidden");
+    vi.advanceTimersByTime(15000);
+    setVisibility("visible");
+    vi.advanceTimersByTime(100);
+    socket.up();
+    socket.down("io server disconnect");
+    realtime.update(false, null);
+    expect(seen).toEqual([true, false, true, false, true, false]);
+  });
+});
+
 describe("visibility and unload", () => {
   test("hidden more than 10 s: disconnect, reconnect 100 ms later, counted as a reconnection without a loss", () => {
     const { realtime, sockets, setVisibility } = setup();

@@ -2,6 +2,7 @@ import { io as realIo, type ManagerOptions, type Socket, type SocketOptions } fr
 import { isRecord } from "./api/wire";
 import { REALTIME_EVENT_NAMES, REALTIME_EVENTS, type RealtimeEventName } from "./api/realtimeEvents";
 import type { Endpoint } from "./endpoint";
+import { createStore, type ReadableStore } from "./store";
 import { realTimers, type Timers } from "./timers";
 import { CLIENT_VERSION } from "./version";
 
@@ -39,7 +40,13 @@ export interface Realtime {
   onSocketChange(listener: (socket: Socket | null) => void): () => void;
   /** Every connection of the current handle, the first and each reconnection, in registration order. */
   onConnect(listener: () => void): () => void;
+  /** Lost: the channel should be up and is not (dropped, or not reached yet); false without a connection. */
+  channel: ReadableStore<ChannelState>;
   close(): void;
+}
+
+export interface ChannelState {
+  lost: boolean;
 }
 
 export interface RealtimeOptions {
@@ -80,6 +87,10 @@ export function createRealtime(options: RealtimeOptions): Realtime {
   };
   const socketListeners = new Set<(socket: Socket | null) => void>();
   const connectListeners = new Set<() => void>();
+  const channel = createStore<ChannelState>({ lost: false });
+  const setLost = (lost: boolean) => {
+    if (channel.get().lost !== lost) channel.set({ lost });
+  };
 
   const publish = (next: Socket | null) => {
     socket = next;
@@ -103,15 +114,19 @@ export function createRealtime(options: RealtimeOptions): Realtime {
         callbacks.onReconnect?.();
       }
       hasConnected = true;
+      setLost(false);
       for (const listener of [...connectListeners]) listener();
     });
     current.on("disconnect", (reason) => {
       console.log("[Socket] Disconnected:", reason);
       // Our own close is not a loss of connection.
-      if (reason !== "io client disconnect") callbacks.onDisconnect?.(reason);
+      if (reason === "io client disconnect") return;
+      setLost(true);
+      callbacks.onDisconnect?.(reason);
     });
     current.on("connect_error", (error) => {
       console.log("[Socket] Connection error:", error.message);
+      setLost(true);
       // A transport failure is retried by the protocol; a refused handshake leaves the socket inactive.
       if (current.active) return;
       callbacks.onRefused?.();
@@ -171,6 +186,7 @@ export function createRealtime(options: RealtimeOptions): Realtime {
       if (refusedTimer !== null) timers.clearTimeout(refusedTimer);
       current.disconnect();
       teardown = null;
+      setLost(false);
       publish(null);
     };
   }
@@ -202,6 +218,7 @@ export function createRealtime(options: RealtimeOptions): Realtime {
       connectListeners.add(listener);
       return () => void connectListeners.delete(listener);
     },
+    channel,
     close: () => teardown?.(),
   };
 }

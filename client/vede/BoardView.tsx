@@ -14,6 +14,7 @@ import { SCOPES, scopeLabel } from "./lfgPost";
 import "./board.css";
 import { Chevron, Cross, Plus, Search, Users } from "../shell/ui/icons";
 import { TEXTS } from "./texts";
+import { Name } from "../shell/ui/Name";
 
 /** Focus leaving a widget for somewhere outside it; the widget's own menu does not count. */
 const leavesWidget = (event: FocusEvent) =>
@@ -102,7 +103,7 @@ function GameFilter({ board, actions }: { board: Store<BoardState>; actions: Fil
                 actions.chooseSuggestion(suggestion);
               }}
             >
-              {suggestion.label}
+              {suggestion.custom ? <Name text={suggestion.label} /> : suggestion.label}
             </button>
           ))}
         </div>

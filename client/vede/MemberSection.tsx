@@ -4,11 +4,13 @@ import { avatarLetter } from "../shell/ui/avatar";
 import { statusLabel } from "../shell/ui/statuses";
 import { FloatingTooltip } from "../shell/ui/Tooltip";
 import { isContextMenuKey, menuPointUnder } from "../shell/ui/menu";
-import type { Store } from "../foundation/store";
+import type { ReadableStore, Store } from "../foundation/store";
 import type { MemberListState, MemberStatus } from "./memberList";
 import { TEXTS } from "./texts";
 import "./members.css";
 import { Chevron, Join } from "../shell/ui/icons";
+import { Name } from "../shell/ui/Name";
+import { inlineName } from "../foundation/displayText";
 
 // A map, not an object: a status such as "constructor" must not find an inherited member.
 const DOT_COLORS = new Map<string, string>([
@@ -27,6 +29,8 @@ const memberStatusLabel = (status: MemberStatus) => (status === "offline" ? TEXT
 
 interface MemberSectionProps {
   members: Store<MemberListState>;
+  /** While the realtime channel is down, nobody's presence is known. */
+  presence: ReadableStore<{ channelLost: boolean }>;
   ui: Store<{ sectionExpanded: boolean }>;
   onJoin(memberId: string | number, memberName: string): void;
   onContextMenu(x: number, y: number, memberId: string | number, memberName: string): void;
@@ -36,6 +40,7 @@ export function MemberSection(props: MemberSectionProps) {
   const { ui, onJoin, onContextMenu } = props;
   const { members } = useStore(props.members);
   const { sectionExpanded } = useStore(ui);
+  const { channelLost } = useStore(props.presence);
   return (
     <div class="sidebar-section members-section">
       <div class="sidebar-section-header">
@@ -52,7 +57,7 @@ export function MemberSection(props: MemberSectionProps) {
         <div class="member-list">
           {members.length === 0 && <div class="member-empty">{TEXTS.noMembers}</div>}
           {members.map((member) => {
-            const statusText = memberStatusLabel(member.status);
+            const statusText = channelLost ? TEXTS.statusUnknown : memberStatusLabel(member.status);
             const openMenu = (x: number, y: number) => onContextMenu(x, y, member.id, member.username);
             return (
               <div
@@ -73,7 +78,7 @@ export function MemberSection(props: MemberSectionProps) {
                 {/* The member is a button that opens the member's menu, from the keyboard as by the pointer. */}
                 <button
                   class="member-main"
-                  title={member.username}
+                  title={inlineName(member.username)}
                   aria-haspopup="menu"
                   onClick={(event) => {
                     event.stopPropagation();
@@ -87,17 +92,19 @@ export function MemberSection(props: MemberSectionProps) {
                   <span class="member-avatar" aria-hidden="true">
                     {avatarLetter(member.username)}
                     <span
-                      class="member-status-dot"
-                      style={{ background: memberDotColor(member.status) }}
+                      class={channelLost ? "member-status-dot unknown" : "member-status-dot"}
+                      style={channelLost ? undefined : { background: memberDotColor(member.status) }}
                       title={statusText}
                     />
                   </span>
                   <span class="member-body">
-                    <span class="member-name">{member.username}</span>
+                    <span class="member-name">
+                      <Name text={member.username} />
+                    </span>
                     <span class="visually-hidden">{statusText}</span>
                     {member.pcNumber && (
-                      <span class="member-pc" title={member.pcNumber}>
-                        {member.pcNumber}
+                      <span class="member-pc" title={inlineName(member.pcNumber)}>
+                        <Name text={member.pcNumber} />
                       </span>
                     )}
                   </span>

@@ -1,7 +1,7 @@
 // The looking-for-group board: the post list and its filters, creating, closing and joining posts,
 // restoring the own game room, and the realtime post events. No DOM: views render `store`.
 import type { Reply } from "../foundation/api/http";
-import { errorText, failureOf, isSuccess } from "../foundation/api/http";
+import { shownErrorText, failureOf, isSuccess } from "../foundation/api/http";
 import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import type { ClosedPost, PostPlayers } from "../foundation/api/realtimeEvents";
@@ -227,7 +227,7 @@ export class Board {
     }
     const listWasFull = this.rooms.length >= MAX_ROOMS;
     // The older game room lives on for the players in it; only this player's entry goes.
-    if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, "none", false);
+    if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, false);
     // The new game room is this player's choice of a room, unless he chooses another before it is ready.
     const join = this.deps.roomList.beginJoin();
 
@@ -274,7 +274,7 @@ export class Board {
     }
     if (!reply.ok) {
       takeBack();
-      this.deps.showToast(errorText(reply) || TEXTS.postNotCreated, "error");
+      this.deps.showToast(shownErrorText(reply) || TEXTS.postNotCreated, "error");
       return;
     }
 
@@ -352,7 +352,7 @@ export class Board {
       resolve: async () => {
         const reply = await this.deps.joinPost(postId, password);
         if (reply.kind !== "answer") return { refusal: TEXTS.connectionError };
-        if (!reply.ok) return { refusal: errorText(reply) || TEXTS.error };
+        if (!reply.ok) return { refusal: shownErrorText(reply) || TEXTS.error };
         gameRoomId = pathSafeId(reply.data.gameRoomId) ?? null;
         return { roomName: pathSafeName(reply.data.roomName) ?? mark };
       },

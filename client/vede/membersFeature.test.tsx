@@ -56,6 +56,47 @@ describe("the member section", () => {
     app.dispose();
   });
 
+  it("names that would turn, hide or pass for another are isolated and show what they hold", async () => {
+    const { root, app } = mount([
+      { id: 9, nickname: "\u202Eнилв", pcNumber: "ПК\u200B1" },
+      { id: 10, nickname: "Аня\u200B" },
+      { id: 11, nickname: "\u3164" },
+      { id: 12, nickname: "שלום", pcNumber: "x".repeat(500) },
+    ]);
+    await flush();
+    const members = section(root);
+    expect(texts(members, ".member-name")).toEqual(["\uFFFDнилв", "Аня\uFFFD", "\uFFFD", "שלום"]);
+    expect(members.querySelectorAll(".member-name > bdi")).toHaveLength(4);
+    expect(texts(members, ".member-pc")).toEqual(["ПК\uFFFD1", "x".repeat(63) + "…"]);
+    expect([...members.querySelectorAll(".member-main")].map((item) => item.getAttribute("title"))).toEqual([
+      "\uFFFDнилв",
+      "Аня\uFFFD",
+      "\uFFFD",
+      "\u2068שלום\u2069",
+    ]);
+    expect(texts(members, ".member-avatar")).toEqual(["\uFFFD", "А", "\uFFFD", "ש"]);
+    app.dispose();
+  });
+
+  it("while the realtime channel is down every member's presence is unknown, and known again after", async () => {
+    const { root, app } = mount();
+    await flush();
+    const dot = () => section(root).querySelector<HTMLElement>(".member-status-dot")!;
+    await act(() => app.shared.set({ channelLost: true }));
+    expect([dot().className, dot().style.background, dot().title]).toEqual([
+      "member-status-dot unknown",
+      "",
+      "Статус неизвестен: нет связи с сервером",
+    ]);
+    await act(() => app.shared.set({ channelLost: false }));
+    expect([dot().className, dot().style.background, dot().title]).toEqual([
+      "member-status-dot",
+      "var(--red)",
+      "Не беспокоить",
+    ]);
+    app.dispose();
+  });
+
   it("says so when nobody else is online", async () => {
     const { root, app } = mount([MEMBERS[0]]);
     await flush();

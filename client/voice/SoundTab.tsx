@@ -187,6 +187,7 @@ export interface SoundTabActions {
   setVolume(kind: VolumeKind, value: number): void;
   setVoiceActivation(on: boolean): void;
   setNoiseSuppression(on: boolean): void;
+  setShowMutedBadge(on: boolean): void;
   recordHotkey(kind: HotkeyKind): void;
   clearHotkey(kind: HotkeyKind): void;
 }
@@ -249,6 +250,13 @@ export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck =
           <option value={MODE_VOICE}>{TEXTS.openMic}</option>
           <option value={MODE_PTT}>{TEXTS.pushToTalk}</option>
         </select>
+      </SettingRow>
+      <SettingRow label={TEXTS.showMutedBadge} description={TEXTS.showMutedBadgeDescription}>
+        <Toggle
+          label={TEXTS.showMutedBadge}
+          on={state.showMutedBadge}
+          onToggle={() => actions.setShowMutedBadge(!state.showMutedBadge)}
+        />
       </SettingRow>
 
       <h3>{TEXTS.hotkeys}</h3>

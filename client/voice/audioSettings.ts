@@ -1,5 +1,5 @@
-// The audio settings module: volumes (kept across runs), the transmission mode, noise suppression and
-// the chosen devices (back to their defaults at every start), and the system's audio devices.
+// The audio settings module: volumes and the in-game badge (kept across runs), the transmission mode, noise
+// suppression and the chosen devices (back to their defaults at every start), and the system's audio devices.
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
 
@@ -23,6 +23,8 @@ export interface AudioSettingsState {
   audioDevices: AudioDevices;
   selectedMic: string;
   selectedSpeaker: string;
+  /** While a game is in front, the muted badge stays up as long as the microphone is off. */
+  showMutedBadge: boolean;
 }
 
 export type VolumeKind = "input" | "output";
@@ -31,6 +33,9 @@ export const VOLUME_KEYS: Record<VolumeKind, "inputVolume" | "outputVolume"> = {
   input: "inputVolume",
   output: "outputVolume",
 };
+
+/** Where the in-game badge's choice is kept: "true" or "false"; off when absent. */
+export const SHOW_MUTED_BADGE_KEY = "showMutedBadge";
 
 export const DEFAULT_DEVICE = "default";
 export const DEFAULT_VOLUME = 100;
@@ -72,6 +77,7 @@ export class AudioSettings {
       audioDevices: { inputs: [], outputs: [] },
       selectedMic: DEFAULT_DEVICE,
       selectedSpeaker: DEFAULT_DEVICE,
+      showMutedBadge: deps.storage.getItem(SHOW_MUTED_BADGE_KEY) === "true",
     });
     const media = deps.mediaDevices;
     if (media) {
@@ -117,6 +123,11 @@ export class AudioSettings {
 
   setSelectedSpeaker(selectedSpeaker: string): void {
     this.state.set({ selectedSpeaker });
+  }
+
+  setShowMutedBadge(showMutedBadge: boolean): void {
+    this.deps.storage.setItem(SHOW_MUTED_BADGE_KEY, String(showMutedBadge));
+    this.state.set({ showMutedBadge });
   }
 
   dispose(): void {

@@ -73,6 +73,7 @@ export function settingsViews(parts: SettingsParts, dialog: Store<{ open: boolea
     setVolume: (kind, value) => audio.saveVolume(kind, value),
     setVoiceActivation: (on) => audio.setVoiceActivation(on),
     setNoiseSuppression: (on) => audio.setNoiseSuppression(on),
+    setShowMutedBadge: (on) => audio.setShowMutedBadge(on),
     recordHotkey: (kind) => hotkeys.startRecordingHotkey(kind),
     clearHotkey: (kind) => hotkeys.setHotkey(kind, ""),
   };

@@ -4,7 +4,10 @@
 // connection on loopback, and the viewer takes the picture full screen, under openbox as on a desktop.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { skipWithoutProgram, waitFor } from "../lib/host.mjs";
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
+import { appId, skipWithoutProgram, waitFor } from "../lib/host.mjs";
+import { answerPicker, enginePicks } from "../lib/picker.mjs";
 import { mediaServers } from "../lib/servers.mjs";
 import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
 
@@ -72,6 +75,14 @@ for (const server of mediaServers)
       let copies;
       let anna;
       let boris;
+      // Whether the engine asks what to share (Qt 6.7 and later): the player then takes the first entry, the
+      // screen the window is on.
+      let picks;
+
+      /** Answers the picker as the player does, where the engine shows one. */
+      async function choose(answer) {
+        if (picks) await answerPicker(copies.display, answer);
+      }
 
       /** Peer connections get no ICE server: the script is set for every document, then the page loads again. */
       async function withoutStun(host) {
@@ -102,6 +113,7 @@ for (const server of mediaServers)
           windowManager: true,
         });
         ({ anna, boris } = copies.hosts);
+        picks = await enginePicks(anna);
       });
 
       after(async () => {
@@ -109,7 +121,9 @@ for (const server of mediaServers)
       });
 
       test("the main document captures the screen: a 1280×800 video track whose frames show the windows", async () => {
-        const capture = await anna.evaluate(captureScreen);
+        const captured = anna.evaluate(captureScreen);
+        await choose();
+        const capture = await captured;
         // The frames, not the track's settings: those give the requested 1920×1080 whatever the screen is.
         assert.deepEqual(
           { kind: capture.kind, frames: capture.frames, audio: capture.audio },
@@ -141,6 +155,7 @@ for (const server of mediaServers)
         assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
 
         await press(anna, shareButton);
+        await choose();
         await anna.waitUntil(`${shareButton}.className === "voice-btn screen active"`, SLOW);
         assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Остановить");
         await boris.waitUntil(`${viewerTitle} === "Аня транслирует экран"`, SLOW);
@@ -160,6 +175,7 @@ for (const server of mediaServers)
       test("Боря's full screen fills the screen with the picture and comes back, by Escape and by its button", async () => {
         const { display } = copies;
         await press(anna, shareButton);
+        await choose();
         await boris.waitUntil(showsPicture, SLOW);
         const window = await boris.mainWindow();
         const box = async () => {
@@ -195,6 +211,23 @@ for (const server of mediaServers)
         assert.match(boris.output, /\[App\] The main window left full screen/);
         await press(anna, shareButton);
         await boris.waitUntil(`document.querySelector(".screen-share-viewer") === null`, SLOW);
+      });
+
+      test("cancelling the picker shares nothing, and the client takes it as a declined capture", async (t) => {
+        if (!picks) return t.skip("this engine shares the first screen without asking");
+        await press(anna, shareButton);
+        await choose({ keys: ["Escape"] });
+        // The client logs the refusal to the program's log file and shows nothing; the button stays as it was.
+        const logFile = join(copies.profiles[0].home, ".local/state", appId, "veriv.log");
+        await anna.waitUntil(`${shareButton}.className === "voice-btn screen"`, SLOW);
+        await waitFor("the refusal in the log", async () =>
+          /\[Console \/index\.html\] \[ScreenShare\] Failed to start:/.test(
+            await readFile(logFile, "utf8").catch(() => ""),
+          ),
+        );
+        assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
+        assert.equal(await anna.evaluate(`document.querySelector(".screen-share-warning")`), null);
+        assert.equal(await boris.evaluate(`document.querySelector(".screen-share-viewer")`), null);
       });
     },
   );
