@@ -294,15 +294,17 @@ export class Club {
     return present.size;
   }
 
-  /** "voice-room-joined": the guest is in the room. */
+  /** "voice-room-joined": the guest is in the room at once (a screen share may follow his report); the count follows. */
   joinedVoiceRoom(room: string, identity: string, reported: number): Promise<void> {
+    this.rooms.arrive(room, identity);
     return this.inTurn(room, async () =>
       this.rooms.join(room, identity, await this.occupancy(room, identity, true, reported)),
     );
   }
 
-  /** "voice-room-left": the guest left the room. */
+  /** "voice-room-left": the guest is out of the room at once; the count follows. */
   leftVoiceRoom(room: string, identity: string, remaining: number): Promise<void> {
+    this.rooms.depart(room, identity);
     return this.inTurn(room, async () =>
       this.rooms.leave(room, identity, await this.occupancy(room, identity, false, remaining)),
     );

@@ -143,6 +143,8 @@ export class FakeRoomService {
   /** "room/identity" pairs that are connected, with their tracks. */
   readonly participants = new Map<string, { sid: string; type: string; muted?: boolean }[]>();
   down = false;
+  /** How long the room listing takes to answer. */
+  listingDelayMs = 0;
 
   private constructor(private readonly server: Server) {}
 
@@ -174,6 +176,7 @@ export class FakeRoomService {
     };
     if (this.down) return answer(503, { code: "unavailable", msg: "down" });
     if (method === "ListParticipants") {
+      await sleep(this.listingDelayMs);
       const prefix = `${body.room}/`;
       const identities = [...this.participants.keys()].filter((key) => key.startsWith(prefix));
       return answer(200, { participants: identities.map((key) => ({ identity: key.slice(prefix.length) })) });
