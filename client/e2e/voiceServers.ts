@@ -119,7 +119,7 @@ export const launchVoiceBrowser = (extra: string[] = []): Promise<Browser> =>
 
 /**
  * A fresh profile that finds the club server at `address` and signs in as `nickname`; `initScript`
- * runs in every document before the client's scripts.
+ * runs in every document before the client's scripts, `prepare` on the page before it loads (routes).
  */
 export async function signedIn(
   browser: Browser,
@@ -127,10 +127,12 @@ export async function signedIn(
   address: string,
   nickname: string,
   initScript?: () => void,
+  prepare?: (page: Page) => Promise<void>,
 ): Promise<Page> {
   const context = await newContext(browser, { discovery: { localAddress: address, prefixes: [] } });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
+  await prepare?.(page);
   page.on("pageerror", (error) => console.error(`[${nickname}] page error:`, error));
   await page.goto(siteUrl);
   await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();

@@ -227,10 +227,12 @@ describe("feature seams", () => {
     sockets[0].fire("room-participants-update", { roomName: "r1", participantCount: 2 });
     sockets[0].fire("online-count-update", { count: 9 });
     sockets[0].fire("vede-online-count-update", { count: 3 });
+    vi.advanceTimersToNextFrame();
     expect(order).toEqual(["rooms:r1", "members:r1", "rooms:9", "members:9"]);
     expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([9, 3]);
     sockets[0].fire("online-count-update", { count: "12" });
     sockets[0].fire("vede-online-count-update", { count: 1e12 });
+    vi.advanceTimersToNextFrame();
     expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([9, MAX_COUNT]);
     app.dispose();
   });

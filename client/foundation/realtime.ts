@@ -1,7 +1,7 @@
 import { io as realIo, type ManagerOptions, type Socket, type SocketOptions } from "socket.io-client";
-import { isRecord } from "./api/wire";
 import { REALTIME_EVENT_NAMES, REALTIME_EVENTS, type RealtimeEventName } from "./api/realtimeEvents";
 import type { Endpoint } from "./endpoint";
+import { createFrames, FrameBatch, type Frames } from "./frames";
 import { createStore, type ReadableStore } from "./store";
 import { realTimers, type Timers } from "./timers";
 import { CLIENT_VERSION } from "./version";
@@ -55,6 +55,24 @@ export interface RealtimeOptions {
   timers?: Timers;
   doc?: Document;
   win?: Pick<Window, "addEventListener" | "removeEventListener">;
+  /** When the events heard since the last frame are handed on. */
+  frames?: Frames;
+}
+
+interface Heard {
+  name: RealtimeEventName;
+  payload: unknown;
+}
+
+/** An error of one handler is reported as uncaught, as it was when each event had a task of its own. */
+function handOn(callback: () => void): void {
+  try {
+    callback();
+  } catch (error) {
+    globalThis.setTimeout(() => {
+      throw error;
+    });
+  }
 }
 
 export const socketOptions = (token: string | null): Partial<ManagerOptions & SocketOptions> => ({
@@ -76,6 +94,7 @@ export function createRealtime(options: RealtimeOptions): Realtime {
   const timers = options.timers ?? realTimers;
   const doc = options.doc ?? document;
   const win = options.win ?? window;
+  const frames = options.frames ?? createFrames(timers);
 
   let callbacks: Partial<RealtimeCallbacks> = {};
   let socket: Socket | null = null;
@@ -106,8 +125,12 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     let hiddenAt: number | null = null;
     let wakeTimer: unknown = null;
     let refusedTimer: unknown = null;
+    // A club's worth of events can arrive faster than the page draws: they are handed on together, once per
+    // frame (a burst over several), so that the views draw once for all of them.
+    const heard = new FrameBatch<Heard>(frames, ({ name, payload }) => handOn(() => callbacks[name]?.(payload)));
 
     current.on("connect", () => {
+      heard.flush();
       console.log("[Socket] Connected to local server:", current.id);
       if (hasConnected) {
         console.log("[Socket] Reconnected — refreshing data...");
@@ -118,6 +141,7 @@ export function createRealtime(options: RealtimeOptions): Realtime {
       for (const listener of [...connectListeners]) listener();
     });
     current.on("disconnect", (reason) => {
+      heard.flush();
       console.log("[Socket] Disconnected:", reason);
       // Our own close is not a loss of connection.
       if (reason === "io client disconnect") return;
@@ -139,10 +163,11 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     for (const name of REALTIME_EVENT_NAMES) {
       current.on(REALTIME_EVENTS[name].wire, (payload: unknown) => {
         if (name === "onRoomUserDisconnected") {
-          const fields = isRecord(payload) ? payload : {};
-          console.log("[Socket] User " + fields.username + " disconnected from room " + fields.roomName);
+          // Read first: a member that cannot become text would throw inside the socket's own handling.
+          const left = REALTIME_EVENTS.onRoomUserDisconnected.read(payload);
+          if (left) console.log("[Socket] User " + left.username + " disconnected from room " + left.roomName);
         }
-        callbacks[name]?.(payload);
+        heard.add({ name, payload });
       });
     }
     publish(current);
@@ -179,6 +204,8 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     doc.addEventListener("visibilitychange", onVisibility);
 
     teardown = () => {
+      // What the ended connection heard belongs to a session that is over.
+      heard.drop();
       win.removeEventListener("pagehide", onUnload);
       doc.removeEventListener("visibilitychange", onVisibility);
       timers.clearInterval(heartbeat);

@@ -461,6 +461,17 @@ describe("dropped by the server and occupancy", () => {
     expect(list.state.myRoomParticipantCount).toBe(0);
   });
 
+  it("count events of rooms the player is not in change nothing, so nothing is drawn again", () => {
+    const { list } = setup();
+    list.addRoom(entry("m", "vede-room-2"), false);
+    const changes = vi.fn();
+    list.store.subscribe(changes);
+    list.handleRoomParticipantsUpdate({ roomName: "vede-room-30", participantCount: 3 });
+    list.handleRoomUserDisconnected({ username: "x", roomName: "vede-room-30" });
+    expect(changes).not.toHaveBeenCalled();
+    expect(list.state.rooms[0].participantCount).toBe(0);
+  });
+
   it("sign-out empties everything and drops every chat", () => {
     const { list, deps } = setup();
     fill(list, 3);

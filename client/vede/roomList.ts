@@ -337,6 +337,7 @@ export class RoomList implements BoardRoomList {
   /** A count told by the realtime channel, read into 0…MAX_COUNT at its door. */
   handleRoomParticipantsUpdate(update: RoomOccupancy): void {
     const own = update.roomName === this.ownRoomName();
+    if (!own && !this.lists(update.roomName)) return;
     this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
@@ -350,6 +351,7 @@ export class RoomList implements BoardRoomList {
 
   handleRoomUserDisconnected(event: RoomUserLeft): void {
     const own = event.roomName === this.ownRoomName();
+    if (!own && !this.lists(event.roomName)) return;
     this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
@@ -363,6 +365,11 @@ export class RoomList implements BoardRoomList {
       ),
       myRoomParticipantCount: own ? Math.max(0, state.myRoomParticipantCount - 1) : state.myRoomParticipantCount,
     }));
+  }
+
+  /** Most of a club's occupancy events name rooms the player is not in: they change nothing here. */
+  private lists(roomName: string): boolean {
+    return this.state.rooms.some((room) => room.roomName === roomName);
   }
 
   /** Sign-out: everything goes. */

@@ -109,6 +109,8 @@ export const TEXTS = {
   emptyBoardTitle: "Здесь появляются игроки в поиске команды",
   emptyBoardHint: "Нажми на пост чтобы присоединиться к голосовой комнате игрока.",
   emptyBoardCreateHint: "Или создай свой пост — тебя найдут!",
+  /** Under the posts drawn so far, when the board lists more. */
+  morePosts: (count: number) => `Показать ещё ${count}`,
   password: "Пароль",
   closeSearch: "Закрыть поиск",
   inRoom: "В комнате",
