@@ -413,7 +413,11 @@ async function stateRun(display: Display, figures: StateFigures) {
       await api("/livekit/token", { room: `vede-room-${bot.id}` }, bot.token);
       bot.socket!.emit("voice-room-joined", { roomName: `vede-room-${bot.id}`, participantCount: 1 });
     }
-    await host.waitUntil(`document.querySelectorAll(".members-section .member-item").length >= ${MEMBERS - 1}`, SLOW);
+    // The section's title counts them (a long list need not draw every member).
+    await host.waitUntil(
+      `document.querySelector(".members-section .sidebar-section-title")?.textContent.includes("(${MEMBERS - 1})")`,
+      SLOW,
+    );
     await sleep(3000);
     for (let round = 0; round < BURSTS; round++) {
       await burst(host, bots, round, figures, received);
