@@ -159,12 +159,7 @@ describe("a stranger of the club gets nothing", () => {
     await stranger.goOnline();
     const channel = stranger.realtime();
     channel.onAny((event: string, payload: Record<string, unknown>) => received.push({ event, payload }));
-    const granted = await fetch(`${CLUB_URL}/api/livekit/token`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json", Authorization: `Bearer ${stranger.token}` },
-      body: JSON.stringify({ room }),
-    });
-    expect(granted.status).toBe(200);
+    await stranger.grant(room);
     channel.emit("voice-room-joined", { roomName: room, participantCount: 3 });
 
     await shareButton(dana.page).click();
