@@ -20,6 +20,7 @@ import {
   type ToolServer,
 } from "./voiceServers";
 import type { TestWindow } from "./testWindow";
+import { eventually, tileNames, toasts } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.9.10";
@@ -100,10 +101,6 @@ async function signInAs(page: Page, nickname: string): Promise<void> {
   await page.locator(".header-username", { hasText: nickname }).waitFor({ timeout: 15000 });
 }
 
-/** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
-const eventually = <T>(read: () => T | Promise<T>, timeout = 15000) => expect.poll(read, { timeout });
-const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
-const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const memberNames = (page: Page) => page.locator(".member-item .member-name").allTextContents();
 const token = (page: Page) => page.evaluate(() => localStorage.getItem("vede_token"));
 const onLoginForm = (page: Page) => page.getByPlaceholder("Никнейм").isVisible();

@@ -8,6 +8,7 @@ import { joinByCode, privateRoom, rejoin } from "./privateRoom";
 import { launchVoiceBrowser, signedIn, speechLike, wavFile } from "./voiceServers";
 import { voiceSuite } from "./voiceSuite";
 import type { TestWindow } from "./testWindow";
+import { eventually } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.5.10";
@@ -130,7 +131,6 @@ function listenToSpeakers() {
   };
 }
 
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const db = (ratio: number) => 20 * Math.log10(ratio);
 
 /** The RMS level at which the listener's speakers get the player `identityOf` names, over 2 s. */

@@ -35,7 +35,7 @@ export const VOLUME_KEYS: Record<VolumeKind, "inputVolume" | "outputVolume"> = {
 };
 
 /** Where the in-game badge's choice is kept: "true" or "false"; off when absent. */
-export const SHOW_MUTED_BADGE_KEY = "showMutedBadge";
+const SHOW_MUTED_BADGE_KEY = "showMutedBadge";
 
 export const DEFAULT_DEVICE = "default";
 export const DEFAULT_VOLUME = 100;

@@ -11,13 +11,13 @@ export async function enginePicks(host) {
   return Number(major) > 6 || (Number(major) === 6 && Number(minor) >= 7);
 }
 
+/** The ids of the pickers shown, one a line; empty while none is. */
+const shownPickers = async (display) =>
+  (await display.xdotool("search", "--onlyvisible", "--name", `^${pickerTitle}$`).catch(() => "")).trim();
+
 /** The picker's X window id, once it is shown. */
 export async function pickerWindow(display, { timeout = 20000 } = {}) {
-  return waitFor(
-    "the screen picker",
-    async () => (await display.xdotool("search", "--onlyvisible", "--name", `^${pickerTitle}$`).catch(() => "")).trim(),
-    { timeout },
-  );
+  return waitFor("the screen picker", () => shownPickers(display), { timeout });
 }
 
 /**
@@ -33,5 +33,5 @@ export async function answerPicker(display, { text, keys = ["Return"] } = {}) {
 
 /** Whether the picker is gone from the display. */
 export async function pickerClosed(display) {
-  return (await display.xdotool("search", "--onlyvisible", "--name", `^${pickerTitle}$`).catch(() => "")).trim() === "";
+  return (await shownPickers(display)) === "";
 }
