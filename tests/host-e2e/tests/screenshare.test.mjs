@@ -75,7 +75,7 @@ for (const server of mediaServers)
       let copies;
       let anna;
       let boris;
-      // Whether the engine asks what to share (Qt 6.7 and later): the player then takes the first entry, the
+      // Whether the engine asks what to share (Qt 6.8 and later): the player then takes the first entry, the
       // screen the window is on.
       let picks;
 
