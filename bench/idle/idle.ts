@@ -4,13 +4,26 @@
 // engine's remote debugging port on loopback.
 // The second player of the voice room is the client in Debian's Chromium, not a second copy of the program:
 // a copy would share the program's libraries and so halve their part of the measured PSS.
+// The program's sound goes through a private PulseAudio daemon (SOUND=fake: the engine's fake devices
+// instead, with no sound server), whose CPU is counted beside the program's; Mumble, measured on the same
+// daemon in the same run, is the reference.
 //   bench/idle/run.sh      (builds; RUNS=n measurements of each state and focus, default 3)
 // or, built: cd client && RUNS=3 npx vite-node ../bench/idle/idle.ts
+import { rmSync } from "node:fs";
 import { startStaticServer } from "../../client/e2e/servers";
-import { launchVoiceBrowser, signedIn, startMediaServer, startVoiceClubServer } from "../../client/e2e/voiceServers";
-import { Display, Host, Profile, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import {
+  launchVoiceBrowser,
+  signedIn,
+  speechLike,
+  startMediaServer,
+  startVoiceClubServer,
+  wavFile,
+} from "../../client/e2e/voiceServers";
+import { Display, Host, Profile, sleep, testChromiumFlags } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssByProcess, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
+import { soundServerMissing, startSoundServer } from "../lib/soundServer.mjs";
 import { median } from "../lib/stats.mjs";
+import { measureMumble, type MumbleRow } from "./mumbleStates";
 
 const RUNS = Number(process.env.RUNS ?? 3);
 /** THREADS=1 also prints the busiest threads of each measurement (to find what keeps a state busy). */
@@ -19,6 +32,10 @@ const THREADS = process.env.THREADS === "1";
 const PROCESSES = process.env.PROCESSES === "1";
 /** ONLY=a,b measures only the states whose name holds one of the texts; the others are passed through. */
 const ONLY = process.env.ONLY?.split(",");
+/** SOUND=fake: the engine's fake capture device and no sound server, for machines without PulseAudio. */
+const FAKE_SOUND = process.env.SOUND === "fake";
+/** MUMBLE=0 leaves the reference out. */
+const MUMBLE = process.env.MUMBLE !== "0";
 const SETTLE_MS = 3000;
 const MEASURE_MS = 10000;
 const POSTS = 20;
@@ -26,15 +43,29 @@ const POSTS = 20;
 const CLUB = "127.0.16.20";
 const STATIC = "127.0.16.21";
 const DEBUG = "127.0.16.22:9340";
+const MURMUR = "127.0.16.23";
 const CLUB_NAME = "Клуб Тишина";
+/** The speech-like microphone of the speaking states: syllables of a gliding voice, 60 s before it repeats. */
+const SPEECH_SECONDS = 60;
 const SLOW = { timeout: 30000 };
 
 interface Row {
   state: string;
   focused: number[];
   unfocused: number[];
+  /** The sound server's CPU over the same measurements, by focus; empty with fake devices. */
+  soundFocused: number[];
+  soundUnfocused: number[];
   pss: number[];
   ownPss: number[];
+}
+
+/** What is measured beside the program: the sound server's process, when there is one. */
+interface Measured {
+  display: Display;
+  host: Host;
+  windows: { main: string; game: string };
+  soundPid: number | null;
 }
 
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
@@ -70,16 +101,18 @@ async function writePosts(count: number) {
 }
 
 /** Measures the current state RUNS times with each focus. */
-async function measure(state: string, display: Display, host: Host, windows: { main: string; game: string }) {
-  const row: Row = { state, focused: [], unfocused: [], pss: [], ownPss: [] };
+async function measure(state: string, { display, host, windows, soundPid }: Measured) {
+  const row: Row = { state, focused: [], unfocused: [], soundFocused: [], soundUnfocused: [], pss: [], ownPss: [] };
   for (let i = 0; i < RUNS; i++) {
     for (const focused of [true, false]) {
       await display.focus(focused ? windows.main : windows.game);
       await sleep(SETTLE_MS);
       const cpu = startCpuMeasurement(host.child.pid);
+      const soundCpu = soundPid === null ? null : startCpuMeasurement(soundPid);
       const threads = THREADS ? startThreadMeasurement(host.child.pid) : null;
       await sleep(MEASURE_MS);
       (focused ? row.focused : row.unfocused).push(cpu());
+      if (soundCpu) (focused ? row.soundFocused : row.soundUnfocused).push(soundCpu());
       if (threads) {
         const busiest = threads().map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`);
         console.error(`  ${state}, ${focused ? "focused" : "not focused"}: ${busiest.join(", ")}`);
@@ -94,33 +127,77 @@ async function measure(state: string, display: Display, host: Host, windows: { m
       }
     }
   }
-  console.error(`${state}: focused ${row.focused.map((v) => v.toFixed(1))}, not focused ${row.unfocused.map((v) => v.toFixed(2))}`);
+  const sound = row.soundUnfocused.length ? `, sound server ${row.soundUnfocused.map((v) => v.toFixed(2))}` : "";
+  console.error(
+    `${state}: focused ${row.focused.map((v) => v.toFixed(1))}, not focused ${row.unfocused.map((v) => v.toFixed(2))}${sound}`,
+  );
   return row;
 }
 
 const spread = (values: number[], digits: number) =>
-  `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
+  values.length
+    ? `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`
+    : "–";
 
-function printTable(rows: Row[]) {
-  const header = ["state", "CPU % focused", "CPU % not focused", "PSS MiB", "of it anon+shm MiB"];
-  const lines = rows.map((row) => [
-    row.state,
-    spread(row.focused, 1),
-    spread(row.unfocused, 2),
-    spread(row.pss, 0),
-    spread(row.ownPss, 0),
-  ]);
+/** Program and sound server measured over the same seconds, added up measurement by measurement. */
+const sums = (program: number[], sound: number[]) => program.map((value, i) => value + (sound[i] ?? 0));
+
+function printTable(header: string[], lines: string[][]) {
   const widths = header.map((title, column) => Math.max(title.length, ...lines.map((line) => line[column].length)));
   const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
-  console.log(`\nIdle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
-  console.log(`${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`);
-  console.log("and the part of it that is anonymous or shared memory (not mapped files).");
   console.log(format(header));
   console.log(format(widths.map((width) => "-".repeat(width))));
   for (const line of lines) console.log(format(line));
 }
 
+function printTables(rows: Row[], mumble: MumbleRow[]) {
+  console.log(`\nIdle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
+  console.log(
+    `${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`,
+  );
+  console.log("and the part of it that is anonymous or shared memory (not mapped files).");
+  const withSound = !FAKE_SOUND;
+  printTable(
+    [
+      "state",
+      "CPU % focused",
+      "CPU % not focused",
+      ...(withSound ? ["sound server % not focused"] : []),
+      "PSS MiB",
+      "of it anon+shm MiB",
+    ],
+    rows.map((row) => [
+      row.state,
+      spread(row.focused, 1),
+      spread(row.unfocused, 2),
+      ...(withSound ? [spread(row.soundUnfocused, 2)] : []),
+      spread(row.pss, 0),
+      spread(row.ownPss, 0),
+    ]),
+  );
+  if (!withSound) return;
+  console.log("\nWith another window focused, the program or Mumble plus the sound server, in % of one core:");
+  printTable(
+    ["state", "program + sound server", "of it the sound server"],
+    [
+      ...rows.map((row) => [
+        row.state,
+        spread(sums(row.unfocused, row.soundUnfocused), 2),
+        spread(row.soundUnfocused, 2),
+      ]),
+      ...mumble.map((row) => [`Mumble: ${row.state}`, spread(sums(row.client, row.sound), 2), spread(row.sound, 2)]),
+    ],
+  );
+}
+
+/** The web engine's flags without its fake capture device: the program captures from the sound server. */
+const realDeviceFlags = () => testChromiumFlags.filter((flag: string) => flag !== "--use-fake-device-for-media-stream");
+
 async function main() {
+  const missing = FAKE_SOUND ? null : await soundServerMissing();
+  if (missing) throw new Error(`${missing}; or measure with the engine's fake devices: SOUND=fake`);
+  const speech = wavFile("idle-speech", SPEECH_SECONDS, speechLike);
+  const sound = FAKE_SOUND ? null : await startSoundServer();
   const site = await startStaticServer(STATIC);
   const media = await startMediaServer(CLUB);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME);
@@ -129,13 +206,30 @@ async function main() {
   const profile = await Profile.create();
   let host: Host | undefined;
   const rows: Row[] = [];
+  let mumble: MumbleRow[] = [];
   try {
     await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
     const game = await display.openPlainWindow();
-    host = await Host.launch(display, profile, { debugAddress: DEBUG });
-    const windows = { main: await host.mainWindow(), game };
-    const state = async (name: string) => {
-      if (!ONLY || ONLY.some((text) => name.includes(text))) rows.push(await measure(name, display, host!, windows));
+    host = await Host.launch(display, profile, {
+      debugAddress: DEBUG,
+      env: sound
+        ? { PULSE_SERVER: sound.env.PULSE_SERVER, QTWEBENGINE_CHROMIUM_FLAGS: realDeviceFlags().join(" ") }
+        : {},
+    });
+    const measured: Measured = {
+      display,
+      host,
+      windows: { main: await host.mainWindow(), game },
+      soundPid: sound?.pid ?? null,
+    };
+    const wanted = (name: string) => !ONLY || ONLY.some((text) => name.includes(text));
+    /** Measures a state; `speaking`: the player's microphone hears the speech file meanwhile. */
+    const state = async (name: string, { speaking = false } = {}) => {
+      if (!wanted(name)) return;
+      await sound?.speak(speaking ? speech : null);
+      rows.push(await measure(name, measured));
+      if (sound) console.error(`  ${name}, streams of the sound server (Hz):`, JSON.stringify(await sound.streams()));
+      await sound?.speak(null);
     };
 
     await host.waitUntil(`document.querySelector("input[placeholder='Никнейм']") !== null`, SLOW);
@@ -186,6 +280,7 @@ async function main() {
       document.querySelector(".voice-btn.mute").click()`);
     await host.waitUntil(`document.querySelector(".participant-status")?.textContent !== "Микрофон выкл."`, SLOW);
     await state("voice room, microphone open, RNNoise");
+    await state("voice room, microphone open, RNNoise, speaking", { speaking: true });
     await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
     await host.waitUntil(`document.querySelector(".modal") !== null`);
     await host.evaluate(click(".toggle[aria-label='Подавление шума']"));
@@ -194,7 +289,7 @@ async function main() {
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
     await host.evaluate(click(".room-connect-btn"));
     await host.waitUntil(`document.querySelectorAll(".participant").length === 2`, SLOW);
-    await state("voice room, microphone open, no RNNoise");
+    await state("voice room, microphone open, no RNNoise, speaking", { speaking: true });
 
     await partner.context().close();
     await host.evaluate(click(".voice-btn.disconnect"));
@@ -202,8 +297,22 @@ async function main() {
     await writePosts(POSTS);
     await host.waitUntil(`document.querySelectorAll(".lfg-card").length === ${POSTS}`, SLOW);
     await state(`main screen, board with ${POSTS} posts`);
+    await host.stop();
+    host = undefined;
 
-    printTable(rows);
+    if (sound && MUMBLE) {
+      mumble = await measureMumble({
+        display,
+        game,
+        sound,
+        speech,
+        address: MURMUR,
+        runs: RUNS,
+        wanted,
+        timing: { SETTLE_MS, MEASURE_MS },
+      });
+    }
+    printTables(rows, mumble);
   } finally {
     await host?.stop();
     await display.stop();
@@ -212,6 +321,8 @@ async function main() {
     await club.stop();
     await media.stop();
     await site.stop();
+    await sound?.stop();
+    rmSync(speech, { force: true });
   }
 }
 
