@@ -17,7 +17,7 @@ run_packages=(
   cmake g++ make pkg-config curl
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev brotli
-  libx11-dev libxi-dev
+  libx11-dev libxi-dev libxss-dev
   # cpack's dependency search
   dpkg-dev file
   # scripts/run.sh without a display: a virtual one, a tray host and the screenshot
@@ -32,6 +32,8 @@ test_packages=(
   clang-format
   # the real program's tests under a window manager
   openbox
+  # a device hierarchy change for the push-to-talk suite
+  xinput
 )
 node_folders=(client tools/club-server tools/media-server)
 wanted=("${run_packages[@]}")
