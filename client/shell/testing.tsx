@@ -54,8 +54,8 @@ export function mountApp(options: MountOptions = {}) {
 }
 
 /** The rooms feature on a fake LiveKit room, microphone and tone player. */
-export const fakeRoomsFeature = (createRoom: () => FakeRoom = () => new FakeRoom()) =>
-  createRoomsFeature({ storage: memoryStore(), voice: { createRoom, media: fakeMedia(), playTone: () => undefined } });
+export const fakeRoomsFeature = (createRoom: () => FakeRoom = () => new FakeRoom(), media = fakeMedia()) =>
+  createRoomsFeature({ storage: memoryStore(), voice: { createRoom, media, playTone: () => undefined } });
 
 /** Runs what is due now: settled promises and zero-delay timers. */
 export const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));

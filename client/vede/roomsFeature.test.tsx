@@ -4,7 +4,7 @@ import { DisconnectReason, RoomEvent } from "livekit-client";
 import { deliver } from "../foundation/api/realtimeEvents";
 import { quietFakeTimersEachTest } from "../foundation/testing";
 import { click, fakeRoomsFeature, flush, mountApp, text, texts, type, type MountOptions } from "../shell/testing";
-import { FakeRoom } from "../voice/testing/fakes";
+import { FakeRoom, fakeMedia } from "../voice/testing/fakes";
 import type { RoomsFeature } from "./roomsFeature";
 
 /** The player's own private room "p1" with this code, as the room list holds it. */
@@ -91,6 +91,27 @@ describe("rooms in the main layout", () => {
     expect(root.querySelectorAll(".participant")[1].querySelector(".participant-mute")).not.toBeNull();
     expect(app.shared.get().hasActiveRoom).toBe(true);
     expect(texts(root, ".voice-controls button")).toEqual([" Микрофон вкл.", " Звук вкл.", " Выйти из комнаты"]);
+    app.dispose();
+  });
+
+  it("a microphone that does not open again when unmuted says so and stays shown muted", async () => {
+    const media = fakeMedia();
+    const { app, root } = mountApp({
+      route: (url) => (url.endsWith("/livekit/token") ? { body: { token: "lk-token" } } : undefined),
+      features: [fakeRoomsFeature(undefined, media)],
+    });
+    await flush();
+    await click(root.querySelector(".room-connect-btn"));
+    await flush();
+    await click(root.querySelector(".voice-btn.mute"));
+    media.getUserMedia = async () => {
+      throw new DOMException("Could not start audio source", "NotReadableError");
+    };
+    await click(root.querySelector(".voice-btn.mute"));
+    await flush();
+    expect(text(root, ".toast")).toBe("Не удалось включить микрофон");
+    expect(text(root, ".voice-btn.mute")).toBe(" Микрофон выкл.");
+    expect(app.shared.get().micMuted).toBe(true);
     app.dispose();
   });
 

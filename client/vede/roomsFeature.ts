@@ -74,6 +74,7 @@ export const createRoomsFeature =
         audioSettings()?.get() ?? DEFAULT_AUDIO_SETTINGS,
         {
           livekitUrl: ctx.endpoint.getLivekitUrl() ?? "",
+          showToast: ctx.showToast,
           playTone: (frequency) => playTone(frequency),
           host: ctx.host,
           showMuteOverlay: (muted) => {

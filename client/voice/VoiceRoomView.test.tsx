@@ -3,7 +3,7 @@ import { act } from "preact/test-utils";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { createStore } from "../foundation/store";
 import { TEXTS } from "./texts";
-import type { VoiceRoomState } from "./voiceRoomConnection";
+import type { VoiceRoomState } from "./voiceRoom";
 import { VoiceRoomView, type VoiceRoomParts } from "./VoiceRoomView";
 
 const CONNECTED: VoiceRoomState = {

@@ -5,7 +5,7 @@ import type { ParticipantRecord } from "../foundation/contracts";
 import { participantAvatarLetter, participantStatusText } from "./participants";
 import { volumeOf, type PlayerVolumeMap } from "./playerVolumes";
 import { PlayerVolumeControl } from "./PlayerVolumeControl";
-import type { VoiceRoomState } from "./voiceRoomConnection";
+import type { VoiceRoomState } from "./voiceRoom";
 import "./voice.css";
 import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "../shell/ui/icons";
 import { useStore } from "../shell/ui/useStore";

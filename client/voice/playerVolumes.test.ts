@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { memoryStore } from "../foundation/storage";
+import { INHERITED_NAMES } from "./testing/fakes";
 import { nicknameOf, PLAYER_VOLUMES_KEY, PlayerVolumes, readPlayerVolumes, volumeOf } from "./playerVolumes";
 
 describe("reading the stored volumes", () => {
@@ -48,5 +49,31 @@ describe("a player's volume", () => {
     volumes.setVolume("Аня", 250);
     volumes.setVolume("Боря", -1);
     expect(volumes.state.get().volumes).toEqual({ Аня: 200, Боря: 0 });
+  });
+});
+
+describe.each(INHERITED_NAMES)("a player named %j", (name) => {
+  test("plays at 100 % until his volume is set, under his name and with a note after it", () => {
+    expect(volumeOf({}, name)).toBe(100);
+    expect(volumeOf({}, `${name} [ПК 3]`)).toBe(100);
+    expect(volumeOf(readPlayerVolumes('{"Аня":50}'), name)).toBe(100);
+  });
+
+  test("keeps his own volume across runs, touching no one else's, and forgets it on reset", () => {
+    const storage = memoryStore();
+    const first = new PlayerVolumes(storage);
+    first.setVolume("Аня", 150);
+    first.setVolume(name, 40);
+    const next = new PlayerVolumes(storage);
+    expect([volumeOf(next.state.get().volumes, name), volumeOf(next.state.get().volumes, "Аня")]).toEqual([40, 150]);
+    next.reset(name);
+    expect(volumeOf(next.state.get().volumes, name)).toBe(100);
+    expect(JSON.parse(storage.getItem(PLAYER_VOLUMES_KEY)!)).toEqual({ Аня: 150 });
+    expect(Object.getPrototypeOf(next.state.get().volumes)).toBe(Object.prototype);
+  });
+
+  test("a stored entry under his name that is no volume counts as none", () => {
+    expect(volumeOf(readPlayerVolumes(JSON.stringify({ [name]: "loud" })), name)).toBe(100);
+    expect(volumeOf({ [name]: Number.NaN }, name)).toBe(100);
   });
 });

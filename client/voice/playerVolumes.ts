@@ -24,15 +24,24 @@ export function readPlayerVolumes(text: string | null): PlayerVolumeMap {
     return {};
   }
   if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return {};
-  const volumes: Record<string, number> = {};
-  for (const [nickname, value] of Object.entries(parsed)) {
-    if (nickname && typeof value === "number" && clampVolume(value) !== DEFAULT_VOLUME)
-      volumes[nickname] = clampVolume(value);
-  }
-  return volumes;
+  // Own entries only, even under a nickname such as "__proto__", which an assignment would not store.
+  return Object.fromEntries(
+    Object.entries(parsed)
+      .filter(([nickname, value]) => nickname && typeof value === "number" && clampVolume(value) !== DEFAULT_VOLUME)
+      .map(([nickname, value]) => [nickname, clampVolume(value as number)]),
+  );
 }
 
-export const volumeOf = (volumes: PlayerVolumeMap, name: string): number => volumes[nicknameOf(name)] ?? DEFAULT_VOLUME;
+/**
+ * A player's own volume. Nicknames are anyone's choice: only an own entry that holds a number counts, never
+ * a member every object inherits ("constructor", "toString").
+ */
+export function volumeOf(volumes: PlayerVolumeMap, name: string): number {
+  const nickname = nicknameOf(name);
+  if (!Object.prototype.hasOwnProperty.call(volumes, nickname)) return DEFAULT_VOLUME;
+  const volume: unknown = volumes[nickname];
+  return typeof volume === "number" ? clampVolume(volume) : DEFAULT_VOLUME;
+}
 
 export class PlayerVolumes {
   readonly state: Store<{ volumes: PlayerVolumeMap }>;

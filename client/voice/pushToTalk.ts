@@ -153,3 +153,53 @@ export function startPushToTalk(
     stopWindow();
   };
 }
+
+/**
+ * One push-to-talk set-up at a time, renewed when its combination changes, and the held mark that makes
+ * press and release idempotent. Press and release open and close the microphone; they play no tone.
+ */
+export class PushToTalkGate {
+  private held = false;
+  private current: { key: string; stop: () => void } | null = null;
+
+  constructor(
+    private readonly host: Host,
+    private readonly target: EventTarget,
+    private readonly setOpen: (open: boolean) => void,
+  ) {}
+
+  /** Listens for the combination (empty = the default), or for nothing when null. */
+  follow(pttKey: string | null): void {
+    const key = pttKey === null ? null : effectivePttKey(pttKey);
+    if (key === (this.current?.key ?? null)) return;
+    this.stop();
+    if (key === null) return;
+    const stop = startPushToTalk(this.host, this.target, key, {
+      press: () => this.press(),
+      release: () => this.release(),
+    });
+    this.current = { key, stop };
+  }
+
+  press(): void {
+    if (this.held || !this.current) return;
+    this.held = true;
+    this.setOpen(true);
+  }
+
+  release(): void {
+    if (!this.held) return;
+    this.held = false;
+    this.setOpen(false);
+  }
+
+  /** Forgets a press in effect: the microphone's mode decides anew. */
+  forgetPress(): void {
+    this.held = false;
+  }
+
+  stop(): void {
+    this.current?.stop();
+    this.current = null;
+  }
+}

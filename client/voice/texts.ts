@@ -60,5 +60,6 @@ export const TEXTS = {
   speaking: "Говорит",
   inRoom: "В комнате",
   attempt: (attempt: number, attempts: number) => `Попытка ${attempt}/${attempts}...`,
+  microphoneRefused: "Не удалось включить микрофон",
   connectFailed: (message: string) => `Не удалось подключиться: ${message}. Проверьте интернет-соединение.`,
 };

@@ -1,7 +1,7 @@
 // Fakes at the edges of the voice connection: the LiveKit room, capture and audio graphs.
 import type { Suppressor } from "../noiseSuppressor";
 import type { ParticipantSource } from "../participants";
-import type { RoomLike } from "../voiceRoomConnection";
+import type { RoomLike } from "../voiceRoom";
 
 type Handler = (...args: never[]) => void;
 
@@ -270,3 +270,17 @@ export class FakeRemoteTrack {
     this.attached = element ? this.attached.filter((e) => e !== element) : [];
   }
 }
+
+/** Nicknames that name members every plain object inherits. */
+export const INHERITED_NAMES = [
+  "constructor",
+  "__proto__",
+  "toString",
+  "hasOwnProperty",
+  "valueOf",
+  "isPrototypeOf",
+  "propertyIsEnumerable",
+  "toLocaleString",
+  "__defineGetter__",
+  "__lookupSetter__",
+];

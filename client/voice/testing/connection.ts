@@ -1,0 +1,61 @@
+// A voice room connection on the fakes, for the tests of its parts, and the clean start each test needs.
+import { afterEach, beforeEach, vi } from "vitest";
+import type { VoiceRoomSettings } from "../../foundation/contracts";
+import { RemoteAudioElements } from "../remoteAudio";
+import { createRoomMicrophone, type RoomMicrophoneStore } from "../roomMicrophone";
+import type { VoiceRoomCallbacks } from "../voiceRoom";
+import { VoiceRoomConnection } from "../voiceRoomConnection";
+import { FakeAudioContext, FakeRoom, fakeMedia, fakeSuppressorLoader } from "./fakes";
+
+export const SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
+
+export function roomOnFakes(
+  options: {
+    settings?: Partial<VoiceRoomSettings>;
+    callbacks?: VoiceRoomCallbacks;
+    media?: ReturnType<typeof fakeMedia>;
+    room?: FakeRoom;
+    loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
+    roomMicrophone?: RoomMicrophoneStore;
+  } = {},
+) {
+  const roomMicrophone = options.roomMicrophone ?? createRoomMicrophone();
+  const loadSuppressor = options.loadSuppressor ?? fakeSuppressorLoader();
+  const room = options.room ?? new FakeRoom();
+  const media = options.media ?? fakeMedia();
+  const audio = new RemoteAudioElements();
+  const log = vi.fn();
+  const logError = vi.fn();
+  const playTone = vi.fn();
+  const showToast = vi.fn();
+  const connection = new VoiceRoomConnection(
+    "vede-room-1",
+    "tok",
+    options.callbacks ?? {},
+    { ...SETTINGS, ...options.settings },
+    {
+      livekitUrl: "ws://127.0.0.1:7880",
+      createRoom: () => room,
+      media,
+      loadSuppressor,
+      remoteAudio: audio,
+      roomMicrophone,
+      log,
+      logError,
+      playTone,
+      showToast,
+      now: () => 1000,
+    },
+  );
+  return { room, media, audio, connection, log, logError, playTone, showToast, loadSuppressor, roomMicrophone };
+}
+
+/** Fake timers, no audio context left open and an empty document before each test. */
+export function cleanRoomEachTest(): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    FakeAudioContext.open.clear();
+    document.body.innerHTML = "";
+  });
+  afterEach(() => vi.useRealTimers());
+}
