@@ -73,6 +73,10 @@ export function settingsViews(parts: SettingsParts, dialog: Store<{ open: boolea
     setVolume: (kind, value) => audio.saveVolume(kind, value),
     setVoiceActivation: (on) => audio.setVoiceActivation(on),
     setNoiseSuppression: (on) => audio.setNoiseSuppression(on),
+    setStrongNoiseSuppression: (on) => audio.setStrongNoiseSuppression(on),
+    setEchoCancellation: (on) => audio.setEchoCancellation(on),
+    setActivationThreshold: (db) => audio.setActivationThreshold(db),
+    setReleaseDelay: (ms) => audio.setReleaseDelay(ms),
     recordHotkey: (kind) => hotkeys.startRecordingHotkey(kind),
     clearHotkey: (kind) => hotkeys.setHotkey(kind, ""),
   };

@@ -5,7 +5,7 @@ import { RemoteAudioElements } from "../remoteAudio";
 import { createRoomMicrophone, type RoomMicrophoneStore } from "../roomMicrophone";
 import type { VoiceRoomCallbacks } from "../voiceRoom";
 import { VoiceRoomConnection } from "../voiceRoomConnection";
-import { FakeAudioContext, FakeRoom, fakeMedia, fakeSuppressorLoader } from "./fakes";
+import { FakeAudioContext, FakeRoom, fakeMedia, fakeSuppressorLoader, fakeVoiceGateLoader } from "./fakes";
 
 export const SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
 
@@ -16,11 +16,13 @@ export function roomOnFakes(
     media?: ReturnType<typeof fakeMedia>;
     room?: FakeRoom;
     loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
+    loadVoiceGate?: ReturnType<typeof fakeVoiceGateLoader>;
     roomMicrophone?: RoomMicrophoneStore;
   } = {},
 ) {
   const roomMicrophone = options.roomMicrophone ?? createRoomMicrophone();
   const loadSuppressor = options.loadSuppressor ?? fakeSuppressorLoader();
+  const loadVoiceGate = options.loadVoiceGate ?? fakeVoiceGateLoader();
   const room = options.room ?? new FakeRoom();
   const media = options.media ?? fakeMedia();
   const audio = new RemoteAudioElements();
@@ -38,6 +40,7 @@ export function roomOnFakes(
       createRoom: () => room,
       media,
       loadSuppressor,
+      loadVoiceGate,
       remoteAudio: audio,
       roomMicrophone,
       log,
@@ -47,7 +50,19 @@ export function roomOnFakes(
       now: () => 1000,
     },
   );
-  return { room, media, audio, connection, log, logError, playTone, showToast, loadSuppressor, roomMicrophone };
+  return {
+    room,
+    media,
+    audio,
+    connection,
+    log,
+    logError,
+    playTone,
+    showToast,
+    loadSuppressor,
+    loadVoiceGate,
+    roomMicrophone,
+  };
 }
 
 /** Fake timers, no audio context left open and an empty document before each test. */
