@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { MicCheck, METER_INTERVAL_MS, meterLevel, type MicCheckSettings } from "./micCheck";
-import { holdInputChain, needsProcessing, openInputChain } from "./microphone";
+import { holdInputChain, needsProcessing, openInputChain, sentTrack, setInputGate } from "./microphone";
 import { createRoomMicrophone } from "./roomMicrophone";
-import { FakeAudioContext, fakeMedia, fakeSuppressorLoader, type FakeGain, type FakeNode } from "./testing/fakes";
+import { FakeAudioContext, fakeMedia, FakeNode, fakeSuppressorLoader, type FakeGain } from "./testing/fakes";
 
 const sine = (amplitude: number, length = 480) =>
   Float32Array.from({ length }, (_, i) => amplitude * Math.sin((2 * Math.PI * i) / 48));
@@ -225,6 +225,23 @@ describe("the microphone check", () => {
         levels.push(check.state.get().level);
       }
       expect(levels).toEqual([60, 0, 60]);
+      check.stop();
+    });
+
+    test("voice activation switched on or off in the room leaves the check listening at the gain", async () => {
+      const { check, chain, roomGain, roomContext } = await inRoom({});
+      sentTrack(chain);
+      check.update(SETTINGS);
+      await vi.advanceTimersByTimeAsync(0);
+      const [gate] = roomContext.gains.slice(-2);
+      const voiceGate = { node: new FakeNode(), setThreshold: vi.fn(), destroy: vi.fn() };
+      setInputGate(chain, voiceGate as never);
+      expect(roomGain.connections).toContain(gate);
+      expect(roomGain.connections).toContain(voiceGate.node);
+      setInputGate(chain, null);
+      expect(roomGain.connections).toContain(gate);
+      expect(roomGain.connections).not.toContain(voiceGate.node);
+      expect(voiceGate.destroy).toHaveBeenCalledTimes(1);
       check.stop();
     });
 

@@ -174,13 +174,19 @@ export function restCapture(chain: InputChain): void {
   chain.stream = null;
 }
 
-/** Puts the voice gate after the gain, or takes it out (null). */
+/**
+ * Puts the voice gate between the gain and what is published, or takes it out (null). Only that link
+ * changes: a microphone check may listen at the gain too.
+ */
 export function setInputGate(chain: InputChain, gate: VoiceGate | null): void {
   if (chain.gate === gate) return;
-  chain.gain.disconnect();
-  chain.gate?.destroy();
+  const previous = chain.gate;
   chain.gate = gate;
-  if (chain.destination) (gate ? chain.gain.connect(gate.node) : chain.gain).connect(chain.destination);
+  if (chain.destination) {
+    chain.gain.disconnect(previous ? previous.node : chain.destination);
+    (gate ? chain.gain.connect(gate.node) : chain.gain).connect(chain.destination);
+  }
+  previous?.destroy();
 }
 
 /**
