@@ -70,17 +70,32 @@ interface Measured {
 
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
 
-/** Chooses the microphone mode in the settings dialog ("voice" or "ptt"), as a player would. */
-async function chooseMode(host: Host, mode: "voice" | "ptt") {
+/** Runs `action` in the open settings dialog, then closes it (its microphone check ends with it). */
+async function inSettings(host: Host, action: string) {
   await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
-  await host.waitUntil(`document.querySelector(".mode-select") !== null`);
-  await host.evaluate(`(() => {
-    const select = document.querySelector(".mode-select");
-    select.value = ${JSON.stringify(mode)};
-    select.dispatchEvent(new Event("change", { bubbles: true }));
-  })()`);
+  await host.waitUntil(`document.querySelector(".modal") !== null`);
+  await host.evaluate(action);
   await host.evaluate(click(".modal-overlay"));
   await host.waitUntil(`document.querySelector(".modal") === null`);
+}
+
+/** Chooses the microphone mode in the settings dialog ("voice" or "ptt"), as a player would. */
+const chooseMode = (host: Host, mode: "voice" | "ptt") =>
+  inSettings(
+    host,
+    `(() => {
+      const select = document.querySelector(".mode-select");
+      select.value = ${JSON.stringify(mode)};
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    })()`,
+  );
+
+/** Leaves the room and joins it again: capture settings apply at a new connection. */
+async function rejoin(host: Host) {
+  await host.evaluate(click(".voice-btn.disconnect"));
+  await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+  await host.evaluate(click(".room-connect-btn"));
+  await host.waitUntil(`document.querySelectorAll(".participant").length === 2`, SLOW);
 }
 
 /** Signs guests in over HTTP and has each write one looking-for-group post. */
@@ -274,22 +289,27 @@ async function main() {
     // Back to an open microphone, which opens on the switch.
     await chooseMode(host, "voice");
 
-    // One microphone open, first through RNNoise (suppression is on by default), then, after a new join
-    // with suppression off, without it: the difference is the suppressor's cost per active microphone.
+    // One microphone open with the defaults (the engine's suppressor and echo cancellation, nothing in the
+    // page's graph), quiet and talking; then with voice activation; then, each after a new join, with
+    // suppression off and with RNNoise on top of the engine's suppressor.
     await host.evaluate(`document.querySelector(".participant-status").textContent === "Микрофон выкл." &&
       document.querySelector(".voice-btn.mute").click()`);
     await host.waitUntil(`document.querySelector(".participant-status")?.textContent !== "Микрофон выкл."`, SLOW);
-    await state("voice room, microphone open, RNNoise");
+    await state("voice room, microphone open, defaults");
+    await state("voice room, microphone open, defaults, speaking", { speaking: true });
+    await inSettings(host, click(".toggle[aria-label='Порог активации']"));
+    await state("voice room, microphone open, voice activation");
+    await state("voice room, microphone open, voice activation, speaking", { speaking: true });
+    await inSettings(host, click(".toggle[aria-label='Порог активации']"));
+    await inSettings(host, click(".toggle[aria-label='Подавление шума']"));
+    await rejoin(host);
+    await state("voice room, microphone open, suppression off, speaking", { speaking: true });
+    await inSettings(
+      host,
+      `${click(".toggle[aria-label='Подавление шума']")}; ${click(".toggle[aria-label='Усиленное подавление шума']")}`,
+    );
+    await rejoin(host);
     await state("voice room, microphone open, RNNoise, speaking", { speaking: true });
-    await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
-    await host.waitUntil(`document.querySelector(".modal") !== null`);
-    await host.evaluate(click(".toggle[aria-label='Подавление шума']"));
-    await host.evaluate(click(".modal-overlay"));
-    await host.evaluate(click(".voice-btn.disconnect"));
-    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-    await host.evaluate(click(".room-connect-btn"));
-    await host.waitUntil(`document.querySelectorAll(".participant").length === 2`, SLOW);
-    await state("voice room, microphone open, no RNNoise, speaking", { speaking: true });
 
     await partner.context().close();
     await host.evaluate(click(".voice-btn.disconnect"));
