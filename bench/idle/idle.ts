@@ -34,6 +34,8 @@ const PROCESSES = process.env.PROCESSES === "1";
 const ONLY = process.env.ONLY?.split(",");
 /** SOUND=fake: the engine's fake capture device and no sound server, for machines without PulseAudio. */
 const FAKE_SOUND = process.env.SOUND === "fake";
+/** SOUND_RATE=48000: the sound server offers 48 kHz, as PipeWire does (PulseAudio's own default is 44.1 kHz). */
+const SOUND_RATE = process.env.SOUND_RATE ? Number(process.env.SOUND_RATE) : undefined;
 /** MUMBLE=0 leaves the reference out. */
 const MUMBLE = process.env.MUMBLE !== "0";
 const SETTLE_MS = 3000;
@@ -212,7 +214,7 @@ async function main() {
   const missing = FAKE_SOUND ? null : await soundServerMissing();
   if (missing) throw new Error(`${missing}; or measure with the engine's fake devices: SOUND=fake`);
   const speech = wavFile("idle-speech", SPEECH_SECONDS, speechLike);
-  const sound = FAKE_SOUND ? null : await startSoundServer();
+  const sound = FAKE_SOUND ? null : await startSoundServer({ defaultRate: SOUND_RATE });
   const site = await startStaticServer(STATIC);
   const media = await startMediaServer(CLUB);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME);

@@ -119,7 +119,8 @@ export class MumblePlayer {
       "-out",
       join(home, "Documents", "MumbleAutomaticCertificateBackup.p12"),
     ]);
-    return new MumblePlayer(name, home, display, { ...soundEnv, DISPLAY: display.name, HOME: home });
+    const env = { ...soundEnv, DISPLAY: display.name, HOME: home, XDG_CONFIG_HOME: join(home, ".config") };
+    return new MumblePlayer(name, home, display, env);
   }
 
   /**

@@ -28,15 +28,21 @@ export async function soundServerMissing() {
   return null;
 }
 
+/** PulseAudio's own default rate, which clients such as the web engine open their streams at. */
+export const PULSEAUDIO_DEFAULT_RATE = 44100;
+
 /**
  * Starts a daemon of its own in a private folder; `env` is what a program started on it needs
- * (PULSE_SERVER, and a runtime folder that keeps it from the machine's own daemon).
+ * (PULSE_SERVER, and a runtime folder that keeps it from the machine's own daemon). `defaultRate` is the
+ * rate the daemon offers its clients: PulseAudio's 44.1 kHz unless told, 48 kHz as PipeWire offers.
  */
-export async function startSoundServer() {
+export async function startSoundServer({ defaultRate = PULSEAUDIO_DEFAULT_RATE } = {}) {
   const dir = await mkdtemp(join(tmpdir(), "veriv-sound-"));
   const runtime = join(dir, "runtime");
   await mkdir(runtime);
   await chmod(runtime, 0o700);
+  await mkdir(join(dir, "pulse"));
+  await writeFile(join(dir, "pulse", "daemon.conf"), `default-sample-rate = ${defaultRate}\n`);
   const socket = join(runtime, "native");
   const script = [
     `load-module module-native-protocol-unix socket=${socket} auth-anonymous=1`,
@@ -47,7 +53,13 @@ export async function startSoundServer() {
     `set-default-source ${QUIET_SOURCE}`,
   ].join("\n");
   await writeFile(join(dir, "default.pa"), `${script}\n`);
-  const env = { ...process.env, PULSE_SERVER: `unix:${socket}`, XDG_RUNTIME_DIR: runtime, HOME: dir };
+  const env = {
+    ...process.env,
+    PULSE_SERVER: `unix:${socket}`,
+    XDG_RUNTIME_DIR: runtime,
+    HOME: dir,
+    XDG_CONFIG_HOME: dir,
+  };
   let output = "";
   // No real-time scheduling and no idle exit: the daemon's CPU is what is measured, it must not end.
   const daemon = spawn(

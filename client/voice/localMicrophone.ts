@@ -121,6 +121,7 @@ export class LocalMicrophone implements RoomPart {
     const track = sentTrack(chain)!;
     this.publishedTrack = track;
     track.enabled = !silent;
+    this.activation.setMicrophoneOpen(!silent);
     const publication = await this.ctx.room.localParticipant.publishTrack(track, {
       name: "microphone",
       source: Track.Source.Microphone,
@@ -199,6 +200,7 @@ export class LocalMicrophone implements RoomPart {
     // The sound goes out as soon as the track is enabled: at once, not after the LiveKit client's unmute,
     // which waits for its lock behind whatever the page does next (redrawing the room, for one).
     if (this.publishedTrack) this.publishedTrack.enabled = !muted;
+    this.activation.setMicrophoneOpen(!muted);
     if (this.inputChain) this.followCapture(this.inputChain, muted);
     const track =
       this.localMicTrack ?? this.ctx.room.localParticipant.getTrackPublication(Track.Source.Microphone)?.track;

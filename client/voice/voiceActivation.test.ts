@@ -1,6 +1,6 @@
 // Voice activation and the input chain's route in a voice room on fakes: the gate, the sender that rests
 // below the threshold, and the graph that runs only while a stage has work.
-import { describe, expect, it, test, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { FakeAudioContext, fakeVoiceGateLoader } from "./testing/fakes";
 import { cleanRoomEachTest, roomOnFakes, SETTINGS } from "./testing/connection";
 
@@ -38,13 +38,34 @@ describe("voice activation", () => {
     expect(gate.destroyed).toBe(1);
   });
 
-  test.each([
-    ["push-to-talk", { pttMode: true, activationThreshold: -35 }],
-    ["no threshold (the default)", {}],
-  ])("%s: no gate, and the sender keeps its track", async (_title, settings) => {
-    const { connection, loadVoiceGate, mic, published } = await connected({ settings });
+  it("no threshold (the default): no gate, and the sender keeps its track while the microphone is open", async () => {
+    const { connection, loadVoiceGate, mic, published } = await connected();
     expect(loadVoiceGate.made).toEqual([]);
     expect(mic.sender.track).toBe(published());
+    connection.destroy();
+  });
+
+  it("push-to-talk takes no gate; its sender rests until a press and again after the release", async () => {
+    const { connection, loadVoiceGate, mic, published } = await connected({
+      settings: { pttMode: true, activationThreshold: -35 },
+    });
+    expect(loadVoiceGate.made).toEqual([]);
+    expect(mic.sender.track).toBeNull();
+    connection.microphone.pushToTalk.press();
+    expect(mic.sender.track).toBe(published());
+    connection.microphone.pushToTalk.release();
+    expect(mic.sender.track).toBeNull();
+    connection.destroy();
+  });
+
+  it("a muted open microphone's sender rests, and sends again when it opens", async () => {
+    const { connection, mic } = await connected();
+    connection.toggleMute();
+    expect(mic.sender.track).toBeNull();
+    connection.toggleMute();
+    await vi.advanceTimersByTimeAsync(0);
+    // Its capture ended with the mute: the new capture's track is the one sent.
+    expect(mic.sender.track).toBe(mic.replaced[0]);
     connection.destroy();
   });
 

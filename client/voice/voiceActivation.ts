@@ -1,7 +1,7 @@
-// Voice activation of an open microphone: the voice gate in the input chain, and the sender that rests
-// while the gate is closed. Resting takes the track off the sender, so the encoder and the packets stop;
-// the publication stays and is not muted, since the player has not muted himself: the room sees him as a
-// player who says nothing.
+// The sender of the published microphone rests while nothing is to be heard: the microphone is closed
+// (muted, or push-to-talk not pressed), or voice activation's gate in the input chain hears nothing above
+// the threshold. Resting takes the track off the sender, so the encoder and the packets stop; the
+// publication stays, and a silent open microphone is not muted: the room sees a player who says nothing.
 import { setInputGate, type InputChain } from "./microphone";
 import type { VoiceGate, VoiceGateLoader } from "./voiceGateNode";
 
@@ -22,6 +22,8 @@ export class VoiceActivation {
   private gate: VoiceGate | null = null;
   private loading: Promise<VoiceGate | null> | null = null;
   private gateOpen = false;
+  /** The microphone is open: not muted, or push-to-talk pressed. */
+  private microphoneOpen = true;
   /** The newest threshold asked for, which a gate that was loading takes once it is there. */
   private thresholdDb: number | null = null;
   /** What the sender was last given: the track (true) or nothing (false). */
@@ -89,14 +91,25 @@ export class VoiceActivation {
     this.applySending();
   }
 
-  /** The sender has the track while the gate is open or there is none, and nothing while it is closed. */
+  /** The microphone opened or closed. */
+  setMicrophoneOpen(open: boolean): void {
+    this.microphoneOpen = open;
+    this.applySending();
+  }
+
+  /**
+   * The sender has the track while the microphone is open and the gate, if there is one, hears a voice; it
+   * has nothing otherwise. The LiveKit client's own capture (no track of ours) keeps its sender as it is.
+   */
   applySending(): void {
-    const send = !this.gate || this.gateOpen;
+    const track = this.deps.track();
     const sender = this.deps.sender();
-    if (send === this.sending || !sender) return;
+    if (!track || !sender) return;
+    const send = this.microphoneOpen && (!this.gate || this.gateOpen);
+    if (send === this.sending) return;
     this.sending = send;
-    sender.replaceTrack(send ? this.deps.track() : null).catch((error: unknown) => {
-      this.deps.log("[VoiceRoom] Voice activation could not switch the sender:", error);
+    sender.replaceTrack(send ? track : null).catch((error: unknown) => {
+      this.deps.log("[VoiceRoom] The microphone's sender could not be switched:", error);
     });
   }
 }

@@ -3,6 +3,7 @@
 // on the page's thread.
 import { GATE_PROCESSOR, type GateChangeMessage, type GateSettingMessage } from "./voiceGate";
 import workletUrl from "./voiceGate.worklet.ts?worker&url";
+import { addWorkletModule } from "./worklets";
 
 /** A gate in one context: the node to put in the chain, its threshold, and its release. */
 export interface VoiceGate {
@@ -18,18 +19,8 @@ export type VoiceGateLoader = (
   onChange: (open: boolean) => void,
 ) => Promise<VoiceGate>;
 
-/** Worklet modules are added per context. */
-const added = new WeakMap<BaseAudioContext, Promise<void>>();
-
 export const loadVoiceGate: VoiceGateLoader = async (context, thresholdDb, onChange) => {
-  if (!context.audioWorklet) throw new Error("no audio worklets");
-  let adding = added.get(context);
-  if (!adding) {
-    adding = context.audioWorklet.addModule(workletUrl);
-    added.set(context, adding);
-    adding.catch(() => added.delete(context));
-  }
-  await adding;
+  await addWorkletModule(context, workletUrl);
   const node = new AudioWorkletNode(context, GATE_PROCESSOR, {
     numberOfInputs: 1,
     numberOfOutputs: 1,
