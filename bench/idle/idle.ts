@@ -60,6 +60,8 @@ interface Row {
   soundUnfocused: number[];
   pss: number[];
   ownPss: number[];
+  /** Audio packets the program sent per second while not focused. */
+  packets: number[];
 }
 
 /** What is measured beside the program: the sound server's process, when there is one. */
@@ -117,19 +119,60 @@ async function writePosts(count: number) {
   }
 }
 
+/**
+ * Keeps every peer connection the page makes, so that what it sends can be counted: run before the page
+ * joins a room (the LiveKit client makes its connections at the join).
+ */
+const KEEP_PEER_CONNECTIONS = `(() => {
+  window.__peerConnections = [];
+  const Original = window.RTCPeerConnection;
+  window.RTCPeerConnection = function (...args) {
+    const connection = new Original(...args);
+    window.__peerConnections.push(connection);
+    return connection;
+  };
+  window.RTCPeerConnection.prototype = Original.prototype;
+})()`;
+
+/** The audio packets the page has sent so far, and when (Date.now()). */
+const sentPackets = (host: Host): Promise<{ packets: number; at: number }> =>
+  host.evaluate(`(async () => {
+    let packets = 0;
+    for (const connection of window.__peerConnections ?? []) {
+      (await connection.getStats()).forEach((report) => {
+        if (report.type === "outbound-rtp" && report.kind === "audio") packets += report.packetsSent;
+      });
+    }
+    return { packets, at: Date.now() };
+  })()`);
+
 /** Measures the current state RUNS times with each focus. */
 async function measure(state: string, { display, host, windows, soundPid }: Measured) {
-  const row: Row = { state, focused: [], unfocused: [], soundFocused: [], soundUnfocused: [], pss: [], ownPss: [] };
+  const row: Row = {
+    state,
+    focused: [],
+    unfocused: [],
+    soundFocused: [],
+    soundUnfocused: [],
+    pss: [],
+    ownPss: [],
+    packets: [],
+  };
   for (let i = 0; i < RUNS; i++) {
     for (const focused of [true, false]) {
       await display.focus(focused ? windows.main : windows.game);
       await sleep(SETTLE_MS);
+      const packetsBefore = focused ? null : await sentPackets(host);
       const cpu = startCpuMeasurement(host.child.pid);
       const soundCpu = soundPid === null ? null : startCpuMeasurement(soundPid);
       const threads = THREADS ? startThreadMeasurement(host.child.pid) : null;
       await sleep(MEASURE_MS);
       (focused ? row.focused : row.unfocused).push(cpu());
       if (soundCpu) (focused ? row.soundFocused : row.soundUnfocused).push(soundCpu());
+      if (packetsBefore) {
+        const after = await sentPackets(host);
+        row.packets.push(((after.packets - packetsBefore.packets) * 1000) / (after.at - packetsBefore.at));
+      }
       if (threads) {
         const busiest = threads().map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`);
         console.error(`  ${state}, ${focused ? "focused" : "not focused"}: ${busiest.join(", ")}`);
@@ -180,6 +223,7 @@ function printTables(rows: Row[], mumble: MumbleRow[]) {
       "CPU % focused",
       "CPU % not focused",
       ...(withSound ? ["sound server % not focused"] : []),
+      "packets/s sent",
       "PSS MiB",
       "of it anon+shm MiB",
     ],
@@ -188,6 +232,7 @@ function printTables(rows: Row[], mumble: MumbleRow[]) {
       spread(row.focused, 1),
       spread(row.unfocused, 2),
       ...(withSound ? [spread(row.soundUnfocused, 2)] : []),
+      spread(row.packets, 0),
       spread(row.pss, 0),
       spread(row.ownPss, 0),
     ]),
@@ -253,6 +298,7 @@ async function main() {
     await state("login screen");
 
     await host.signInByNickname("Игрок");
+    await host.evaluate(KEEP_PEER_CONNECTIONS);
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
     await state("main screen, signed in");
 
@@ -303,13 +349,17 @@ async function main() {
     await state("voice room, microphone open, voice activation");
     await state("voice room, microphone open, voice activation, speaking", { speaking: true });
     await inSettings(host, click(".toggle[aria-label='Порог активации']"));
+    // A player in a headset: no echo cancellation, whose comfort noise keeps the encoder from resting.
+    await inSettings(host, click(".toggle[aria-label='Эхоподавление']"));
+    await rejoin(host);
+    await state("voice room, microphone open, no echo cancellation");
+    await inSettings(host, click(".toggle[aria-label='Эхоподавление']"));
     await inSettings(host, click(".toggle[aria-label='Подавление шума']"));
     await rejoin(host);
     await state("voice room, microphone open, suppression off, speaking", { speaking: true });
-    await inSettings(
-      host,
-      `${click(".toggle[aria-label='Подавление шума']")}; ${click(".toggle[aria-label='Усиленное подавление шума']")}`,
-    );
+    // One after the other: the strong switch is enabled once suppression is on again.
+    await inSettings(host, click(".toggle[aria-label='Подавление шума']"));
+    await inSettings(host, click(".toggle[aria-label='Усиленное подавление шума']"));
     await rejoin(host);
     await state("voice room, microphone open, RNNoise, speaking", { speaking: true });
 

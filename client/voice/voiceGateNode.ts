@@ -19,8 +19,13 @@ export type VoiceGateLoader = (
   onChange: (open: boolean) => void,
 ) => Promise<VoiceGate>;
 
+/** Once per document: that the gate's worklet runs in this engine. */
+let told = false;
+
 export const loadVoiceGate: VoiceGateLoader = async (context, thresholdDb, onChange) => {
   await addWorkletModule(context, workletUrl);
+  if (!told) console.log("[VoiceRoom] Voice gate loaded:", workletUrl);
+  told = true;
   const node = new AudioWorkletNode(context, GATE_PROCESSOR, {
     numberOfInputs: 1,
     numberOfOutputs: 1,
