@@ -4,7 +4,7 @@ import tseslint from "typescript-eslint";
 import { importX, createNodeResolver } from "eslint-plugin-import-x";
 
 export default tseslint.config(
-  { ignores: ["dist/", "dist-bridge/", "node_modules/", "documents/public/"] },
+  { ignores: ["dist/", "dist-bridge/", "node_modules/"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
@@ -32,13 +32,15 @@ export default tseslint.config(
         {
           basePath: import.meta.dirname,
           zones: [
-            layer("foundation", ["bridge", "shell", "vede", "voice", "screenshare"]),
-            layer("bridge", ["shell", "vede", "voice", "screenshare"]),
-            layer("shell/ui", ["shell", "vede", "voice", "screenshare"], ["shell/ui"]),
-            layer("voice", ["shell", "vede", "screenshare"], ["shell/ui"]),
-            layer("vede", ["shell", "screenshare"], ["shell/ui"]),
-            layer("screenshare", ["shell", "vede", "voice"], ["shell/ui"]),
-            layer("shell/settings", ["shell", "vede", "screenshare"], ["shell/ui", "shell/settings"]),
+            layer("foundation", ["bridge", "shell", "vede", "voice", "screenshare", "overlay"]),
+            layer("bridge", ["shell", "vede", "voice", "screenshare", "overlay"]),
+            layer("shell/ui", ["shell", "vede", "voice", "screenshare", "overlay"], ["shell/ui"]),
+            layer("voice", ["shell", "vede", "screenshare", "overlay"], ["shell/ui"]),
+            layer("vede", ["shell", "screenshare", "overlay"], ["shell/ui"]),
+            layer("screenshare", ["shell", "vede", "voice", "overlay"], ["shell/ui"]),
+            layer("shell/settings", ["shell", "vede", "screenshare", "overlay"], ["shell/ui", "shell/settings"]),
+            // The overlay window's document: a page of its own, drawn with the shared icons.
+            layer("overlay", ["bridge", "shell", "vede", "voice", "screenshare"], ["shell/ui"]),
           ].flat(),
         },
       ],

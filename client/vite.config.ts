@@ -20,12 +20,13 @@ export default defineConfig({
     rollupOptions: {
       input: {
         index: resolve(__dirname, "documents/index.html"),
+        overlay: resolve(__dirname, "documents/overlay.html"),
       },
     },
   },
   test: {
     root: __dirname,
     environment: "happy-dom",
-    include: ["{foundation,shell,voice,vede,screenshare}/**/*.test.{ts,tsx}"],
+    include: ["{foundation,shell,voice,vede,screenshare,overlay}/**/*.test.{ts,tsx}"],
   },
 });

@@ -12,7 +12,7 @@ function(veriv_warnings target)
     endif()
     # -Wrestrict is off: GCC 12 reports it falsely for "literal" + std::string at -O2 (GCC bug 105329).
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-        -Wno-restrict)
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
     if(VERIV_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -133,4 +133,19 @@ function(veriv_platform_sources target)
         target_link_libraries(${target} PUBLIC ${P_LINUX_LIBRARIES})
         veriv_add_windows_sources(${P_WINDOWS})
     endif()
+endfunction()
+
+# Shell files for the Qt version being built against, where Qt's API differs: the QT6_4 files for Qt 6.4 to 6.7,
+# the QT6_8 files for 6.8 and later (6.8 replaced the page's permission calls; the screen picker's signal came in
+# 6.7). The logic stays in shared files; these only adapt the calls.
+#   veriv_qt_version_sources(<target> QT6_4 <files...> QT6_8 <files...>)
+function(veriv_qt_version_sources target)
+    cmake_parse_arguments(Q "" "" "QT6_4;QT6_8" ${ARGN})
+    if(Qt6_VERSION VERSION_GREATER_EQUAL 6.8)
+        set(chosen ${Q_QT6_8})
+    else()
+        set(chosen ${Q_QT6_4})
+    endif()
+    target_sources(${target} PRIVATE ${chosen})
+    veriv_add_windows_sources(QT ${chosen})
 endfunction()

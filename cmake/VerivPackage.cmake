@@ -6,6 +6,8 @@ include(GNUInstallDirs)
 set(VERIV_RELEASE_DATE 2026-03-09)
 set(VERIV_PACKAGE_MAINTAINER "velmora <packages@velmora.invalid>" CACHE STRING
     "Maintainer of the Debian package, \"name <address>\"")
+set(VERIV_HOMEPAGE "https://velmora.invalid/veriv" CACHE STRING
+    "The product's home page: the metainfo's homepage link and the package's Homepage field")
 
 set(linux_files ${PROJECT_SOURCE_DIR}/host/config/linux)
 set(package_files ${PROJECT_BINARY_DIR}/package-files)
@@ -48,6 +50,7 @@ badge over fullscreen games, share their screen, chat per room and find
 teammates on a looking-for-group board. The user interface is in Russian.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VERIV_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the libraries it links (dpkg-shlibdeps); Debian's web engine library names its helper
 # process package there too.

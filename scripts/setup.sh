@@ -3,13 +3,16 @@
 #   scripts/setup.sh run    what building, packaging and running the program need (scripts/run.sh)
 #   scripts/setup.sh test   that, and the test tools: GoogleTest, the Windows cross-compiler and Wine, the test
 #                           browser, the package checkers (scripts/test.sh; the default)
+#   scripts/setup.sh root   inside the Debian 13 root (scripts/debian13.sh): what building, the unit tests, the
+#                           program's suites and the package checks need there, and Debian's nodejs to run the
+#                           suites; no npm ci (the tree's packages are this system's)
 # Installing Debian packages needs root and apt; a machine that has everything needs neither.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-test}
-if [[ $mode != run && $mode != test ]]; then
-  echo "usage: scripts/setup.sh [run|test]" >&2
+if [[ $mode != run && $mode != test && $mode != root ]]; then
+  echo "usage: scripts/setup.sh [run|test|root]" >&2
   exit 2
 fi
 
@@ -17,30 +20,41 @@ run_packages=(
   cmake g++ make pkg-config curl
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev brotli
-  libx11-dev libxi-dev libxss-dev
+  libx11-dev libxi-dev libxrandr-dev libxss-dev
   # cpack's dependency search
   dpkg-dev file
   # scripts/run.sh without a display: a virtual one, a tray host and the screenshot
   xvfb xdotool trayer imagemagick x11-utils fonts-dejavu-core
 )
+# What the tests need on either system: the unit tests, the test tools, the package checks, the program's
+# tests under a window manager (xinput: a device hierarchy change for the push-to-talk suite).
+engine_test_packages=(libgtest-dev libgmock-dev libxtst-dev lintian appstream desktop-file-utils openbox
+  x11-xserver-utils xinput)
 test_packages=(
-  git libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
+  "${engine_test_packages[@]}"
+  git libbenchmark-dev
   mingw-w64 googletest wine wine64
   chromium
-  lintian appstream desktop-file-utils
   # the host's format check
   clang-format
-  # the real program's tests under a window manager
-  openbox
-  # a device hierarchy change for the push-to-talk suite
-  xinput
+  # the Debian 13 root (scripts/debian13.sh)
+  debootstrap
+  # the sanitizer build and the fuzz targets (scripts/test-sanitizers.sh): clang with libFuzzer
+  clang libclang-rt-14-dev
 )
 node_folders=(client tools/club-server tools/media-server)
 wanted=("${run_packages[@]}")
-if [[ $mode == test ]]; then
-  wanted+=("${test_packages[@]}")
-  node_folders+=(tests/host-e2e)
-fi
+case $mode in
+  test)
+    wanted+=("${test_packages[@]}")
+    node_folders+=(tests/host-e2e)
+    ;;
+  root)
+    # Debian 13's own nodejs (20) runs the suites and the development servers; nothing is built with npm.
+    wanted+=("${engine_test_packages[@]}" nodejs)
+    node_folders=()
+    ;;
+esac
 
 fail() {
   echo "[setup] $*" >&2
@@ -66,7 +80,7 @@ else
 fi
 # Node comes from Debian only where Debian's is new enough; NodeSource's nodejs carries npm itself.
 install_node=false
-if ! node_ok; then
+if [[ $mode != root ]] && ! node_ok; then
   if [[ $(node_major) -ge 20 ]]; then
     missing+=(npm)
   elif command -v node >/dev/null; then
@@ -91,10 +105,10 @@ if ((${#missing[@]})); then
   fi
   echo "[setup] installing: ${missing[*]}"
   apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
-  node_ok || fail "$(node_advice)"
+  [[ $mode == root ]] || node_ok || fail "$(node_advice)"
 fi
 
-for dir in "${node_folders[@]}"; do
+for dir in "${node_folders[@]+"${node_folders[@]}"}"; do
   if [[ -f $dir/package-lock.json ]]; then
     # Reinstall only when the lock file changed since the last install.
     stamp=$dir/node_modules/.veriv-lock-stamp

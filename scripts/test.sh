@@ -32,6 +32,8 @@ host_format() {
 }
 suite "host format" host_format
 suite "host unit tests" ctest --test-dir build --output-on-failure -j2 -LE e2e
+suite "host unit tests with sanitizers" scripts/test-sanitizers.sh unit
+suite "host fuzz targets" scripts/test-sanitizers.sh fuzz
 suite "host windows sources compile" cmake --build build --target windows-compile-check
 suite "host Windows layer under Wine" scripts/test-windows.sh
 # tsx strips types when the servers run, so their types are checked here.
@@ -46,6 +48,24 @@ suite "client unit tests" in_dir client npm test
 if [[ -d client/e2e ]]; then suite "client in the browser" in_dir client npm run e2e; fi
 has tests/host-e2e && suite "host under Xvfb" in_dir tests/host-e2e npm test
 has tests/host-e2e && suite "Debian package" node --test --test-timeout=1800000 tests/package/
+
+
+# Debian 13 (Qt 6.8, Chromium 122) in a root of its own (scripts/debian13.sh): the host built there against its
+# Qt with the client built above, its unit tests, the program's suites that its engine changes, and its package.
+debian13_suites=(shell commands client ptt-overlay overlay-wm voice screenshare screen-picker audio-output crash lockdown
+  shutdown)
+debian13_program() {
+  local files=()
+  for name in "${debian13_suites[@]}"; do files+=("tests/$name.test.mjs"); done
+  scripts/debian13.sh exec bash -c 'cd tests/host-e2e && VERIV_BUILD_DIR="$1" exec node --test --test-concurrency=1 \
+    --test-timeout=180000 "${@:2}"' - "$root/build-debian13/build" "${files[@]}"
+}
+suite "Debian 13 root" scripts/debian13.sh root
+suite "Debian 13 host build" scripts/debian13.sh build
+suite "Debian 13 host unit tests" scripts/debian13.sh exec ctest --test-dir build-debian13/build --output-on-failure -j2 -LE e2e
+has tests/host-e2e && suite "Debian 13 program under Xvfb" debian13_program
+has tests/host-e2e && suite "Debian 13 package" scripts/debian13.sh exec env VERIV_PACKAGE_BUILD=build-debian13/package \
+  node --test --test-timeout=1800000 tests/package/package.test.mjs
 
 echo
 echo "suites passed: ${passed[*]:-none}"

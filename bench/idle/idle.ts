@@ -15,11 +15,12 @@ import {
   launchVoiceBrowser,
   signedIn,
   speechLike,
+  speechLikeWavFile,
   startMediaServer,
   startVoiceClubServer,
   wavFile,
 } from "../../client/e2e/voiceServers";
-import { Display, Host, Profile, sleep, testChromiumFlags } from "../../tests/host-e2e/lib/host.mjs";
+import { Display, Host, Profile, engines, sleep, testChromiumFlags } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssByProcess, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { soundServerMissing, startSoundServer } from "../lib/soundServer.mjs";
 import { median } from "../lib/stats.mjs";
@@ -32,6 +33,8 @@ const THREADS = process.env.THREADS === "1";
 const PROCESSES = process.env.PROCESSES === "1";
 /** ONLY=a,b measures only the states whose name holds one of the texts; the others are passed through. */
 const ONLY = process.env.ONLY?.split(",");
+/** ENGINES="6.4 6.8" measures the program on each engine in turn (Qt 6.8 in the Debian 13 root). */
+const ENGINES = (process.env.ENGINES ?? "6.4").split(/[\s,]+/).filter(Boolean) as (keyof typeof engines)[];
 /** SOUND=fake: the engine's fake capture device and no sound server, for machines without PulseAudio. */
 const FAKE_SOUND = process.env.SOUND === "fake";
 /** SOUND_RATE=48000: the sound server offers 48 kHz, as PipeWire does (PulseAudio's own default is 44.1 kHz). */
@@ -55,21 +58,33 @@ interface Row {
   state: string;
   focused: number[];
   unfocused: number[];
+  pss: number[];
+  ownPss: number[];
+  /** The overlay document's renderer while the window is not focused: CPU % of one core, style and layout passes. */
+  overlayCpu: number[];
+  overlayPasses: number[];
   /** The sound server's CPU over the same measurements, by focus; empty with fake devices. */
   soundFocused: number[];
   soundUnfocused: number[];
-  pss: number[];
-  ownPss: number[];
   /** Audio packets the program sent per second while not focused. */
   packets: number[];
 }
 
-/** What is measured beside the program: the sound server's process, when there is one. */
-interface Measured {
-  display: Display;
-  host: Host;
-  windows: { main: string; game: string };
-  soundPid: number | null;
+/** What the web engine counts for a document: its renderer's CPU seconds, and its style and layout passes. */
+interface DocumentWork {
+  cpu: number;
+  passes: number;
+}
+
+/** A DevTools client on a document, with the Performance domain on. */
+interface MetricsClient {
+  Performance: { getMetrics(): Promise<{ metrics: { name: string; value: number }[] }> };
+}
+
+async function documentWork(client: MetricsClient): Promise<DocumentWork> {
+  const { metrics } = await client.Performance.getMetrics();
+  const value = (name: string) => metrics.find((metric) => metric.name === name)?.value ?? 0;
+  return { cpu: value("ProcessTime"), passes: value("LayoutCount") + value("RecalcStyleCount") };
 }
 
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
@@ -119,6 +134,17 @@ async function writePosts(count: number) {
   }
 }
 
+/** The sound tab's "Показывать значок, пока микрофон выключен", switched as a player would. */
+async function showMutedBadge(host: Host, on: boolean) {
+  const toggle = ".toggle[aria-label='Показывать значок, пока микрофон выключен']";
+  await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
+  await host.waitUntil(`document.querySelector(${JSON.stringify(toggle)}) !== null`);
+  await host.evaluate(`document.querySelector(${JSON.stringify(toggle)}).classList.contains("active") !== ${on} &&
+    document.querySelector(${JSON.stringify(toggle)}).click()`);
+  await host.evaluate(click(".modal-overlay"));
+  await host.waitUntil(`document.querySelector(".modal") === null`);
+}
+
 /**
  * Keeps every peer connection the page makes, so that what it sends can be counted: run before the page
  * joins a room (the LiveKit client makes its connections at the join).
@@ -146,16 +172,24 @@ const sentPackets = (host: Host): Promise<{ packets: number; at: number }> =>
     return { packets, at: Date.now() };
   })()`);
 
-/** Measures the current state RUNS times with each focus. */
-async function measure(state: string, { display, host, windows, soundPid }: Measured) {
+/** Measures the current state RUNS times with each focus; the sound server's process beside the program's. */
+async function measure(
+  state: string,
+  display: Display,
+  host: Host,
+  windows: { main: string; game: string; overlay: MetricsClient },
+  soundPid: number | null,
+) {
   const row: Row = {
     state,
     focused: [],
     unfocused: [],
-    soundFocused: [],
-    soundUnfocused: [],
     pss: [],
     ownPss: [],
+    overlayCpu: [],
+    overlayPasses: [],
+    soundFocused: [],
+    soundUnfocused: [],
     packets: [],
   };
   for (let i = 0; i < RUNS; i++) {
@@ -166,12 +200,18 @@ async function measure(state: string, { display, host, windows, soundPid }: Meas
       const cpu = startCpuMeasurement(host.child.pid);
       const soundCpu = soundPid === null ? null : startCpuMeasurement(soundPid);
       const threads = THREADS ? startThreadMeasurement(host.child.pid) : null;
+      const overlayBefore = await documentWork(windows.overlay);
       await sleep(MEASURE_MS);
       (focused ? row.focused : row.unfocused).push(cpu());
       if (soundCpu) (focused ? row.soundFocused : row.soundUnfocused).push(soundCpu());
       if (packetsBefore) {
         const after = await sentPackets(host);
         row.packets.push(((after.packets - packetsBefore.packets) * 1000) / (after.at - packetsBefore.at));
+      }
+      if (!focused) {
+        const overlayAfter = await documentWork(windows.overlay);
+        row.overlayCpu.push(((overlayAfter.cpu - overlayBefore.cpu) * 100) / (MEASURE_MS / 1000));
+        row.overlayPasses.push(overlayAfter.passes - overlayBefore.passes);
       }
       if (threads) {
         const busiest = threads().map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`);
@@ -202,7 +242,7 @@ const spread = (values: number[], digits: number) =>
 /** Program and sound server measured over the same seconds, added up measurement by measurement. */
 const sums = (program: number[], sound: number[]) => program.map((value, i) => value + (sound[i] ?? 0));
 
-function printTable(header: string[], lines: string[][]) {
+function formatTable(header: string[], lines: string[][]) {
   const widths = header.map((title, column) => Math.max(title.length, ...lines.map((line) => line[column].length)));
   const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
   console.log(format(header));
@@ -210,52 +250,62 @@ function printTable(header: string[], lines: string[][]) {
   for (const line of lines) console.log(format(line));
 }
 
-function printTables(rows: Row[], mumble: MumbleRow[]) {
-  console.log(`\nIdle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
-  console.log(
-    `${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`,
-  );
-  console.log("and the part of it that is anonymous or shared memory (not mapped files).");
-  const withSound = !FAKE_SOUND;
-  printTable(
-    [
-      "state",
-      "CPU % focused",
-      "CPU % not focused",
-      ...(withSound ? ["sound server % not focused"] : []),
-      "packets/s sent",
-      "PSS MiB",
-      "of it anon+shm MiB",
-    ],
-    rows.map((row) => [
-      row.state,
-      spread(row.focused, 1),
-      spread(row.unfocused, 2),
-      ...(withSound ? [spread(row.soundUnfocused, 2)] : []),
-      spread(row.packets, 0),
-      spread(row.pss, 0),
-      spread(row.ownPss, 0),
-    ]),
-  );
-  if (!withSound) return;
+/** With another window focused: the program's states and Mumble's, each with the sound server's share. */
+function printSoundTable(rows: Row[], mumble: MumbleRow[]) {
   console.log("\nWith another window focused, the program or Mumble plus the sound server, in % of one core:");
-  printTable(
-    ["state", "program + sound server", "of it the sound server"],
+  formatTable(
+    ["state", "program + sound server", "of it the sound server", "packets/s sent"],
     [
       ...rows.map((row) => [
         row.state,
         spread(sums(row.unfocused, row.soundUnfocused), 2),
         spread(row.soundUnfocused, 2),
+        spread(row.packets, 0),
       ]),
-      ...mumble.map((row) => [`Mumble: ${row.state}`, spread(sums(row.client, row.sound), 2), spread(row.sound, 2)]),
+      ...mumble.map((row) => [
+        `Mumble: ${row.state}`,
+        spread(sums(row.client, row.sound), 2),
+        spread(row.sound, 2),
+        "",
+      ]),
     ],
   );
+}
+
+function printTable(engine: string, rows: Row[]) {
+  const header = [
+    "state",
+    "CPU % focused",
+    "CPU % not focused",
+    "PSS MiB",
+    "of it anon+shm MiB",
+    "overlay CPU % not focused",
+    "overlay passes not focused",
+  ];
+  const lines = rows.map((row) => [
+    row.state,
+    spread(row.focused, 1),
+    spread(row.unfocused, 2),
+    spread(row.pss, 0),
+    spread(row.ownPss, 0),
+    spread(row.overlayCpu, 2),
+    spread(row.overlayPasses, 0),
+  ]);
+  console.log(
+    `\nQt ${engine}. Idle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`,
+  );
+  console.log(
+    `${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`,
+  );
+  console.log("and the part of it that is anonymous or shared memory (not mapped files); the overlay document's");
+  console.log("renderer process (its CPU, and its style and layout passes: none while nothing changes).");
+  formatTable(header, lines);
 }
 
 /** The web engine's flags without its fake capture device: the program captures from the sound server. */
 const realDeviceFlags = () => testChromiumFlags.filter((flag: string) => flag !== "--use-fake-device-for-media-stream");
 
-async function main() {
+async function main(engine: keyof typeof engines) {
   const missing = FAKE_SOUND ? null : await soundServerMissing();
   if (missing) throw new Error(`${missing}; or measure with the engine's fake devices: SOUND=fake`);
   const speech = wavFile("idle-speech", SPEECH_SECONDS, speechLike);
@@ -263,7 +313,8 @@ async function main() {
   const site = await startStaticServer(STATIC);
   const media = await startMediaServer(CLUB);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME);
-  const browser = await launchVoiceBrowser();
+  // The partner's microphone speaks (voice-like syllables) whenever he opens it.
+  const browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speechLikeWavFile()}`]);
   const display = await Display.start({ tray: false });
   const profile = await Profile.create();
   let host: Host | undefined;
@@ -274,22 +325,20 @@ async function main() {
     const game = await display.openPlainWindow();
     host = await Host.launch(display, profile, {
       debugAddress: DEBUG,
+      ...engines[engine],
       env: sound
         ? { PULSE_SERVER: sound.env.PULSE_SERVER, QTWEBENGINE_CHROMIUM_FLAGS: realDeviceFlags().join(" ") }
         : {},
     });
-    const measured: Measured = {
-      display,
-      host,
-      windows: { main: await host.mainWindow(), game },
-      soundPid: sound?.pid ?? null,
-    };
+    const overlay = await host.connect("/overlay.html");
+    await overlay.Performance.enable();
+    const windows = { main: await host.mainWindow(), game, overlay };
     const wanted = (name: string) => !ONLY || ONLY.some((text) => name.includes(text));
     /** Measures a state; `speaking`: the player's microphone hears the speech file meanwhile. */
     const state = async (name: string, { speaking = false } = {}) => {
       if (!wanted(name)) return;
       await sound?.speak(speaking ? speech : null);
-      rows.push(await measure(name, measured));
+      rows.push(await measure(name, display, host!, windows, sound?.pid ?? null));
       if (sound) console.error(`  ${name}, streams of the sound server (Hz):`, JSON.stringify(await sound.streams()));
       await sound?.speak(null);
     };
@@ -325,6 +374,23 @@ async function main() {
     await state("voice room, mute badge shown");
     await host.evaluate("clearInterval(window.__keepBadge)");
 
+    // The in-game overlay, while the plain window (the game) has the focus: the muted badge that stays, drawn
+    // once; then with the partner speaking, his name below it for as long as he speaks.
+    await showMutedBadge(host, true);
+    await state("voice room, in-game overlay: muted badge stays");
+    await partner.locator(".voice-btn.mute").click();
+    await host.waitUntil(
+      `[...document.querySelectorAll(".participant-status")].some((s) => s.textContent === "Говорит")`,
+      SLOW,
+    );
+    await state("voice room, in-game overlay: badge and a speaker's name");
+    await partner.locator(".voice-btn.mute").click();
+    await showMutedBadge(host, false);
+    await host.waitUntil(
+      `[...document.querySelectorAll(".participant-status")].every((s) => s.textContent === "Микрофон выкл.")`,
+      SLOW,
+    );
+
     await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
     await host.waitUntil(`document.querySelector(".modal") !== null`);
     await state("voice room, settings dialog open");
@@ -338,8 +404,8 @@ async function main() {
     await chooseMode(host, "voice");
 
     // One microphone open with the defaults (the engine's suppressor and echo cancellation, nothing in the
-    // page's graph), quiet and talking; then with voice activation; then, each after a new join, with
-    // suppression off and with RNNoise on top of the engine's suppressor.
+    // page's graph), quiet and talking; then with voice activation; then, each after a new join, without echo
+    // cancellation (a headset), with suppression off, and with RNNoise on top of the engine's suppressor.
     await host.evaluate(`document.querySelector(".participant-status").textContent === "Микрофон выкл." &&
       document.querySelector(".voice-btn.mute").click()`);
     await host.waitUntil(`document.querySelector(".participant-status")?.textContent !== "Микрофон выкл."`, SLOW);
@@ -384,7 +450,8 @@ async function main() {
         timing: { SETTLE_MS, MEASURE_MS },
       });
     }
-    printTables(rows, mumble);
+    printTable(engine, rows);
+    if (sound) printSoundTable(rows, mumble);
   } finally {
     await host?.stop();
     await display.stop();
@@ -398,4 +465,4 @@ async function main() {
   }
 }
 
-await main();
+for (const engine of ENGINES) await main(engine);

@@ -9,8 +9,12 @@ export interface Bot {
   token: string;
   /** Opens the realtime channel: the club lists the bot among its online members. */
   goOnline(): Promise<void>;
+  /** The realtime channel `goOnline` opened: a player that sends whatever he likes. */
+  realtime(): Socket;
   /** Joins a LiveKit room with a token the club server grants. */
   joinVoice(room: string): Promise<void>;
+  /** Leaves the LiveKit rooms joined; the realtime channel stays open. */
+  leaveVoice(): void;
   /** Posts on the board; answers the post's game room name. */
   post(fields: {
     game: string;
@@ -20,6 +24,10 @@ export interface Bot {
     password?: string;
   }): Promise<string>;
   setStatus(status: "online" | "idle" | "dnd" | "invisible"): Promise<void>;
+  /** Grants the bot a room without joining it, so that its occupancy reports count. */
+  grant(room: string): Promise<void>;
+  /** Sends an event on the bot's realtime channel (after `goOnline`). */
+  report(event: string, payload: unknown): void;
   close(): void;
 }
 
@@ -43,6 +51,7 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
   });
   const token: string = login.token;
   const sockets: Array<Socket | WebSocket> = [];
+  let realtime: Socket | null = null;
   return {
     id: login.guest.id,
     nickname,
@@ -57,9 +66,14 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
           auth: { token },
         });
         sockets.push(socket);
+        realtime = socket;
         socket.once("connect", () => resolve());
         socket.once("connect_error", reject);
       }),
+    realtime() {
+      if (!realtime) throw new Error(nickname + " is not online");
+      return realtime;
+    },
     async joinVoice(room) {
       const granted = await call<{ url: string; token: string }>(`${api}/livekit/token`, "POST", { room }, token);
       const socket = new WebSocket(
@@ -70,6 +84,9 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
         socket.once("open", resolve);
         socket.once("error", reject);
       });
+    },
+    leaveVoice() {
+      for (const socket of sockets) if (socket instanceof WebSocket) socket.close();
     },
     async post(fields) {
       const answer = await call<{ game_room?: { livekit_room?: string } }>(
@@ -89,6 +106,11 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
       return answer.game_room?.livekit_room ?? "";
     },
     setStatus: (status) => call(`${api}/users/status`, "POST", { status }, token).then(() => undefined),
+    grant: (room) => call(`${api}/livekit/token`, "POST", { room }, token).then(() => undefined),
+    report(event, payload) {
+      if (!realtime) throw new Error(`${nickname} is not online`);
+      realtime.emit(event, payload);
+    },
     close() {
       for (const socket of sockets.splice(0)) {
         if (socket instanceof WebSocket) socket.close();

@@ -24,6 +24,7 @@ import type { TestWindow } from "./testWindow";
 const CLUB = "127.0.9.10";
 const DROPPING = "127.0.9.20";
 const HOLDING = "127.0.9.30";
+const OUT_OF_REACH = "127.0.9.40";
 const STATIC = "127.0.9.200";
 
 /** The PC the club has bound to a player; its page plays the host with this machine identifier. */
@@ -412,4 +413,49 @@ describe("a push-to-talk join while the microphone sounds", () => {
     expect(measuredBefore).toBeGreaterThan(0);
     expect(await loudest(lev, 0, pressedAt)).toBeLessThan(0.001);
   });
+});
+
+// Last: a page cut off abruptly leaves its old session on the club server until the server's ping timeout,
+// so its player stays listed a while after the test; no later test may count the members.
+describe("a club server out of reach for a while, then back with its sessions", () => {
+  const relay = createRelay(OUT_OF_REACH, 3003, { host: CLUB, port: 3003 });
+  beforeAll(() => relay.up());
+  afterAll(() => relay.down());
+
+  test("a quiet bar under the header and presence unknown while it is gone, both gone when it is back; one notice each way", async () => {
+    const [vera, gleb] = await Promise.all([
+      player({ nickname: "Вера", address: OUT_OF_REACH }),
+      player({ nickname: "Глеб", address: OUT_OF_REACH }),
+    ]);
+    await eventually(() => memberNames(vera)).toEqual(["Глеб"]);
+    await eventually(() => vera.locator(".online-count").textContent()).toMatch(/^2 онлайн/);
+    const seenBefore = (await toasts(vera)).length;
+    const dot = vera.locator(".member-status-dot");
+
+    await relay.down();
+    for (const page of [vera, gleb]) {
+      await eventually(() => page.locator(".connection-bar").textContent(), 5000).toBe(
+        "Нет связи с сервером. Переподключение...",
+      );
+    }
+    expect(await vera.locator(".online-count").textContent()).toBe("— онлайн | — в клубе");
+    expect(await dot.getAttribute("class")).toBe("member-status-dot unknown");
+    expect(await dot.getAttribute("title")).toBe("Статус неизвестен: нет связи с сервером");
+    // Long enough for several reconnection attempts: the bar stays, and nothing more is said.
+    await vera.waitForTimeout(8000);
+    expect(await vera.locator(".connection-bar").count()).toBe(1);
+    expect((await toasts(vera)).slice(seenBefore)).toEqual(["Потеря связи с сервером"]);
+
+    await relay.up();
+    for (const page of [vera, gleb]) {
+      await eventually(() => page.locator(".connection-bar").count()).toBe(0);
+      await eventually(() => page.locator(".online-count").textContent()).toMatch(/^2 онлайн \| 2 в клубе$/);
+    }
+    expect(await dot.getAttribute("class")).toBe("member-status-dot");
+    expect(await vera.locator(".header-username").textContent()).toBe("Вера");
+    await eventually(async () => (await toasts(vera)).slice(seenBefore)).toEqual([
+      "Потеря связи с сервером",
+      "Связь с сервером восстановлена",
+    ]);
+  }, 90000);
 });

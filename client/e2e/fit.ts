@@ -121,12 +121,12 @@ const DESIGN_TEXT_COLOURS = new Set([
   ...["#10b981", "#6366f1", "#9ca3af"], // the posts' visibility badges
   "#53555c", // the muted colour in a dimmed sidebar item
 ]);
-const PULSING = ".logo-club-name";
+// The club name, or the isolated name inside it.
+const PULSING = /\.logo-club-name( > bdi)?$/;
 
 export const isDesignContrast = (finding: AxeFinding) =>
   finding.rule === "color-contrast" &&
-  (DESIGN_TEXT_COLOURS.has(String(finding.data?.fgColor)) ||
-    finding.targets.some((target) => target.endsWith(PULSING)));
+  (DESIGN_TEXT_COLOURS.has(String(finding.data?.fgColor)) || finding.targets.some((target) => PULSING.test(target)));
 
 /** The serious and critical findings of an axe-core scan of the whole page. */
 export async function axeFindings(page: Page): Promise<AxeFinding[]> {

@@ -57,13 +57,13 @@ const TYPES: Record<string, string> = {
   ".png": "image/png",
 };
 
-/** Serves client/dist on host, an ephemeral port. */
-export async function startStaticServer(host: string): Promise<{ url: string; stop(): Promise<void> }> {
-  if (!existsSync(join(DIST, "index.html"))) throw new Error("client/dist is missing: run npm run build");
+/** Serves client/dist (or another build of the client, for the benchmarks) on host, an ephemeral port. */
+export async function startStaticServer(host: string, dist = DIST): Promise<{ url: string; stop(): Promise<void> }> {
+  if (!existsSync(join(dist, "index.html"))) throw new Error(`${dist} is missing: run npm run build`);
   const server: Server = createHttpServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
-    const file = join(DIST, path === "/" ? "index.html" : path);
-    if (!file.startsWith(DIST) || !existsSync(file) || !statSync(file).isFile()) {
+    const file = join(dist, path === "/" ? "index.html" : path);
+    if (!file.startsWith(dist) || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
     }

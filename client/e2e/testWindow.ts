@@ -36,6 +36,8 @@ export interface TestWindow extends Window {
   __captures: Array<{ at: number; stream: MediaStream }>;
   /** The RMS level of the remote voice every 20 ms since it began to play, with performance.now(). */
   __heard: Array<{ at: number; rms: number }>;
+  /** Every session description the page handed its engine, with the connection it went to. */
+  __remoteDescriptions: Array<{ connection: RTCPeerConnection; sdp: string }>;
   /** The sound tab's microphone check element, once found. */
   __check?: HTMLMediaElement;
   axe: {

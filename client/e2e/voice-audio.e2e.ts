@@ -4,6 +4,7 @@
 import { rmSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
+import { joinByCode, privateRoom } from "./privateRoom";
 import { launchVoiceBrowser, signedIn, speechLike, wavFile } from "./voiceServers";
 import { voiceSuite } from "./voiceSuite";
 import type { TestWindow } from "./testWindow";
@@ -173,26 +174,6 @@ const played = (page: Page, name: string, ms = 2000) =>
     },
     { name, ms },
   );
-
-/** Opens a private room on `owner`'s page; everyone in `guests` joins it by its code. */
-async function privateRoom(owner: Page, guests: Page[]): Promise<string> {
-  await owner.locator(".room-add-btn").click();
-  await owner.getByRole("menuitem", { name: "Создать приватную комнату" }).click();
-  const created = owner.locator(".room-item", { hasText: "Код:" });
-  await created.waitFor();
-  const code = (await created.locator(".room-item-count").textContent())!.match(/Код: ([A-Z0-9]{6})/)![1];
-  await created.click();
-  for (const guest of guests) await joinByCode(guest, code);
-  return code;
-}
-
-async function joinByCode(page: Page, code: string): Promise<void> {
-  await page.locator(".room-add-btn").click();
-  await page.getByRole("menuitem", { name: "Войти по коду" }).click();
-  await page.locator(".room-code-input").fill(code);
-  await page.getByRole("button", { name: "Войти", exact: true }).click();
-  await page.locator(".participant-name", { hasText: "(ты)" }).waitFor();
-}
 
 /** Leaves the room and joins it again (from the list where it stays, else by its code): elements anew. */
 async function rejoin(page: Page, code: string): Promise<void> {

@@ -56,15 +56,16 @@ describe("voice rooms between two browser pages", () => {
     await eventually(() => tileNames(anna)).toEqual(["Аня (ты)", "Боря"]);
     expect(await toasts(boris)).toContain(`Подключился к комнате ${code}`);
     await eventually(() => anna.locator(".room-item.active .room-item-count").textContent()).toBe(
-      `2 участников • Код: ${code}`,
+      `2 участника • Код: ${code}`,
     );
   });
 
   test("B hears A, and A's tile shows that A speaks", async () => {
-    const annaId = await anna.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
-    const elementId = await boris.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
-    expect(elementId).toMatch(/^audio-/);
-    expect(annaId).toMatch(/^audio-/);
+    // Each page attaches the other's element once his track is subscribed, which may come after the tiles.
+    const elementOf = (page: Page) => page.evaluate(() => document.querySelector("audio[id^='audio-']")?.id ?? "");
+    await eventually(() => elementOf(anna)).toMatch(/^audio-/);
+    await eventually(() => elementOf(boris)).toMatch(/^audio-/);
+    const elementId = await elementOf(boris);
     await eventually(() => audioPeak(boris, elementId, 1500)).toBeGreaterThan(10);
     await expect
       .poll(() => boris.locator(".participant.speaking .participant-name").allTextContents(), { timeout: 15000 })

@@ -5,6 +5,7 @@ import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
+import { wavBytes } from "../../tests/host-e2e/lib/wav.mjs";
 import { CHROMIUM_FLAGS, newContext, WEBRTC_FLAGS } from "./browser";
 
 export interface ToolServer {
@@ -96,7 +97,7 @@ export const launchVoiceBrowser = (extra: string[] = []): Promise<Browser> =>
 
 /**
  * A fresh profile that finds the club server at `address` and signs in as `nickname`; `initScript`
- * runs in every document before the client's scripts.
+ * runs in every document before the client's scripts, `prepare` on the page before it loads (routes).
  */
 export async function signedIn(
   browser: Browser,
@@ -104,10 +105,12 @@ export async function signedIn(
   address: string,
   nickname: string,
   initScript?: () => void,
+  prepare?: (page: Page) => Promise<void>,
 ): Promise<Page> {
   const context = await newContext(browser, { discovery: { localAddress: address, prefixes: [] } });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
+  await prepare?.(page);
   page.on("pageerror", (error) => console.error(`[${nickname}] page error:`, error));
   await page.goto(siteUrl);
   await page.getByRole("button", { name: "🔍 Найти сервер автоматически" }).click();
@@ -119,25 +122,8 @@ export async function signedIn(
 
 /** A mono 16-bit WAV file in the temporary folder, sample by sample, for `--use-file-for-fake-audio-capture`. */
 export function wavFile(name: string, seconds: number, sample: (t: number) => number, sampleRate = 48000): string {
-  const samples = seconds * sampleRate;
-  const wav = Buffer.alloc(44 + samples * 2);
-  wav.write("RIFF", 0);
-  wav.writeUInt32LE(36 + samples * 2, 4);
-  wav.write("WAVEfmt ", 8);
-  wav.writeUInt32LE(16, 16);
-  wav.writeUInt16LE(1, 20); // PCM
-  wav.writeUInt16LE(1, 22); // mono
-  wav.writeUInt32LE(sampleRate, 24);
-  wav.writeUInt32LE(sampleRate * 2, 28);
-  wav.writeUInt16LE(2, 32);
-  wav.writeUInt16LE(16, 34);
-  wav.write("data", 36);
-  wav.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i += 1) {
-    wav.writeInt16LE(Math.round(Math.max(-1, Math.min(1, sample(i / sampleRate))) * 32767), 44 + i * 2);
-  }
   const path = join(tmpdir(), `veriv-${name}-${process.pid}.wav`);
-  writeFileSync(path, wav);
+  writeFileSync(path, wavBytes(seconds, sample, sampleRate));
   return path;
 }
 

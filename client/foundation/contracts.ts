@@ -31,6 +31,8 @@ export interface VoiceRoomSettings {
   pttMode?: boolean;
   /** The push-to-talk combination; empty means the default. */
   pttKey?: string;
+  /** While a game is in front, the muted badge stays up as long as the microphone is off. */
+  showMutedBadge?: boolean;
 }
 
 /** The settings: devices, noise suppression, volumes and the mode for the voice room. */
@@ -96,11 +98,11 @@ export interface Join {
 
 /** What a join into a room needs of the room list. */
 export interface JoinRooms {
-  readonly state: { rooms: RoomRecord[] };
+  readonly state: { rooms: RoomRecord[]; activeRoomId: RoomId | null };
   beginJoin(choose?: boolean): Join;
   settleJoin(join: Join, entry: RoomRecord): boolean;
   chooseRoom(id: RoomId): void;
-  removeRoom(id: RoomId, next: "none", dropChat: false): void;
+  removeRoom(id: RoomId, dropChat: false): void;
   setRoomToken(id: RoomId, token: string): void;
   setActiveRoomId(id: RoomId): void;
   getVoiceToken(roomName: string): Promise<VoiceTokenResult>;

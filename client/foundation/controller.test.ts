@@ -5,6 +5,7 @@ import { createApp, type AppOptions } from "./controller";
 import type { Feature } from "./features";
 import { createHost } from "./host";
 import { memoryStore } from "./storage";
+import { TOAST_MAX_LENGTH } from "./toast";
 import { fakeBridge, fakeFetch, quietFakeTimersEachTest, type FakeAnswer } from "./testing";
 
 const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" };
@@ -82,6 +83,13 @@ describe("toast", () => {
     expect(app.ui.get().toast?.message).toBe("второй");
     vi.advanceTimersByTime(1);
     expect(app.ui.get().toast).toBeNull();
+    app.dispose();
+  });
+
+  test("whatever is asked, a toast says at most two lines", () => {
+    const { app } = setup();
+    app.showToast("Ошибка ".repeat(1000), "error");
+    expect(Array.from(app.ui.get().toast!.message)).toHaveLength(TOAST_MAX_LENGTH);
     app.dispose();
   });
 
@@ -192,7 +200,6 @@ describe("a session the server lost", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(sockets).toHaveLength(1);
     app.endpoint.setServer("http://127.0.0.6:3003", "ws://127.0.0.6:7880");
-    app.discovery.config.set({ serverUrl: "http://127.0.0.6:3003" });
     expect(sockets).toHaveLength(2);
     expect(app.realtime.getSocket()).toBe(sockets[1]);
     app.dispose();
@@ -220,10 +227,12 @@ describe("feature seams", () => {
     sockets[0].fire("room-participants-update", { roomName: "r1", participantCount: 2 });
     sockets[0].fire("online-count-update", { count: 9 });
     sockets[0].fire("vede-online-count-update", { count: 3 });
+    vi.advanceTimersToNextFrame();
     expect(order).toEqual(["rooms:r1", "members:r1", "rooms:9", "members:9"]);
     expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([9, 3]);
     sockets[0].fire("online-count-update", { count: "12" });
     sockets[0].fire("vede-online-count-update", { count: 1e12 });
+    vi.advanceTimersToNextFrame();
     expect([app.shared.get().onlineCount, app.shared.get().vedeOnlineCount]).toEqual([9, MAX_COUNT]);
     app.dispose();
   });
@@ -269,13 +278,21 @@ describe("housekeeping", () => {
       "plugin:os|hostname": () => "pc",
       get_hardware_id: () => "hw",
     });
-    const { app } = setup({ host: createHost(() => bridge), keys: { ...SERVER, vedeName: "Клуб" } });
-    app.discovery.config.set({ vedeName: "Плохой" });
-    app.discovery.config.set({ vedeName: null });
+    let clubName = "Плохой";
+    const { app } = setup({
+      host: createHost(() => bridge),
+      keys: { ...SERVER, vedeName: "Клуб" },
+      route: (url) => (url.endsWith("/info") ? { body: { name: clubName } } : undefined),
+    });
+    await app.discovery.connectToServer("127.0.0.5");
+    await app.discovery.resetServer();
+    clubName = "\u202EКлуб\n2";
+    await app.discovery.connectToServer("127.0.0.5");
     await vi.advanceTimersByTimeAsync(0);
     expect(calls.filter((c) => c.cmd === "plugin:window|set_title").map((c) => c.args)).toEqual([
       { label: "main", value: "Velmora | Клуб" },
       { label: "main", value: "Velmora | Плохой" },
+      { label: "main", value: "Velmora | \uFFFDКлуб 2" },
     ]);
     expect(console.log).toHaveBeenCalledWith("[WindowTitle] Error setting title:", "denied");
     app.dispose();

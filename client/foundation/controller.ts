@@ -30,7 +30,8 @@ import type { KeyValueStore } from "./storage";
 import { createStore, type Store } from "./store";
 import { TEXTS } from "./texts";
 import { realTimers, type Timers } from "./timers";
-import { DEFAULT_TOAST_MS, type ShowToast, type Toast } from "./toast";
+import { DEFAULT_TOAST_MS, TOAST_MAX_LENGTH, type ShowToast, type Toast } from "./toast";
+import { cutText, displayText } from "./displayText";
 import type { ComponentType } from "preact";
 
 export const CONSOLE_CLEAR_INTERVAL_MS = 1800 * 1000;
@@ -91,6 +92,7 @@ const initialShared = (): SharedState => ({
   voiceRoom: null,
   roomTimerMs: null,
   inactivityWarningShown: false,
+  channelLost: false,
 });
 
 const TEXT_INPUT_TYPES = new Set(["text", "search", "password", "email", "number", "url", "tel"]);
@@ -111,7 +113,7 @@ export function createApp(options: AppOptions = {}): App {
   const ui = createStore<UiState>({ toast: null, confirmation: null });
 
   const showToast: ShowToast = (message, type = "info", durationMs = DEFAULT_TOAST_MS) => {
-    ui.set({ toast: { message, type } });
+    ui.set({ toast: { message: cutText(message, TOAST_MAX_LENGTH), type } });
     // Removes whatever is shown when it runs out, even a newer toast.
     timers.setTimeout(() => ui.set({ toast: null }), durationMs);
   };
@@ -155,7 +157,6 @@ export function createApp(options: AppOptions = {}): App {
     host,
     store,
     endpoint,
-    serverConfig: discovery.config,
     provisioned: discovery.ready,
     showToast,
     timers,
@@ -210,15 +211,14 @@ export function createApp(options: AppOptions = {}): App {
     callbacks[name] = (payload) => deliver(name, payload, [counts, ...features.map((feature) => feature.realtime)]);
   }
   realtime.setCallbacks(callbacks);
+  cleanups.push(realtime.channel.subscribe(({ lost }) => shared.set({ channelLost: lost })));
   // The channel follows the token and the endpoint (a provisioning file may move the server after start).
   const syncRealtime = () => {
     const token = session.state.get().token;
     realtime.update(token !== null, token);
   };
   cleanups.push(session.state.subscribe((next, previous) => next.token !== previous.token && syncRealtime()));
-  cleanups.push(
-    discovery.config.subscribe((next, previous) => next.serverUrl !== previous.serverUrl && syncRealtime()),
-  );
+  cleanups.push(endpoint.subscribe((next, previous) => next.serverUrl !== previous.serverUrl && syncRealtime()));
   syncRealtime();
 
   // Whatever ends the session (sign-out, a session the server lost, another player) empties the features.
@@ -238,7 +238,9 @@ export function createApp(options: AppOptions = {}): App {
     const name = discovery.config.get().vedeName;
     if (!name || name === titledName) return;
     titledName = name;
-    host.invoke("plugin:window|set_title", { label: "main", value: WINDOW_TITLE_PREFIX + name }).catch((error) => {
+    // A club's name is a stranger's text too: the window manager shows it as safely as the views do.
+    const value = WINDOW_TITLE_PREFIX + displayText(name);
+    host.invoke("plugin:window|set_title", { label: "main", value }).catch((error) => {
       console.log("[WindowTitle] Error setting title:", error);
     });
   };

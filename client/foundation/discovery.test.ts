@@ -146,6 +146,7 @@ describe("manual connection", () => {
 describe("provisioning file", () => {
   const inHost = (file: string | null, extra: Record<string, (args: Record<string, unknown>) => unknown> = {}) =>
     fakeBridge({
+      read_system_provisioning: () => null,
       "plugin:fs|exists": () => file !== null,
       "plugin:fs|read_text_file": () => Array.from(new TextEncoder().encode(file ?? "")),
       "plugin:fs|remove": () => null,
@@ -229,6 +230,66 @@ describe("provisioning file", () => {
       null,
     ]);
     expect(discovery.config.get()).toEqual({ serverUrl: null, livekitUrl: null, vedeName: null, isConfigured: false });
+  });
+});
+
+describe("the club's provisioning file for every account of the PC", () => {
+  const encode = (text: string) => Array.from(new TextEncoder().encode(text));
+  const userFile = JSON.stringify({ serverUrl: "http://127.0.0.7:3003", vedeName: "Свой" });
+  const inHost = (system: () => unknown) =>
+    fakeBridge({
+      read_system_provisioning: system,
+      "plugin:fs|exists": () => true,
+      "plugin:fs|read_text_file": () => encode(userFile),
+      "plugin:fs|remove": () => null,
+    });
+  const remembered = { serverUrl: "http://127.0.0.2:3003", livekitUrl: "ws://127.0.0.2:7880", vedeName: "Старый" };
+
+  test("wins over the player's file and the remembered server; a reset leaves everything as it is", async () => {
+    const { bridge, calls } = inHost(() =>
+      encode(JSON.stringify({ serverUrl: "http://127.0.0.8:3003", vedeName: "Клуб", other: 1 })),
+    );
+    const { discovery, endpoint, store } = setup({}, { host: createHost(() => bridge) }, remembered);
+    await discovery.ready;
+    const provisioned = { serverUrl: "http://127.0.0.8:3003", livekitUrl: "ws://127.0.0.8:7880", vedeName: "Клуб" };
+    expect(discovery.config.get()).toEqual({ ...provisioned, isConfigured: true });
+    expect(discovery.isServerManaged()).toBe(true);
+    expect(calls.map((c) => c.cmd)).toEqual(["read_system_provisioning"]);
+
+    await discovery.resetServer();
+    expect(discovery.config.get()).toEqual({ ...provisioned, isConfigured: true });
+    expect(endpoint.getApiBase()).toBe("http://127.0.0.8:3003/api");
+    expect([store.getItem("serverUrl"), store.getItem("vedeName")]).toEqual(["http://127.0.0.8:3003", "Клуб"]);
+    expect(calls.map((c) => c.cmd)).toEqual(["read_system_provisioning"]);
+  });
+
+  test.each([
+    ["none", () => null, []],
+    ["one without a server", () => encode(JSON.stringify({ vedeName: "Клуб" })), []],
+    [
+      "one the host cannot read: the failure is logged",
+      () => {
+        throw "failed to read /etc/xdg/id/config.json";
+      },
+      [["[ServerDiscovery] Config load error:", "failed to read /etc/xdg/id/config.json"]],
+    ],
+    [
+      "one that is not JSON",
+      () => encode("{nope"),
+      [["[ServerDiscovery] Config load error:", expect.any(SyntaxError)]],
+    ],
+  ])("%s: the player's own file is read as without it", async (_, system, logged) => {
+    const { bridge } = inHost(system);
+    const { discovery } = setup({}, { host: createHost(() => bridge) }, remembered);
+    await discovery.ready;
+    expect(discovery.config.get()).toEqual({
+      serverUrl: "http://127.0.0.7:3003",
+      livekitUrl: "ws://127.0.0.7:7880",
+      vedeName: "Свой",
+      isConfigured: true,
+    });
+    expect(discovery.isServerManaged()).toBe(false);
+    expect(vi.mocked(console.log).mock.calls).toEqual(logged);
   });
 });
 

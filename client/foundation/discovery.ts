@@ -14,6 +14,8 @@ export const FALLBACK_HOSTNAME = "PC-1";
 /** Longer club names are cut: the name goes into the window title and the login screen. */
 export const MAX_CLUB_NAME_LENGTH = 64;
 export const PROVISIONING_FILE = "Velmora Vede/config.json";
+/** The host command that reads the club's provisioning file for every account of the PC (null when none). */
+export const SYSTEM_PROVISIONING_COMMAND = "read_system_provisioning";
 /** The host's per-user application data directory. */
 export const APP_DATA_DIR = 14;
 
@@ -24,13 +26,21 @@ export interface ServerConfig {
   isConfigured: boolean;
 }
 
+/** What the screens read of the endpoint and the club name: the address itself stays the endpoint's. */
+export type ServerConfigStore = Pick<Store<ServerConfig>, "get" | "subscribe">;
+
 export type ProbeResult =
   { success: true; serverUrl: string; livekitUrl: string; vedeName: string; ip?: string } | { success: false };
 
 export interface Discovery {
-  config: Store<ServerConfig>;
-  /** Settles once the provisioning file has been read (or skipped). */
+  config: ServerConfigStore;
+  /** Settles once the provisioning files have been read (or skipped). */
   ready: Promise<void>;
+  /**
+   * The club's provisioning file for every account of the PC chose the server: resetting leaves it as it
+   * is, and the server setup stays closed.
+   */
+  isServerManaged(): boolean;
   testServer(address: string): Promise<ProbeResult>;
   searchServers(): Promise<ProbeResult>;
   connectToServer(address: string): Promise<{ success: true } | { success: false; error: string }>;
@@ -77,6 +87,26 @@ const decodeText = (content: unknown): string => {
   return new TextDecoder("utf-8").decode(bytes);
 };
 
+/** What a provisioning file sets. */
+export interface ProvisionedServer {
+  serverUrl: string;
+  livekitUrl: string;
+  vedeName: string | null;
+}
+
+/** A provisioning file's server, or null when it names none (the file is then ignored). */
+export function readProvisioning(content: unknown): ProvisionedServer | null {
+  const file: unknown = JSON.parse(decodeText(content));
+  if (typeof file !== "object" || file === null) return null;
+  const { serverUrl, livekitUrl, vedeName } = file as Record<string, unknown>;
+  if (typeof serverUrl !== "string" || !serverUrl) return null;
+  return {
+    serverUrl,
+    livekitUrl: provisionedMediaUrl(serverUrl, livekitUrl),
+    vedeName: typeof vedeName === "string" && vedeName ? vedeName : null,
+  };
+}
+
 /** The name an /info answer gives, cut to a sane length (whole characters), or the default. */
 export function clubName(name: unknown): string {
   const text = typeof name === "string" ? Array.from(name).slice(0, MAX_CLUB_NAME_LENGTH).join("") : "";
@@ -88,36 +118,53 @@ export function createDiscovery(options: DiscoveryOptions): Discovery {
   const prefixes = options.prefixes ?? SCANNED_NETWORKS;
   const localAddress = options.localAddress ?? LOCAL_ADDRESS;
 
-  const config = createStore<ServerConfig>({
+  // The club name is the discovery's own; the address is the endpoint's, and `serverConfig` shows both as
+  // they are after each change of the endpoint (the name is always set just before it).
+  let vedeName = store.getItem("vedeName") || null;
+  const read = (): ServerConfig => ({
     serverUrl: endpoint.getServerUrl(),
     livekitUrl: endpoint.getLivekitUrl(),
-    vedeName: store.getItem("vedeName") || null,
+    vedeName,
     isConfigured: endpoint.isConfigured(),
   });
-
-  const publish = (serverUrl: string | null, livekitUrl: string | null, vedeName: string | null) =>
-    config.set({ serverUrl, livekitUrl, vedeName, isConfigured: endpoint.isConfigured() });
+  const config = createStore<ServerConfig>(read());
+  endpoint.subscribe(() => config.set(read()));
+  let managed = false;
 
   const apply = (result: Extract<ProbeResult, { success: true }>) => {
-    endpoint.setServer(result.serverUrl, result.livekitUrl);
     store.setItem("vedeName", result.vedeName || "");
-    publish(result.serverUrl, result.livekitUrl, result.vedeName);
+    vedeName = result.vedeName;
+    endpoint.setServer(result.serverUrl, result.livekitUrl);
   };
+
+  const provision = (file: ProvisionedServer) => {
+    if (file.vedeName) store.setItem("vedeName", file.vedeName);
+    vedeName = file.vedeName;
+    endpoint.setServer(file.serverUrl, file.livekitUrl);
+  };
+
+  /** The club's file for every account of the PC: when it names a server, it wins over the player's own. */
+  async function loadSystemProvisioning(): Promise<boolean> {
+    try {
+      const content = await host.invoke(SYSTEM_PROVISIONING_COMMAND);
+      const file = content === null ? null : readProvisioning(content);
+      if (!file) return false;
+      provision(file);
+      managed = true;
+      return true;
+    } catch (error) {
+      console.log("[ServerDiscovery] Config load error:", error);
+      return false;
+    }
+  }
 
   async function loadProvisioning(): Promise<void> {
     if (!host.inHost()) return;
+    if (await loadSystemProvisioning()) return;
     try {
       if (!(await host.invoke<boolean>("plugin:fs|exists", fsArgs))) return;
-      const file = JSON.parse(decodeText(await host.invoke("plugin:fs|read_text_file", fsArgs))) as Record<
-        string,
-        unknown
-      >;
-      if (typeof file.serverUrl !== "string" || !file.serverUrl) return;
-      const livekitUrl = provisionedMediaUrl(file.serverUrl, file.livekitUrl);
-      const vedeName = typeof file.vedeName === "string" && file.vedeName ? file.vedeName : null;
-      endpoint.setServer(file.serverUrl, livekitUrl);
-      if (vedeName) store.setItem("vedeName", vedeName);
-      publish(file.serverUrl, livekitUrl, vedeName);
+      const file = readProvisioning(await host.invoke("plugin:fs|read_text_file", fsArgs));
+      if (file) provision(file);
     } catch (error) {
       console.log("[ServerDiscovery] Config load error:", error);
     }
@@ -159,8 +206,9 @@ export function createDiscovery(options: DiscoveryOptions): Discovery {
   }
 
   return {
-    config,
+    config: { get: config.get, subscribe: config.subscribe },
     ready: loadProvisioning(),
+    isServerManaged: () => managed,
     testServer,
     searchServers,
     async connectToServer(address) {
@@ -170,9 +218,10 @@ export function createDiscovery(options: DiscoveryOptions): Discovery {
       return { success: true };
     },
     async resetServer() {
-      endpoint.clearServer();
+      if (managed) return;
       store.removeItem("vedeName");
-      publish(null, null, null);
+      vedeName = null;
+      endpoint.clearServer();
       if (!host.inHost()) return;
       try {
         if (await host.invoke<boolean>("plugin:fs|exists", fsArgs)) await host.invoke("plugin:fs|remove", fsArgs);

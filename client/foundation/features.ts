@@ -25,7 +25,7 @@ import type {
   ScreenSharePanelParts,
   SettingsDialogSource,
 } from "./contracts";
-import type { ServerConfig } from "./discovery";
+import type { ServerConfigStore } from "./discovery";
 import type { DismissOnClick } from "./dismissal";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
@@ -49,13 +49,18 @@ export interface VoiceRoomHandle {
 export interface SharedState {
   onlineCount: number;
   vedeOnlineCount: number;
-  /** A room is active: the header shows the microphone indicator. */
+  /**
+   * The player is in a voice room: a room is active and its connection is up. The header shows the
+   * microphone indicator only then; a room listed, connecting or failed carries no microphone.
+   */
   hasActiveRoom: boolean;
   /** The global microphone state reported by the voice room. */
   micMuted: boolean;
   voiceRoom: VoiceRoomHandle | null;
   roomTimerMs: number | null;
   inactivityWarningShown: boolean;
+  /** The realtime channel is down: counts and presence are unknown until it is back. */
+  channelLost: boolean;
 }
 
 export interface ConfirmOptions {
@@ -83,7 +88,7 @@ export interface FeatureMap {
 export interface FeatureContext {
   api: Api;
   endpoint: Endpoint;
-  serverConfig: Store<ServerConfig>;
+  serverConfig: ServerConfigStore;
   session: Session;
   realtime: Pick<Realtime, "emitVoiceRoomJoined" | "emitVoiceRoomLeft" | "getSocket" | "onSocketChange" | "onConnect">;
   showToast: ShowToast;

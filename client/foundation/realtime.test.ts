@@ -1,6 +1,7 @@
 import { describe, expect, test, vi } from "vitest";
 import type { Socket } from "socket.io-client";
 import { createEndpoint } from "./endpoint";
+import { FRAME_FALLBACK_MS } from "./frames";
 import { createRealtime, type Connect } from "./realtime";
 import { memoryStore } from "./storage";
 import { quietFakeTimersEachTest, VERSION_FILE } from "./testing";
@@ -210,9 +211,85 @@ describe("events", () => {
     realtime.update(true, "tok");
     realtime.setCallbacks({ [callback]: newest });
     sockets[0].fire(event, payload);
+    vi.advanceTimersToNextFrame();
     expect(old).not.toHaveBeenCalled();
     expect(newest).toHaveBeenCalledWith(payload);
     expect(sockets).toHaveLength(1);
+  });
+
+  test("a burst is handed on at the next frame, in arrival order, to the callbacks of that moment", () => {
+    const { realtime, sockets } = setup();
+    const heard: unknown[] = [];
+    realtime.update(true, "tok");
+    for (let guestId = 1; guestId <= 1000; guestId++) sockets[0].fire("vede-member-status", { guestId });
+    sockets[0].fire("online-count-update", { count: 1 });
+    realtime.setCallbacks({
+      onVedeMemberStatus: (payload) => heard.push(payload),
+      onOnlineCountUpdate: (payload) => heard.push(payload),
+    });
+    expect(heard).toEqual([]);
+    vi.advanceTimersToNextFrame();
+    expect(heard).toHaveLength(1001);
+    expect(heard.slice(0, 2)).toEqual([{ guestId: 1 }, { guestId: 2 }]);
+    expect(heard[1000]).toEqual({ count: 1 });
+  });
+
+  test("the window hidden: no frame comes, and the events follow a moment later", () => {
+    const { realtime, sockets } = setup();
+    const onClosedPost = vi.fn();
+    realtime.setCallbacks({ onClosedPost });
+    realtime.update(true, "tok");
+    vi.spyOn(globalThis, "requestAnimationFrame").mockImplementation(() => 0);
+    sockets[0].fire("lfg:closed", { id: 1 });
+    vi.advanceTimersByTime(FRAME_FALLBACK_MS - 1);
+    expect(onClosedPost).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(onClosedPost).toHaveBeenCalledWith({ id: 1 });
+  });
+
+  test("events heard before a loss or a reconnection are handed on before it", () => {
+    const { realtime, sockets } = setup();
+    const order: string[] = [];
+    realtime.setCallbacks({
+      onClosedPost: () => order.push("closed"),
+      onDisconnect: () => order.push("lost"),
+      onReconnect: () => order.push("back"),
+    });
+    realtime.update(true, "tok");
+    sockets[0].up();
+    sockets[0].fire("lfg:closed", { id: 1 });
+    sockets[0].down("transport close");
+    sockets[0].fire("lfg:closed", { id: 2 });
+    sockets[0].up();
+    expect(order).toEqual(["closed", "lost", "closed", "back"]);
+  });
+
+  test("what a closed connection heard goes nowhere, and nothing waits for a frame after it", () => {
+    const { realtime, sockets } = setup();
+    const onClosedPost = vi.fn();
+    realtime.setCallbacks({ onClosedPost });
+    realtime.update(true, "tok");
+    sockets[0].fire("lfg:closed", { id: 1 });
+    realtime.update(false, null);
+    vi.advanceTimersByTime(FRAME_FALLBACK_MS);
+    expect(onClosedPost).not.toHaveBeenCalled();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  test("a handler that throws leaves the others of the batch their events", () => {
+    const { realtime, sockets } = setup();
+    const onClosedPost = vi.fn(() => {
+      throw new Error("broken view");
+    });
+    const onUpdatePost = vi.fn();
+    realtime.setCallbacks({ onClosedPost, onUpdatePost });
+    realtime.update(true, "tok");
+    sockets[0].fire("lfg:closed", { id: 1 });
+    sockets[0].fire("lfg:update", { id: 2, current_players: 3 });
+    vi.advanceTimersToNextFrame();
+    expect(onUpdatePost).toHaveBeenCalledWith({ id: 2, current_players: 3 });
+    // The error is thrown again on its own, where the page reports uncaught errors.
+    expect(() => vi.runOnlyPendingTimers()).toThrow("broken view");
   });
 
   test("room-user-disconnected is logged", () => {
@@ -220,6 +297,18 @@ describe("events", () => {
     realtime.update(true, "tok");
     sockets[0].fire("room-user-disconnected", { username: "Вася", roomName: "vede-room-3" });
     expect(console.log).toHaveBeenCalledWith("[Socket] User Вася disconnected from room vede-room-3");
+  });
+
+  test("a departure whose name cannot become text is logged without it and still handed on", () => {
+    const { realtime, sockets } = setup();
+    const onRoomUserDisconnected = vi.fn();
+    realtime.setCallbacks({ onRoomUserDisconnected });
+    realtime.update(true, "tok");
+    const payload = { username: JSON.parse('{"toString": 1, "valueOf": 1}'), roomName: "vede-room-3" };
+    expect(() => sockets[0].fire("room-user-disconnected", payload)).not.toThrow();
+    expect(console.log).toHaveBeenCalledWith("[Socket] User undefined disconnected from room vede-room-3");
+    vi.advanceTimersToNextFrame();
+    expect(onRoomUserDisconnected).toHaveBeenCalledWith(payload);
   });
 
   test("reconnection of the same object calls onReconnect; the first connection does not", () => {
@@ -249,6 +338,34 @@ describe("events", () => {
     expect(socket.emitted.filter(([event]) => event !== "heartbeat")).toEqual([
       ["voice-room-left", { roomName: "vede-room-1", participantCount: 1 }],
     ]);
+  });
+});
+
+describe("whether the channel is lost", () => {
+  test("lost while the server is out of reach, found on every connection, never for the client's own close", () => {
+    const { realtime, sockets, setVisibility } = setup();
+    const seen: boolean[] = [];
+    realtime.channel.subscribe(({ lost }) => seen.push(lost));
+    realtime.update(true, "tok");
+    const socket = sockets[0];
+    socket.fire("connect_error", new Error("xhr poll error"));
+    expect(realtime.channel.get().lost).toBe(true);
+    socket.up();
+    expect(realtime.channel.get().lost).toBe(false);
+    socket.down("transport close");
+    socket.fire("connect_error", new Error("xhr poll error"));
+    socket.fire("connect_error", new Error("xhr poll error"));
+    expect(realtime.channel.get().lost).toBe(true);
+    socket.up();
+    // A wake-up's own disconnect and reconnect are no loss.
+    setVisibility("hidden");
+    vi.advanceTimersByTime(15000);
+    setVisibility("visible");
+    vi.advanceTimersByTime(100);
+    socket.up();
+    socket.down("io server disconnect");
+    realtime.update(false, null);
+    expect(seen).toEqual([true, false, true, false, true, false]);
   });
 });
 

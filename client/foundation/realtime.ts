@@ -1,7 +1,8 @@
 import { io as realIo, type ManagerOptions, type Socket, type SocketOptions } from "socket.io-client";
-import { isRecord } from "./api/wire";
 import { REALTIME_EVENT_NAMES, REALTIME_EVENTS, type RealtimeEventName } from "./api/realtimeEvents";
 import type { Endpoint } from "./endpoint";
+import { createFrames, FrameBatch, type Frames } from "./frames";
+import { createStore, type ReadableStore } from "./store";
 import { realTimers, type Timers } from "./timers";
 import { CLIENT_VERSION } from "./version";
 
@@ -39,7 +40,13 @@ export interface Realtime {
   onSocketChange(listener: (socket: Socket | null) => void): () => void;
   /** Every connection of the current handle, the first and each reconnection, in registration order. */
   onConnect(listener: () => void): () => void;
+  /** Lost: the channel should be up and is not (dropped, or not reached yet); false without a connection. */
+  channel: ReadableStore<ChannelState>;
   close(): void;
+}
+
+export interface ChannelState {
+  lost: boolean;
 }
 
 export interface RealtimeOptions {
@@ -48,6 +55,24 @@ export interface RealtimeOptions {
   timers?: Timers;
   doc?: Document;
   win?: Pick<Window, "addEventListener" | "removeEventListener">;
+  /** When the events heard since the last frame are handed on. */
+  frames?: Frames;
+}
+
+interface Heard {
+  name: RealtimeEventName;
+  payload: unknown;
+}
+
+/** An error of one handler is reported as uncaught, as it was when each event had a task of its own. */
+function handOn(callback: () => void): void {
+  try {
+    callback();
+  } catch (error) {
+    globalThis.setTimeout(() => {
+      throw error;
+    });
+  }
 }
 
 export const socketOptions = (token: string | null): Partial<ManagerOptions & SocketOptions> => ({
@@ -69,6 +94,7 @@ export function createRealtime(options: RealtimeOptions): Realtime {
   const timers = options.timers ?? realTimers;
   const doc = options.doc ?? document;
   const win = options.win ?? window;
+  const frames = options.frames ?? createFrames(timers);
 
   let callbacks: Partial<RealtimeCallbacks> = {};
   let socket: Socket | null = null;
@@ -80,6 +106,10 @@ export function createRealtime(options: RealtimeOptions): Realtime {
   };
   const socketListeners = new Set<(socket: Socket | null) => void>();
   const connectListeners = new Set<() => void>();
+  const channel = createStore<ChannelState>({ lost: false });
+  const setLost = (lost: boolean) => {
+    if (channel.get().lost !== lost) channel.set({ lost });
+  };
 
   const publish = (next: Socket | null) => {
     socket = next;
@@ -95,23 +125,32 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     let hiddenAt: number | null = null;
     let wakeTimer: unknown = null;
     let refusedTimer: unknown = null;
+    // A club's worth of events can arrive faster than the page draws: they are handed on together, once per
+    // frame (a burst over several), so that the views draw once for all of them.
+    const heard = new FrameBatch<Heard>(frames, ({ name, payload }) => handOn(() => callbacks[name]?.(payload)));
 
     current.on("connect", () => {
+      heard.flush();
       console.log("[Socket] Connected to local server:", current.id);
       if (hasConnected) {
         console.log("[Socket] Reconnected — refreshing data...");
         callbacks.onReconnect?.();
       }
       hasConnected = true;
+      setLost(false);
       for (const listener of [...connectListeners]) listener();
     });
     current.on("disconnect", (reason) => {
+      heard.flush();
       console.log("[Socket] Disconnected:", reason);
       // Our own close is not a loss of connection.
-      if (reason !== "io client disconnect") callbacks.onDisconnect?.(reason);
+      if (reason === "io client disconnect") return;
+      setLost(true);
+      callbacks.onDisconnect?.(reason);
     });
     current.on("connect_error", (error) => {
       console.log("[Socket] Connection error:", error.message);
+      setLost(true);
       // A transport failure is retried by the protocol; a refused handshake leaves the socket inactive.
       if (current.active) return;
       callbacks.onRefused?.();
@@ -124,10 +163,11 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     for (const name of REALTIME_EVENT_NAMES) {
       current.on(REALTIME_EVENTS[name].wire, (payload: unknown) => {
         if (name === "onRoomUserDisconnected") {
-          const fields = isRecord(payload) ? payload : {};
-          console.log("[Socket] User " + fields.username + " disconnected from room " + fields.roomName);
+          // Read first: a member that cannot become text would throw inside the socket's own handling.
+          const left = REALTIME_EVENTS.onRoomUserDisconnected.read(payload);
+          if (left) console.log("[Socket] User " + left.username + " disconnected from room " + left.roomName);
         }
-        callbacks[name]?.(payload);
+        heard.add({ name, payload });
       });
     }
     publish(current);
@@ -164,6 +204,8 @@ export function createRealtime(options: RealtimeOptions): Realtime {
     doc.addEventListener("visibilitychange", onVisibility);
 
     teardown = () => {
+      // What the ended connection heard belongs to a session that is over.
+      heard.drop();
       win.removeEventListener("pagehide", onUnload);
       doc.removeEventListener("visibilitychange", onVisibility);
       timers.clearInterval(heartbeat);
@@ -171,6 +213,7 @@ export function createRealtime(options: RealtimeOptions): Realtime {
       if (refusedTimer !== null) timers.clearTimeout(refusedTimer);
       current.disconnect();
       teardown = null;
+      setLost(false);
       publish(null);
     };
   }
@@ -202,6 +245,7 @@ export function createRealtime(options: RealtimeOptions): Realtime {
       connectListeners.add(listener);
       return () => void connectListeners.delete(listener);
     },
+    channel,
     close: () => teardown?.(),
   };
 }

@@ -49,7 +49,6 @@ function setup({
     host,
     store,
     endpoint,
-    serverConfig: discovery.config,
     showToast,
     sendBeacon: (url) => (beacons.push(url), true),
     unloadTarget,
@@ -231,13 +230,11 @@ test("the first run waits for the provisioning file and then uses the server it 
   const http = createHttp(fetch);
   const { bridge } = fakeBridge({ get_hardware_id: () => "hw1" });
   const host = createHost(() => bridge);
-  const discovery = createDiscovery({ endpoint, store, host, http, prefixes: [] });
   const session = createSession({
     api: createApi({ http, endpoint, timers: realTimers }),
     host,
     store,
     endpoint,
-    serverConfig: discovery.config,
     provisioned,
     showToast: vi.fn(),
     unloadTarget: null,
@@ -245,7 +242,6 @@ test("the first run waits for the provisioning file and then uses the server it 
   await vi.advanceTimersByTimeAsync(1000);
   expect(session.state.get().authInitialized).toBe(false);
   endpoint.setServer("http://127.0.0.6:3003", "ws://127.0.0.6:7880");
-  discovery.config.set({ serverUrl: "http://127.0.0.6:3003", isConfigured: true });
   provision();
   await vi.advanceTimersByTimeAsync(0);
   expect(session.state.get()).toMatchObject({ authInitialized: true, view: "main" });

@@ -1,8 +1,7 @@
 import type { Api } from "./api";
-import type { Reply } from "./api/http";
+import { shownErrorText, type Reply } from "./api/http";
 import { defaultSendBeacon, sendLogoutBeacon, sendTokenLogoutBeacon, type SendBeacon } from "./api/beacon";
 import { readGuest, readVede, sameId, type Guest, type PresenceStatus, type Vede } from "./api/wire";
-import type { ServerConfig } from "./discovery";
 import type { Endpoint } from "./endpoint";
 import type { Host } from "./host";
 import type { KeyValueStore } from "./storage";
@@ -67,7 +66,6 @@ export interface SessionOptions {
   host: Host;
   store: KeyValueStore;
   endpoint: Endpoint;
-  serverConfig: Store<ServerConfig>;
   showToast: ShowToast;
   timers?: Timers;
   sendBeacon?: SendBeacon;
@@ -86,7 +84,7 @@ export const userFrom = (guest: Guest | null, vede: Vede | null): User | null =>
 const failureMessage = (reply: Reply) => ("error" in reply ? reply.error.message : "");
 
 export function createSession(options: SessionOptions): Session {
-  const { api, host, store, endpoint, serverConfig, showToast } = options;
+  const { api, host, store, endpoint, showToast } = options;
   const timers = options.timers ?? realTimers;
   const sendBeacon = options.sendBeacon ?? defaultSendBeacon;
   const unloadTarget = options.unloadTarget === undefined ? window : options.unloadTarget;
@@ -310,10 +308,8 @@ export function createSession(options: SessionOptions): Session {
     if (next.token !== previous.token) syncKeepAlive();
   });
 
-  let lastServerUrl = serverConfig.get().serverUrl;
-  const unsubscribeConfig = serverConfig.subscribe((config) => {
-    if (config.serverUrl === lastServerUrl) return;
-    lastServerUrl = config.serverUrl;
+  const unsubscribeConfig = endpoint.subscribe((address, previous) => {
+    if (address.serverUrl === previous.serverUrl) return;
     syncKeepAlive();
     void startSequence();
   });
@@ -345,10 +341,10 @@ export function createSession(options: SessionOptions): Session {
         console.log("[VerivAuth] Login error:", failureMessage(reply));
         return { success: false, error: TEXTS.noConnection };
       }
-      const { success, token, error } = reply.data;
+      const { success, token } = reply.data;
       const guest = readGuest(reply.data.guest);
       if (!reply.ok || success !== true || typeof token !== "string" || !guest) {
-        return { success: false, error: typeof error === "string" ? error : null };
+        return { success: false, error: shownErrorText(reply) ?? null };
       }
       signIn(token, guest, readVede(reply.data.vede));
       if (hardwareId) {

@@ -1,7 +1,9 @@
 // What the session, the server discovery and the controller say to the player.
+import { inlineName } from "./displayText";
+
 export const TEXTS = {
   sessionEnded: "Сессия завершена. Войдите снова",
-  welcome: (nickname: string) => "Добро пожаловать, " + nickname,
+  welcome: (nickname: string) => "Добро пожаловать, " + inlineName(nickname),
   signedOut: "Вы вышли",
   noConnection: "Нет соединения с сервером",
   statusChanged: "Статус изменен",

@@ -9,3 +9,5 @@ export interface Toast {
 export type ShowToast = (message: string, type?: ToastType, durationMs?: number) => void;
 
 export const DEFAULT_TOAST_MS = 3000;
+/** Whatever a toast is asked to say, it says no more than this many characters: two lines at the window's width. */
+export const TOAST_MAX_LENGTH = 300;

@@ -1,7 +1,7 @@
 // The share button of the voice bar and the warning box above the bar's buttons.
 import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
-import type { ScreenShareState } from "./screenShare";
+import { MAX_VIEWERS, type ScreenShareState } from "./screenShare";
 import { shareButtonView } from "./shareButton";
 import { TEXTS } from "./texts";
 import "./screenshare.css";
@@ -29,10 +29,14 @@ export function ScreenShareControls({ store, warning: warningStore, ui, onPress 
           <span>{warning}</span>
         </div>
       )}
-      <button class={view.className} title={view.hint} onClick={onPress}>
-        {view.sharing ? <MonitorOff /> : <Monitor />}
-        {view.sharing ? TEXTS.stopLabel : TEXTS.startLabel}
-      </button>
+      {/* The count stays beside the button when the bar wraps. */}
+      <span class="screen-share-control">
+        <button class={view.className} title={view.hint} onClick={onPress}>
+          {view.sharing ? <MonitorOff /> : <Monitor />}
+          {view.sharing ? TEXTS.stopLabel : TEXTS.startLabel}
+        </button>
+        {view.sharing && <span class="screen-share-viewers">{TEXTS.viewers(state.viewerCount, MAX_VIEWERS)}</span>}
+      </span>
     </>
   );
 }

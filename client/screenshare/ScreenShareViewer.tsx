@@ -7,6 +7,7 @@ import type { ScreenShareState } from "./screenShare";
 import { TEXTS } from "./texts";
 import "./screenshare.css";
 import { Eye, EyeOff, Maximize, Minimize, Monitor } from "../shell/ui/icons";
+import { inlineName } from "../foundation/displayText";
 
 export function ScreenShareViewer({ store }: { store: Store<ScreenShareState> }) {
   const { remoteStream, sharerInfo } = useStore(store);
@@ -16,7 +17,7 @@ export function ScreenShareViewer({ store }: { store: Store<ScreenShareState> })
 }
 
 function Viewer({ stream, sharerUsername }: { stream: MediaStream; sharerUsername: string }) {
-  const title = sharerUsername + TEXTS.sharesScreen;
+  const title = inlineName(sharerUsername) + TEXTS.sharesScreen;
   const [collapsed, setCollapsed] = useState(false);
   const [fullscreen, setFullscreen] = useState(false);
   const panel = useRef<HTMLDivElement>(null);

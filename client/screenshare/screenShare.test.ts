@@ -1,16 +1,37 @@
 import { describe, expect, test, vi } from "vitest";
-import { CAPTURE_CONSTRAINTS, ScreenShare, type StartResult } from "./screenShare";
-import { FakePeerConnection, FakeSocket, FakeStream } from "./testing";
+import { CAPTURE_CONSTRAINTS, MAX_VIEWERS, ScreenShare, type StartResult } from "./screenShare";
+import { PRESENCE_WAIT_MS } from "./waiting";
+import {
+  AUDIO_SECTION,
+  DATA_SECTION,
+  FakePeerConnection,
+  FakeSocket,
+  FakeStream,
+  ManualTimers,
+  sessionDescription,
+} from "./testing";
 
 const ROOM = "vede-custom-abc123";
 const OTHER_ROOM = "vede-room-9";
 const ME = 7;
 const ANNA = { sharerId: 3, sharerUsername: "Аня" };
+const OFFER = sessionDescription("offer");
+const ANSWER = sessionDescription("answer");
+/** Who the voice connection reports in the room: the player, Аня, Боря (11) and Вера (12). */
+const PEOPLE = new Set(["7", "3", "11", "12"]);
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-function setup(options: { guestId?: number | null; room?: string | null; failRemote?: Error } = {}) {
+function setup(
+  options: {
+    guestId?: number | null;
+    room?: string | null;
+    failRemote?: Error;
+    people?: ReadonlySet<string> | null;
+  } = {},
+) {
   const socket = new FakeSocket();
+  const timers = new ManualTimers();
   const connections: FakePeerConnection[] = [];
   const logs: unknown[][] = [];
   const captures: FakeStream[] = [];
@@ -30,11 +51,14 @@ function setup(options: { guestId?: number | null; room?: string | null; failRem
     },
     iceServers: [],
     log: (...args) => logs.push(args),
+    timers,
   });
   share.attach(socket);
-  share.setRoom(options.room === undefined ? ROOM : options.room);
+  const room = options.room === undefined ? ROOM : options.room;
+  share.setRoom(room);
+  share.setPresence(room, options.people === undefined ? PEOPLE : options.people);
   const logged = () => logs.map((args) => args.map(String).join(" "));
-  return { share, socket, connections, logs, logged, captures, getDisplayMedia };
+  return { share, socket, connections, logs, logged, captures, getDisplayMedia, timers };
 }
 
 /** A sharer with a running capture whose viewer 11 has an offer under way. */
@@ -50,11 +74,11 @@ async function sharingWithViewer() {
 async function watchingAnna() {
   const ctx = setup();
   ctx.socket.fire("screen-share:started", { ...ANNA, roomName: ROOM });
-  ctx.socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: { type: "offer", sdp: "o" } });
+  ctx.socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: OFFER });
   await flush();
   const connection = ctx.connections[0];
   const stream = new FakeStream();
-  connection.ontrack?.({ streams: [stream] });
+  connection.receiveTrack(stream);
   return { ...ctx, connection, stream };
 }
 
@@ -192,9 +216,9 @@ describe("the sharer's side of the signalling", () => {
 
   test("answer and candidates reach that viewer's connection; local candidates go to that viewer", async () => {
     const { socket, viewer, logged } = await sharingWithViewer();
-    socket.fire("screen-share:answer", { fromUserId: 11, answer: { type: "answer", sdp: "a" } });
+    socket.fire("screen-share:answer", { fromUserId: 11, answer: ANSWER });
     expect(logged()).toContain("[ScreenShare] Received answer from 11");
-    expect(viewer.remoteDescription).toEqual({ type: "answer", sdp: "a" });
+    expect(viewer.remoteDescription).toEqual(ANSWER);
     socket.fire("screen-share:ice-candidate", { fromUserId: 11, candidate: { candidate: "c1", sdpMid: "0" } });
     expect(viewer.candidates).toEqual([{ candidate: "c1", sdpMid: "0" }]);
     viewer.localCandidate("host-1");
@@ -206,7 +230,7 @@ describe("the sharer's side of the signalling", () => {
 
   test("answers and candidates from peers without a connection are ignored", async () => {
     const { socket, viewer } = await sharingWithViewer();
-    socket.fire("screen-share:answer", { fromUserId: 12, answer: { type: "answer", sdp: "x" } });
+    socket.fire("screen-share:answer", { fromUserId: 12, answer: ANSWER });
     socket.fire("screen-share:ice-candidate", { fromUserId: 12, candidate: { candidate: "c" } });
     expect(viewer.remoteDescription).toBeNull();
     expect(viewer.candidates).toEqual([]);
@@ -246,6 +270,7 @@ describe("the sharer's side of the signalling", () => {
       remoteStream: null,
       sharerInfo: null,
       connectionState: "idle",
+      viewerCount: 0,
     });
     share.stopScreenShare();
     expect(socket.sent("screen-share:stop")).toHaveLength(1);
@@ -280,7 +305,7 @@ describe("the viewer's side of the signalling", () => {
       expect.arrayContaining(["[ScreenShare] Received offer from Аня", "[ScreenShare] Received remote track"]),
     );
     expect(connection.configuration).toEqual({ iceServers: [] });
-    expect(connection.remoteDescription).toEqual({ type: "offer", sdp: "o" });
+    expect(connection.remoteDescription).toEqual(OFFER);
     expect(socket.sent("screen-share:answer")).toEqual([
       { targetUserId: 3, roomName: ROOM, answer: { type: "answer", sdp: connection.localDescription!.sdp } },
     ]);
@@ -300,9 +325,9 @@ describe("the viewer's side of the signalling", () => {
 
   test("an offer from a player not announced in the active room opens nothing", async () => {
     const { share, socket, connections } = setup();
-    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: { type: "offer", sdp: "o" } });
+    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: OFFER });
     socket.fire("screen-share:started", { ...ANNA, roomName: ROOM });
-    socket.fire("screen-share:offer", { fromUserId: 4, fromUsername: "Гена", offer: { type: "offer", sdp: "o" } });
+    socket.fire("screen-share:offer", { fromUserId: 4, fromUsername: "Гена", offer: OFFER });
     await flush();
     expect(connections).toEqual([]);
     expect(share.state.sharerInfo).toEqual(ANNA);
@@ -310,7 +335,11 @@ describe("the viewer's side of the signalling", () => {
 
   test("a new offer from the sharer replaces the connection", async () => {
     const { socket, connection, connections } = await watchingAnna();
-    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: { type: "offer", sdp: "o2" } });
+    socket.fire("screen-share:offer", {
+      fromUserId: 3,
+      fromUsername: "Аня",
+      offer: sessionDescription("offer", ["a=ssrc:1 cname:x"]),
+    });
     await flush();
     expect(connection.closed).toBe(true);
     expect(connections).toHaveLength(2);
@@ -334,7 +363,7 @@ describe("the viewer's side of the signalling", () => {
   test("an offer that cannot be applied fails the connection without an answer", async () => {
     const { share, socket, logs } = setup({ failRemote: new Error("bad sdp") });
     socket.fire("screen-share:started", { ...ANNA, roomName: ROOM });
-    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: { type: "offer", sdp: "bad" } });
+    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: OFFER });
     await flush();
     expect(logs).toContainEqual(["Error", new Error("bad sdp")]);
     expect(share.state.connectionState).toBe("failed");
@@ -370,10 +399,11 @@ describe("room changes and the end of the channel", () => {
   test("a player may share in one room and watch in another", async () => {
     const { share, socket, connections } = await sharingWithViewer();
     share.setRoom(OTHER_ROOM);
+    share.setPresence(OTHER_ROOM, new Set(["7", "3"]));
     socket.fire("screen-share:started", { ...ANNA, roomName: OTHER_ROOM });
-    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: { type: "offer", sdp: "o" } });
+    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: OFFER });
     await flush();
-    connections[1].ontrack?.({ streams: [new FakeStream()] });
+    connections[1].receiveTrack(new FakeStream());
     expect(share.state).toMatchObject({ isSharing: true, sharingRoom: ROOM, sharerInfo: ANNA });
     expect(share.state.remoteStream).not.toBeNull();
     expect(connections[0].closed).toBe(false);
@@ -459,21 +489,10 @@ describe("room changes and the end of the channel", () => {
     viewer.connectionState = state as RTCPeerConnectionState;
     viewer.onconnectionstatechange?.();
     expect(viewer.closed).toBe(true);
-    socket.fire("screen-share:answer", { fromUserId: 11, answer: { type: "answer", sdp: "a" } });
+    socket.fire("screen-share:answer", { fromUserId: 11, answer: ANSWER });
     expect(viewer.remoteDescription).toBeNull();
     expect(connections).toHaveLength(1);
     expect(share.state.isSharing).toBe(true);
-  });
-
-  test("a viewer the room reported and who has gone is closed; one not reported yet is kept", async () => {
-    const { share, socket, connections } = await sharingWithViewer();
-    socket.fire("screen-share:viewer-joined", { viewerId: 12, viewerUsername: "Вера" });
-    await flush();
-    const [boris, vera] = connections;
-    share.keepViewers(new Set(["7", "11"]));
-    expect([boris.closed, vera.closed]).toEqual([false, false]);
-    share.keepViewers(new Set(["7"]));
-    expect([boris.closed, vera.closed]).toEqual([true, false]);
   });
 
   test("the module's end announces a running share for its room while the channel is up", async () => {
@@ -492,5 +511,211 @@ describe("room changes and the end of the channel", () => {
     expect(share.state.sharerInfo).toBeNull();
     next.fire("screen-share:started", { ...ANNA, roomName: ROOM });
     expect(next.sent("screen-share:request-offer")).toHaveLength(1);
+  });
+});
+
+describe("the picture goes only between two people in the LiveKit room", () => {
+  const joined = (socket: FakeSocket, viewerId: number, viewerUsername = "Гость " + viewerId) =>
+    socket.fire("screen-share:viewer-joined", { viewerId, viewerUsername });
+  const offeredTo = (socket: FakeSocket) => socket.sent("screen-share:offer").map((offer) => offer.targetUserId);
+
+  test("a viewer the room has not reported gets his offer once it does, within the wait", async () => {
+    const { share, socket, timers } = setup();
+    await share.startScreenShare();
+    joined(socket, 20);
+    await flush();
+    expect(offeredTo(socket)).toEqual([]);
+    timers.advance(PRESENCE_WAIT_MS - 1);
+    share.setPresence(ROOM, new Set([...PEOPLE, "20"]));
+    await flush();
+    expect(offeredTo(socket)).toEqual([20]);
+  });
+
+  test("one who never shows up in the room gets nothing, and the lapse is logged", async () => {
+    const { share, socket, timers, logged } = setup();
+    await share.startScreenShare();
+    joined(socket, 20);
+    timers.advance(PRESENCE_WAIT_MS);
+    expect(logged()).toContain("[ScreenShare] No offer for viewer 20: not in the room");
+    share.setPresence(ROOM, new Set([...PEOPLE, "20"]));
+    await flush();
+    expect(offeredTo(socket)).toEqual([]);
+    expect(timers.pending).toBe(0);
+  });
+
+  test.each<[string, ReadonlySet<string> | null, string | null]>([
+    ["the room's identities are not user ids", null, ROOM],
+    ["the player is in another room than the one he shares in", PEOPLE, OTHER_ROOM],
+  ])("nobody new gets an offer while %s", async (_, people, activeRoom) => {
+    const { share, socket, connections } = await sharingWithViewer();
+    share.setRoom(activeRoom);
+    share.setPresence(activeRoom, people);
+    joined(socket, 12);
+    await flush();
+    expect(offeredTo(socket)).toEqual([11]);
+    // Nobody is known to have gone either: the viewer already watching keeps his picture.
+    expect(connections[0].closed).toBe(false);
+  });
+
+  test("a viewer who leaves the room loses his connection; asking again gets him nothing", async () => {
+    const { share, socket, viewer, logged } = await sharingWithViewer();
+    share.setPresence(ROOM, new Set(["7", "3"]));
+    expect(viewer.closed).toBe(true);
+    expect(logged()).toContain("[ScreenShare] Viewer left the room: 11");
+    joined(socket, 11);
+    await flush();
+    expect(offeredTo(socket)).toEqual([11]);
+  });
+
+  test(`at most ${MAX_VIEWERS} viewers: the next waits for a place, one asking again keeps his`, async () => {
+    const everyone = new Set(["7", ...Array.from({ length: MAX_VIEWERS + 1 }, (_, i) => String(20 + i))]);
+    const { share, socket, connections, timers, logged } = setup({ people: everyone });
+    await share.startScreenShare();
+    for (let i = 0; i <= MAX_VIEWERS; i += 1) joined(socket, 20 + i);
+    await flush();
+    joined(socket, 20);
+    await flush();
+    const last = 20 + MAX_VIEWERS;
+    expect(offeredTo(socket)).toEqual([...Array.from({ length: MAX_VIEWERS }, (_, i) => 20 + i), 20]);
+    // Viewer 21 leaves the room: his place goes to the one waiting.
+    everyone.delete("21");
+    share.setPresence(ROOM, new Set(everyone));
+    await flush();
+    expect(offeredTo(socket).slice(-1)).toEqual([last]);
+    expect(connections.filter((connection) => !connection.closed)).toHaveLength(MAX_VIEWERS);
+    joined(socket, 40);
+    timers.advance(PRESENCE_WAIT_MS);
+    expect(logged()).toContain(`[ScreenShare] No offer for viewer 40: not in the room`);
+  });
+
+  test("a full share logs why a waiting viewer got nothing", async () => {
+    const everyone = new Set(["7", ...Array.from({ length: MAX_VIEWERS + 1 }, (_, i) => String(20 + i))]);
+    const { share, socket, timers, logged } = setup({ people: everyone });
+    await share.startScreenShare();
+    for (let i = 0; i <= MAX_VIEWERS; i += 1) joined(socket, 20 + i);
+    timers.advance(PRESENCE_WAIT_MS);
+    expect(logged()).toContain(`[ScreenShare] No offer for viewer ${20 + MAX_VIEWERS}: ${MAX_VIEWERS} viewers watch`);
+  });
+
+  test("the count is of viewers whose connection is up", async () => {
+    const { share, socket, connections } = await sharingWithViewer();
+    joined(socket, 12);
+    await flush();
+    const [boris, vera] = connections;
+    expect(share.state.viewerCount).toBe(0);
+    boris.setConnectionState("connected");
+    vera.setConnectionState("connected");
+    expect(share.state.viewerCount).toBe(2);
+    vera.setConnectionState("failed");
+    expect(share.state.viewerCount).toBe(1);
+    share.setPresence(ROOM, new Set(["7"]));
+    expect(share.state.viewerCount).toBe(0);
+    joined(socket, 11);
+    share.stopScreenShare();
+    expect(share.state.viewerCount).toBe(0);
+  });
+
+  test("an answer that is not one video section closes that viewer's connection", async () => {
+    const { socket, viewer, logged } = await sharingWithViewer();
+    socket.fire("screen-share:answer", { fromUserId: 11, answer: sessionDescription("answer", DATA_SECTION) });
+    expect(viewer.remoteDescription).toBeNull();
+    expect(viewer.closed).toBe(true);
+    expect(logged()).toContain("[ScreenShare] Answer refused: 2 media sections");
+  });
+
+  test("the announced sharer is asked for his picture only once he is seen in the room", () => {
+    const { share, socket, timers, logged } = setup({ people: new Set(["7"]) });
+    socket.fire("screen-share:started", { ...ANNA, roomName: ROOM });
+    expect(share.state.sharerInfo).toEqual(ANNA);
+    expect(socket.sent("screen-share:request-offer")).toEqual([]);
+    share.setPresence(ROOM, new Set(["7", "3"]));
+    expect(socket.sent("screen-share:request-offer")).toEqual([{ sharerId: 3, roomName: ROOM }]);
+    share.setPresence(ROOM, new Set(["7", "3", "11"]));
+    expect(socket.sent("screen-share:request-offer")).toHaveLength(1);
+
+    socket.fire("screen-share:started", { sharerId: 4, sharerUsername: "Гена", roomName: ROOM });
+    timers.advance(PRESENCE_WAIT_MS);
+    expect(logged()).toContain("[ScreenShare] Not asking Гена for the picture: not in the room");
+    share.setPresence(ROOM, new Set(["7", "3", "4"]));
+    expect(socket.sent("screen-share:request-offer")).toHaveLength(1);
+  });
+
+  test("an offer from the announced sharer who is not in the room opens nothing", async () => {
+    const { share, socket, connections, logged } = setup();
+    socket.fire("screen-share:started", { ...ANNA, roomName: ROOM });
+    share.setPresence(ROOM, new Set(["7"]));
+    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer: OFFER });
+    await flush();
+    expect(connections).toEqual([]);
+    expect(logged()).toContain("[ScreenShare] Offer refused: Аня is not in the room");
+  });
+
+  const big = sessionDescription(
+    "offer",
+    Array.from({ length: 1500 }, (_, i) => "a=x-filler:" + i),
+  );
+  test.each<[string, unknown, string]>([
+    ["a data section", sessionDescription("offer", DATA_SECTION), "2 media sections"],
+    ["an audio section", sessionDescription("offer", AUDIO_SECTION), "2 media sections"],
+    [
+      "a second video section",
+      sessionDescription("offer", ["m=video 9 UDP/TLS/RTP/SAVPF 96", "a=mid:1"]),
+      "2 media sections",
+    ],
+    ["only an audio section", { type: "offer", sdp: OFFER.sdp!.replace("m=video", "m=audio") }, 'a section of "audio"'],
+    ["no section", { type: "offer", sdp: "v=0\r\ns=-\r\n" }, "0 media sections"],
+    [
+      "video over a data transport",
+      { type: "offer", sdp: OFFER.sdp!.replace("UDP/TLS/RTP/SAVPF", "UDP/DTLS/SCTP") },
+      'a video section over "UDP/DTLS/SCTP"',
+    ],
+    ["90 KB", big, big.sdp!.length + " characters"],
+    ["an answer's type", { ...ANSWER }, "not an offer"],
+    ["no text", { type: "offer", sdp: 42 }, "no session description"],
+    ["letters beyond ASCII", { type: "offer", sdp: OFFER.sdp + "a=x:é\r\n" }, "characters beyond printable ASCII"],
+  ])("an offer with %s opens no connection and is logged", async (_, offer, reason) => {
+    const { socket, connections, logged } = setup();
+    socket.fire("screen-share:started", { ...ANNA, roomName: ROOM });
+    socket.fire("screen-share:offer", { fromUserId: 3, fromUsername: "Аня", offer });
+    await flush();
+    expect(connections).toEqual([]);
+    expect(socket.sent("screen-share:answer")).toEqual([]);
+    expect(logged()).toContain("[ScreenShare] Offer refused: " + reason);
+  });
+
+  test("a later offer that adds anything ends the picture; the share stays announced", async () => {
+    const { share, socket, connection, connections } = await watchingAnna();
+    socket.fire("screen-share:offer", {
+      fromUserId: 3,
+      fromUsername: "Аня",
+      offer: sessionDescription("offer", AUDIO_SECTION),
+    });
+    await flush();
+    expect(connection.closed).toBe(true);
+    expect(connections).toHaveLength(1);
+    expect(share.state).toMatchObject({ remoteStream: null, sharerInfo: ANNA, connectionState: "failed" });
+  });
+
+  test.each<[string, (connection: FakePeerConnection) => void, string]>([
+    ["an audio track", (c) => c.receiveTrack(new FakeStream(), "audio"), "its connection carried a audio track more"],
+    ["a second video track", (c) => c.receiveTrack(new FakeStream()), "its connection carried a video track more"],
+    ["a data channel", (c) => c.ondatachannel?.(), "its connection opened a data channel"],
+  ])("%s on the picture's connection closes it", async (_, add, why) => {
+    const { share, connection, logged } = await watchingAnna();
+    add(connection);
+    expect(connection.closed).toBe(true);
+    expect(share.state).toMatchObject({ remoteStream: null, connectionState: "failed" });
+    expect(logged()).toContain("[ScreenShare] Picture closed: " + why);
+  });
+
+  test("candidates out of shape are refused, and a peer's candidates stop at the limit", async () => {
+    const { socket, connection, logged } = await watchingAnna();
+    socket.fire("screen-share:ice-candidate", { fromUserId: 3, candidate: { candidate: "x".repeat(2000) } });
+    socket.fire("screen-share:ice-candidate", { fromUserId: 3, candidate: { candidate: "c", sdpMLineIndex: 1 } });
+    expect(connection.candidates).toEqual([]);
+    expect(logged()).toContain("[ScreenShare] Candidate refused: a candidate of another section");
+    for (let i = 0; i < 100; i += 1)
+      socket.fire("screen-share:ice-candidate", { fromUserId: 3, candidate: { candidate: "c" + i, sdpMid: "0" } });
+    expect(connection.candidates).toHaveLength(64);
   });
 });

@@ -1,8 +1,11 @@
 // Screen sharing between the players of one room: the sharer keeps one peer connection per viewer, a
 // viewer keeps one to the sharer; the club server relays the "screen-share:" signalling.
-import { sameId } from "../foundation/api/wire";
+import { isId, sameId, type Id } from "../foundation/api/wire";
 import { Succession } from "../foundation/lifetime";
 import { createStore, type Store } from "../foundation/store";
+import { realTimers, type Timers } from "../foundation/timers";
+import { MAX_REMOTE_CANDIDATES, readCandidate, readDescription } from "./signals";
+import { Waiting } from "./waiting";
 
 export type ConnectionState = "idle" | "connecting" | "connected" | "failed";
 
@@ -17,6 +20,8 @@ export interface ScreenShareState {
   remoteStream: MediaStream | null;
   sharerInfo: SharerInfo | null;
   connectionState: ConnectionState;
+  /** Viewers whose connection to this player's share is up. */
+  viewerCount: number;
 }
 
 /** "offline": the realtime channel is down, so nobody would learn of the share. */
@@ -45,7 +50,11 @@ export interface ScreenShareDeps {
   /** One STUN entry, no TURN. */
   iceServers: RTCIceServer[];
   log?: (...args: unknown[]) => void;
+  timers?: Timers;
 }
+
+/** Each viewer costs the sharer an encoder; a club room holds at most 16 people. */
+export const MAX_VIEWERS = 8;
 
 export const DEFAULT_STUN_URL = "stun:stun.l.google.com:19302";
 export const DEFAULT_ICE_SERVERS: RTCIceServer[] = [{ urls: DEFAULT_STUN_URL }];
@@ -65,7 +74,19 @@ export const INITIAL_STATE: ScreenShareState = {
   remoteStream: null,
   sharerInfo: null,
   connectionState: "idle",
+  viewerCount: 0,
 };
+
+interface ViewerRequest {
+  viewerId: Id;
+  viewerUsername: string;
+}
+
+interface SharerRequest {
+  sharerId: Id;
+  sharerUsername: string;
+  roomName: string;
+}
 
 const TAG = "[ScreenShare]";
 
@@ -83,11 +104,17 @@ export class ScreenShare {
   readonly store: Store<ScreenShareState> = createStore(INITIAL_STATE);
   private socket: SignalSocket | null = null;
   private roomName: string | null = null;
+  /** Who is in the LiveKit room of the voice connection, by user id, while it is known. */
+  private presence: { roomName: string; ids: ReadonlySet<string> } | null = null;
   private captureStream: MediaStream | null = null;
   private readonly viewerConnections = new Map<string, RTCPeerConnection>();
-  /** Viewer connections whose viewer the room has reported present. */
-  private readonly viewersSeen = new WeakSet<RTCPeerConnection>();
+  /** Viewers who asked for the picture and are not seen in the room shared in yet, or wait for a place. */
+  private readonly waitingViewers: Waiting<ViewerRequest>;
   private sharerConnection: RTCPeerConnection | null = null;
+  /** The announced sharer, asked for his picture once he is seen in the active room. */
+  private readonly waitingSharer: Waiting<SharerRequest>;
+  /** Candidates each connection has taken from its peer. */
+  private readonly remoteCandidates = new WeakMap<RTCPeerConnection, number>();
   /** The capture prompt that is open, so a second press joins it instead of asking again. */
   private pendingStart: Promise<StartResult> | null = null;
   /** Each capture prompt lives until the next clean-up: one granted after it is thrown away. */
@@ -97,9 +124,17 @@ export class ScreenShare {
 
   constructor(private readonly deps: ScreenShareDeps) {
     this.log = deps.log ?? ((...args) => console.log(...args));
+    const timers = deps.timers ?? realTimers;
+    this.waitingViewers = new Waiting(timers, (key) => {
+      const why = this.isPresent(this.state.sharingRoom, key) ? MAX_VIEWERS + " viewers watch" : "not in the room";
+      this.log(TAG + " No offer for viewer " + key + ": " + why);
+    });
+    this.waitingSharer = new Waiting(timers, (_key, { sharerUsername }) =>
+      this.log(TAG + " Not asking " + sharerUsername + " for the picture: not in the room"),
+    );
     this.handlers = {
       "screen-share:started": (p) => this.onStarted(p),
-      "screen-share:viewer-joined": (p) => void this.onViewerJoined(p),
+      "screen-share:viewer-joined": (p) => this.onViewerJoined(p),
       "screen-share:offer": (p) => void this.onOffer(p),
       "screen-share:answer": (p) => this.onAnswer(p),
       "screen-share:ice-candidate": (p) => this.onIceCandidate(p),
@@ -139,24 +174,29 @@ export class ScreenShare {
   }
 
   /**
-   * Who is in the room shared in: a viewer seen there who has gone loses his connection. One not seen yet
-   * is left alone, since his request may come before the room reports him.
+   * Who is in the active room's LiveKit room, by user id (null while unknown). A picture goes only between
+   * two people seen there: in the room shared in, a viewer who has gone loses his connection and a viewer
+   * waiting to be seen gets his offer; an announced sharer, once seen, is asked for his picture. While the
+   * player is in another room than the one he shares in, nobody new gets his picture.
    */
-  keepViewers(present: ReadonlySet<string>): void {
-    for (const [viewerId, connection] of this.viewerConnections) {
-      if (present.has(viewerId)) {
-        this.viewersSeen.add(connection);
-      } else if (this.viewersSeen.has(connection)) {
-        connection.close();
-        this.viewerConnections.delete(viewerId);
+  setPresence(roomName: string | null, ids: ReadonlySet<string> | null): void {
+    this.presence = roomName !== null && ids !== null ? { roomName, ids } : null;
+    if (this.presence && this.presence.roomName === this.state.sharingRoom) {
+      for (const viewerId of [...this.viewerConnections.keys()]) {
+        if (this.presence.ids.has(viewerId)) continue;
+        this.log(TAG + " Viewer left the room: " + viewerId);
+        this.dropViewer(viewerId);
       }
     }
+    this.admitViewers();
+    this.askSharer();
   }
 
   /** The active room changed: the picture of the old room goes; the own share goes on where it started. */
   setRoom(roomName: string | null): void {
     if (roomName === this.roomName) return;
     this.roomName = roomName;
+    this.waitingSharer.clear();
     this.closeSharerConnection();
     this.store.set((s) => ({
       remoteStream: null,
@@ -241,6 +281,7 @@ export class ScreenShare {
     this.captures.end();
     this.stopCapture();
     this.closeViewerConnections();
+    this.waitingSharer.clear();
     this.closeSharerConnection();
     this.store.set(INITIAL_STATE);
   }
@@ -251,8 +292,10 @@ export class ScreenShare {
   }
 
   private closeViewerConnections(): void {
+    this.waitingViewers.clear();
     for (const connection of this.viewerConnections.values()) connection.close();
     this.viewerConnections.clear();
+    this.countViewers();
   }
 
   private closeSharerConnection(): void {
@@ -265,10 +308,14 @@ export class ScreenShare {
     if (this.socket?.connected) this.socket.emit(event, payload);
   }
 
+  private isPresent(roomName: string | null, userId: Id): boolean {
+    return this.presence !== null && this.presence.roomName === roomName && this.presence.ids.has(String(userId));
+  }
+
   private newConnection(
-    peerId: string | number,
+    peerId: Id,
     isCurrent: (c: RTCPeerConnection) => boolean,
-    onGone?: () => void,
+    onState: (state: RTCPeerConnectionState) => void,
   ): RTCPeerConnection {
     const connection = this.deps.createPeerConnection({ iceServers: this.deps.iceServers });
     connection.onicecandidate = (event) => {
@@ -282,32 +329,57 @@ export class ScreenShare {
       if (!isCurrent(connection)) return;
       if (state === "connected") this.store.set({ connectionState: "connected" });
       if (state === "failed") this.store.set({ connectionState: "failed" });
-      if (state === "failed" || state === "closed") onGone?.();
+      onState(state);
     };
     connection.oniceconnectionstatechange = () => this.log(TAG + " ICE state: " + connection.iceConnectionState);
     return connection;
   }
 
-  private async onViewerJoined(payload: { viewerId?: string | number; viewerUsername?: string }): Promise<void> {
-    const { viewerId, viewerUsername } = payload ?? {};
-    this.log(TAG + " Viewer joined: " + viewerUsername);
+  // The sharer's side.
+
+  private liveCapture(): MediaStream | null {
     const capture = this.captureStream;
     const live = capture?.getTracks().some((track) => track.readyState === "live");
-    if (!this.state.isSharing || !capture || !live || viewerId === undefined || viewerId === null) return;
+    return this.state.isSharing && capture && live ? capture : null;
+  }
+
+  private onViewerJoined(payload: { viewerId?: unknown; viewerUsername?: unknown }): void {
+    const { viewerId, viewerUsername } = payload ?? {};
+    this.log(TAG + " Viewer joined: " + viewerUsername);
+    if (!this.liveCapture() || !isId(viewerId)) return;
+    this.waitingViewers.add(String(viewerId), { viewerId, viewerUsername: String(viewerUsername ?? "") });
+    this.admitViewers();
+  }
+
+  /** Offers go to the waiting viewers seen in the room shared in, as long as there are places. */
+  private admitViewers(): void {
+    const room = this.state.sharingRoom;
+    if (!this.liveCapture() || room === null) return;
+    let places = MAX_VIEWERS - this.viewerConnections.size;
+    const admitted = this.waitingViewers.take(
+      // A viewer asking again keeps his place.
+      (key) => this.isPresent(room, key) && (this.viewerConnections.has(key) || places-- > 0),
+    );
+    for (const [key, { viewerId }] of admitted) void this.offerTo(key, viewerId);
+  }
+
+  private async offerTo(key: string, viewerId: Id): Promise<void> {
+    const capture = this.liveCapture();
+    if (!capture) return;
     this.log(TAG + " Creating offer for viewer " + viewerId);
-    const key = String(viewerId);
     const connection = this.newConnection(
       viewerId,
       (c) => this.viewerConnections.get(key) === c,
-      () => {
+      (state) => {
         // A viewer whose connection failed or closed costs an encoder for nobody.
-        connection.close();
-        if (this.viewerConnections.get(key) === connection) this.viewerConnections.delete(key);
+        if (state === "failed" || state === "closed") this.dropViewer(key);
+        else this.countViewers();
       },
     );
     // A viewer asking again replaces his connection; the old one would only hold a second encoder.
     this.viewerConnections.get(key)?.close();
     this.viewerConnections.set(key, connection);
+    this.countViewers();
     for (const track of capture.getTracks()) connection.addTrack(track, capture);
     try {
       const offer = await connection.createOffer();
@@ -323,47 +395,110 @@ export class ScreenShare {
     }
   }
 
-  private onAnswer(payload: { fromUserId?: string | number; answer?: RTCSessionDescriptionInit }): void {
+  /** Closes a viewer's connection; his place goes to a viewer waiting for one. */
+  private dropViewer(key: string): void {
+    const connection = this.viewerConnections.get(key);
+    if (!connection) return;
+    this.viewerConnections.delete(key);
+    connection.close();
+    this.countViewers();
+    this.admitViewers();
+  }
+
+  private countViewers(): void {
+    let viewerCount = 0;
+    for (const connection of this.viewerConnections.values())
+      if (connection.connectionState === "connected") viewerCount += 1;
+    if (viewerCount !== this.state.viewerCount) this.store.set({ viewerCount });
+  }
+
+  private onAnswer(payload: { fromUserId?: unknown; answer?: unknown }): void {
     const { fromUserId, answer } = payload ?? {};
     this.log(TAG + " Received answer from " + fromUserId);
-    const connection = this.viewerConnections.get(String(fromUserId));
-    if (!connection || !answer) return;
-    connection.setRemoteDescription(answer).catch((error) => this.log("Error", error));
+    const key = String(fromUserId);
+    const connection = isId(fromUserId) ? this.viewerConnections.get(key) : undefined;
+    if (!connection) return;
+    const reading = readDescription(answer, "answer");
+    if (!reading.ok) {
+      this.log(TAG + " Answer refused: " + reading.reason);
+      this.dropViewer(key);
+      return;
+    }
+    connection.setRemoteDescription(reading.value).catch((error) => this.log("Error", error));
   }
 
-  private onStarted(payload: { sharerId?: string | number; sharerUsername?: string; roomName?: string }): void {
+  // The viewer's side.
+
+  private onStarted(payload: { sharerId?: unknown; sharerUsername?: unknown; roomName?: unknown }): void {
     const { sharerId, sharerUsername, roomName } = payload ?? {};
-    if (!this.roomName || roomName !== this.roomName || sharerId === undefined || sharerId === null) return;
+    if (!this.roomName || roomName !== this.roomName || !isId(sharerId)) return;
     if (sameId(sharerId, this.deps.guestId())) return;
-    this.log(TAG + " " + sharerUsername + " started sharing in room " + roomName);
-    this.store.set({ sharerInfo: { sharerId, sharerUsername: sharerUsername ?? "" } });
-    this.send("screen-share:request-offer", { sharerId, roomName });
+    const name = typeof sharerUsername === "string" ? sharerUsername : "";
+    this.log(TAG + " " + name + " started sharing in room " + roomName);
+    this.store.set({ sharerInfo: { sharerId, sharerUsername: name } });
+    this.waitingSharer.clear();
+    this.waitingSharer.add(String(sharerId), { sharerId, sharerUsername: name, roomName });
+    this.askSharer();
   }
 
-  private async onOffer(payload: {
-    fromUserId?: string | number;
-    fromUsername?: string;
-    offer?: RTCSessionDescriptionInit;
-  }): Promise<void> {
+  /** Asks the announced sharer for his picture once he is seen in the active room. */
+  private askSharer(): void {
+    const asked = this.waitingSharer.take(
+      (key, request) => request.roomName === this.roomName && this.isPresent(this.roomName, key),
+    );
+    for (const [, { sharerId, roomName }] of asked) this.send("screen-share:request-offer", { sharerId, roomName });
+  }
+
+  private async onOffer(payload: { fromUserId?: unknown; fromUsername?: unknown; offer?: unknown }): Promise<void> {
     const { fromUserId, fromUsername, offer } = payload ?? {};
     this.log(TAG + " Received offer from " + fromUsername);
-    // Only the sharer announced in the active room may open a picture here.
+    // Only the sharer announced in the active room, and seen there, may open a picture here.
     const announced = this.state.sharerInfo;
-    if (!offer || !announced || !sameId(announced.sharerId, fromUserId)) return;
+    if (!announced || !isId(fromUserId) || !sameId(announced.sharerId, fromUserId)) return;
+    if (!this.isPresent(this.roomName, fromUserId)) {
+      this.log(TAG + " Offer refused: " + announced.sharerUsername + " is not in the room");
+      return;
+    }
+    const reading = readDescription(offer, "offer");
+    if (!reading.ok) {
+      this.log(TAG + " Offer refused: " + reading.reason);
+      // A later offer is the picture's renegotiation: one that adds anything ends the picture.
+      this.endPicture();
+      return;
+    }
     this.store.set({
-      sharerInfo: { sharerId: fromUserId!, sharerUsername: fromUsername ?? announced.sharerUsername },
+      sharerInfo: {
+        sharerId: fromUserId,
+        sharerUsername: typeof fromUsername === "string" ? fromUsername : announced.sharerUsername,
+      },
       connectionState: "connecting",
     });
     this.closeSharerConnection();
-    const connection = this.newConnection(fromUserId!, (c) => this.sharerConnection === c);
+    const connection = this.newConnection(
+      fromUserId,
+      (c) => this.sharerConnection === c,
+      () => undefined,
+    );
     this.sharerConnection = connection;
+    let tracks = 0;
     connection.ontrack = (event) => {
       if (this.sharerConnection !== connection) return;
+      tracks += 1;
+      if (event.track.kind !== "video" || tracks > 1) {
+        this.log(TAG + " Picture closed: its connection carried a " + event.track.kind + " track more");
+        this.endPicture();
+        return;
+      }
       this.log(TAG + " Received remote track");
       this.store.set({ remoteStream: event.streams[0] ?? null });
     };
+    connection.ondatachannel = () => {
+      if (this.sharerConnection !== connection) return;
+      this.log(TAG + " Picture closed: its connection opened a data channel");
+      this.endPicture();
+    };
     try {
-      await connection.setRemoteDescription(offer);
+      await connection.setRemoteDescription(reading.value);
       const answer = await connection.createAnswer();
       await connection.setLocalDescription(answer);
       if (this.sharerConnection !== connection) return;
@@ -378,25 +513,43 @@ export class ScreenShare {
     }
   }
 
-  private onIceCandidate(payload: { fromUserId?: string | number; candidate?: RTCIceCandidateInit }): void {
-    const { fromUserId, candidate } = payload ?? {};
-    if (!candidate) return;
-    const fromSharer = this.sharerConnection && sameId(this.state.sharerInfo?.sharerId, fromUserId);
-    const connection = this.viewerConnections.get(String(fromUserId)) ?? (fromSharer ? this.sharerConnection : null);
-    // WebRTC runs addIceCandidate after a pending setRemoteDescription of the same connection.
-    connection?.addIceCandidate(candidate).catch((error) => this.log("Error", error));
+  /** The picture's connection went wrong: it closes; the share stays announced. */
+  private endPicture(): void {
+    if (!this.sharerConnection) return;
+    this.closeSharerConnection();
+    this.store.set({ remoteStream: null, connectionState: "failed" });
   }
 
-  private onStopped(payload: { sharerId?: string | number; roomName?: string }): void {
+  private onIceCandidate(payload: { fromUserId?: unknown; candidate?: unknown }): void {
+    const { fromUserId, candidate } = payload ?? {};
+    if (!isId(fromUserId) || candidate === undefined || candidate === null) return;
+    const fromSharer = this.sharerConnection && sameId(this.state.sharerInfo?.sharerId, fromUserId);
+    const connection = this.viewerConnections.get(String(fromUserId)) ?? (fromSharer ? this.sharerConnection : null);
+    if (!connection) return;
+    const reading = readCandidate(candidate);
+    if (!reading.ok) {
+      this.log(TAG + " Candidate refused: " + reading.reason);
+      return;
+    }
+    const taken = (this.remoteCandidates.get(connection) ?? 0) + 1;
+    if (taken > MAX_REMOTE_CANDIDATES) return;
+    this.remoteCandidates.set(connection, taken);
+    if (taken === MAX_REMOTE_CANDIDATES) this.log(TAG + " Candidates of " + fromUserId + " reached the limit");
+    // WebRTC runs addIceCandidate after a pending setRemoteDescription of the same connection.
+    connection.addIceCandidate(reading.value).catch((error) => this.log("Error", error));
+  }
+
+  private onStopped(payload: { sharerId?: unknown; roomName?: unknown }): void {
     const { sharerId, roomName } = payload ?? {};
     const info = this.state.sharerInfo;
     if (!this.roomName || roomName !== this.roomName || !info || !sameId(info.sharerId, sharerId)) return;
     this.log(TAG + " Sharer stopped sharing in room " + roomName);
+    this.waitingSharer.clear();
     this.closeSharerConnection();
     this.store.set({ remoteStream: null, sharerInfo: null, connectionState: "idle" });
   }
 
-  private onRejected(payload: { roomName?: string; reason?: string; existingSharerUsername?: string | null }): void {
+  private onRejected(payload: { roomName?: unknown; reason?: unknown; existingSharerUsername?: unknown }): void {
     const { roomName, reason, existingSharerUsername } = payload ?? {};
     // The refusal concerns the room shared in, which need not be the active one any more.
     if (!this.state.isSharing || !roomName || roomName !== this.state.sharingRoom) return;

@@ -1,15 +1,22 @@
 import { describe, expect, test, vi } from "vitest";
 import { act } from "preact/test-utils";
+import { RoomEvent } from "livekit-client";
 import type { Socket } from "socket.io-client";
 import { quietFakeTimersEachTest } from "../foundation/testing";
 import { click as press, fakeRoomsFeature, flush, mountApp, text, texts } from "../shell/testing";
 import { createScreenShareFeature, type ScreenShareFeature } from "./screenShareFeature";
-import { FakePeerConnection, FakeSocket, FakeStream } from "./testing";
+import { FakeLocalParticipant, FakeRoom } from "../voice/testing/fakes";
+import { FakePeerConnection, FakeSocket, FakeStream, sessionDescription } from "./testing";
 
 const ROOM = "vede-room-7";
 const BOB = { sharerId: 8, sharerUsername: "Боб" };
+const OFFER = sessionDescription("offer");
 
+/** The player (guest 7) in his own room with Боб (guest 8): LiveKit identities are the guests' ids. */
 async function inOwnRoom() {
+  const room = new FakeRoom();
+  room.localParticipant = new FakeLocalParticipant("7", "Аня");
+  room.addRemote("8", "Боб");
   const sockets: FakeSocket[] = [];
   const connections: FakePeerConnection[] = [];
   const getDisplayMedia = vi.fn(async () => new FakeStream() as unknown as MediaStream);
@@ -23,7 +30,7 @@ async function inOwnRoom() {
       return socket as unknown as Socket;
     },
     features: [
-      fakeRoomsFeature(),
+      fakeRoomsFeature(() => room),
       createScreenShareFeature({
         iceServers: [],
         getDisplayMedia,
@@ -42,7 +49,7 @@ async function inOwnRoom() {
   await flush();
   const feature = app.features[1] as ScreenShareFeature;
   const socket = sockets[0];
-  return { app, root, socket, connections, getDisplayMedia, feature, win };
+  return { app, root, socket, connections, getDisplayMedia, feature, win, room };
 }
 
 /** A click and what it sets off. */
@@ -56,10 +63,10 @@ const fire = (socket: FakeSocket, event: string, payload: unknown) => act(() => 
 /** Bob announces his share in the active room, offers it, and his picture arrives. */
 async function bobShares(socket: FakeSocket, connections: FakePeerConnection[]) {
   await fire(socket, "screen-share:started", { ...BOB, roomName: ROOM });
-  await fire(socket, "screen-share:offer", { fromUserId: 8, fromUsername: "Боб", offer: { type: "offer", sdp: "o" } });
+  await fire(socket, "screen-share:offer", { fromUserId: 8, fromUsername: "Боб", offer: OFFER });
   await flush();
   const stream = new MediaStream();
-  await act(() => connections[connections.length - 1].ontrack?.({ streams: [stream] }));
+  await act(() => connections[connections.length - 1].receiveTrack(stream));
   return stream;
 }
 
@@ -116,6 +123,34 @@ describe("the share button in the voice bar", () => {
     expect(root.querySelector(".toast")).toBeNull();
     expect(root.querySelector(".screen-share-warning")).toBeNull();
     expect(shareButton(root).textContent).toBe(" Показать экран");
+    app.dispose();
+  });
+});
+
+describe("sharing with the room", () => {
+  test("only people of the LiveKit room get the picture; one who leaves loses it; the count sits beside", async () => {
+    const { root, socket, connections, room, app } = await inOwnRoom();
+    await click(shareButton(root));
+    expect(text(root, ".voice-controls .screen-share-viewers")).toBe("Зрителей: 0 из 8");
+    await fire(socket, "screen-share:viewer-joined", { viewerId: 9, viewerUsername: "Чужой" });
+    await fire(socket, "screen-share:viewer-joined", { viewerId: 8, viewerUsername: "Боб" });
+    await flush();
+    expect(socket.sent("screen-share:offer").map((offer) => offer.targetUserId)).toEqual([8]);
+    await act(() => connections[0].setConnectionState("connected"));
+    expect(text(root, ".voice-controls .screen-share-viewers")).toBe("Зрителей: 1 из 8");
+
+    const bob = room.remoteParticipants.get("8");
+    room.remoteParticipants.delete("8");
+    await act(() => room.emit(RoomEvent.ParticipantDisconnected, bob));
+    expect(connections[0].closed).toBe(true);
+    expect(text(root, ".voice-controls .screen-share-viewers")).toBe("Зрителей: 0 из 8");
+
+    // The stranger who asked first is let in once he is in the room.
+    await act(() => room.emit(RoomEvent.ParticipantConnected, room.addRemote("9", "Чужой")));
+    await flush();
+    expect(socket.sent("screen-share:offer").map((offer) => offer.targetUserId)).toEqual([8, 9]);
+    await click(shareButton(root));
+    expect(root.querySelector(".screen-share-viewers")).toBeNull();
     app.dispose();
   });
 });
@@ -228,7 +263,7 @@ describe("following the application", () => {
       "voice-room-joined",
       "screen-share:start",
     ]);
-    expect(socket.sent("voice-room-joined")).toEqual([{ roomName: ROOM, participantCount: 1 }]);
+    expect(socket.sent("voice-room-joined")).toEqual([{ roomName: ROOM, participantCount: 2 }]);
     app.dispose();
   });
 

@@ -1,11 +1,11 @@
 // Screen sharing plugged into the application: it follows the rooms feature's active room and the
 // realtime channel's handle, and gives the room panel its viewer and the voice bar its share button.
-import { activeRoom, type ListedParticipant, type ScreenSharePanelParts } from "../foundation/contracts";
+import { activeRoom, type ScreenSharePanelParts } from "../foundation/contracts";
 import type { Feature, FeatureFactory } from "../foundation/features";
 import { createStore, type Store } from "../foundation/store";
 import { realTimers, type Timers } from "../foundation/timers";
-import { sameId, type Id } from "../foundation/api/wire";
 import { DEFAULT_ICE_SERVERS, ScreenShare, type ScreenShareDeps, type SignalSocket } from "./screenShare";
+import { presentUserIds } from "./presence";
 import { shareViews } from "./views";
 import { ShareButton } from "./shareButton";
 
@@ -34,18 +34,6 @@ export interface ScreenShareFeatureOptions {
   log?: ScreenShareDeps["log"];
 }
 
-/**
- * The user ids of the people in the room, when its participant records tell them: LiveKit identities are
- * user ids only if the player's own identity is his guest id. Otherwise nothing is known of departures.
- */
-function presentViewers(participants: ListedParticipant[], guestId: Id | null): ReadonlySet<string> | null {
-  const identities = participants.map((participant) => participant.identity);
-  const own = participants.find((participant) => participant.isVeriv)?.identity;
-  if (own === undefined || !sameId(guestId, own) || identities.some((identity) => typeof identity !== "string"))
-    return null;
-  return new Set(identities as string[]);
-}
-
 export const createScreenShareFeature =
   (options: ScreenShareFeatureOptions = {}): FeatureFactory =>
   (ctx) => {
@@ -58,6 +46,7 @@ export const createScreenShareFeature =
       createPeerConnection: options.createPeerConnection ?? ((configuration) => new RTCPeerConnection(configuration)),
       iceServers: options.iceServers ?? window.__VELMORA_SCREEN_SHARE__?.iceServers ?? DEFAULT_ICE_SERVERS,
       log: options.log,
+      timers: options.timers,
     });
     const button = new ShareButton(screenShare, ctx.showToast, options.timers ?? realTimers);
     const ui = createStore<{ roomName: string | null }>({ roomName: null });
@@ -69,16 +58,16 @@ export const createScreenShareFeature =
       const roomName = room?.token ? room.roomName : null;
       screenShare.setRoom(roomName);
       if (ui.get().roomName !== roomName) ui.set({ roomName });
+      screenShare.setPresence(
+        roomName,
+        roomName !== null && state
+          ? presentUserIds(state.participants, ctx.session.state.get().guest?.id ?? null)
+          : null,
+      );
+      // A room left (or parked) takes the share in it along.
       const { sharingRoom } = screenShare.state;
-      if (!state || !sharingRoom) return;
-      // A room left (or parked) takes the share in it along; while it is the active room its participant
-      // list tells which viewers are still there.
-      if (!state.rooms.some((listed) => listed.roomName === sharingRoom && listed.token))
+      if (state && sharingRoom && !state.rooms.some((listed) => listed.roomName === sharingRoom && listed.token))
         screenShare.leftRoom(sharingRoom);
-      else if (roomName === sharingRoom) {
-        const present = presentViewers(state.participants, ctx.session.state.get().guest?.id ?? null);
-        if (present) screenShare.keepViewers(present);
-      }
     };
     const attach = (socket: unknown) => screenShare.attach(socket as SignalSocket | null);
     // Runs before the realtime channel's own "pagehide" handler, which it registers later, closes it.

@@ -1,4 +1,5 @@
 // Fakes at the edges of screen sharing: the realtime socket, capture streams and peer connections.
+import type { Timers } from "../foundation/timers";
 import type { SignalSocket } from "./screenShare";
 
 interface SentSignal {
@@ -88,7 +89,8 @@ export class FakePeerConnection {
   connectionState = "new";
   iceConnectionState = "new";
   onicecandidate: ((event: { candidate: unknown }) => void) | null = null;
-  ontrack: ((event: { streams: unknown[] }) => void) | null = null;
+  ontrack: ((event: { track: { kind: string }; streams: unknown[] }) => void) | null = null;
+  ondatachannel: (() => void) | null = null;
   onconnectionstatechange: (() => void) | null = null;
   oniceconnectionstatechange: (() => void) | null = null;
   /** Makes the next setRemoteDescription fail. */
@@ -123,6 +125,10 @@ export class FakePeerConnection {
       candidate: { candidate, sdpMid: "0", sdpMLineIndex: 0, usernameFragment: "uf" },
     });
   }
+  /** The peer's track arrives, in `stream`. */
+  receiveTrack(stream: unknown, kind = "video") {
+    this.ontrack?.({ track: { kind }, streams: [stream] });
+  }
   setConnectionState(state: string) {
     this.connectionState = state;
     this.onconnectionstatechange?.();
@@ -132,3 +138,68 @@ export class FakePeerConnection {
     this.oniceconnectionstatechange?.();
   }
 }
+
+/** Timers that run only when the test moves the clock. */
+export class ManualTimers implements Timers {
+  private time = 0;
+  private nextHandle = 1;
+  private readonly due = new Map<number, { at: number; fn: () => void }>();
+  setTimeout(fn: () => void, ms: number) {
+    const handle = this.nextHandle++;
+    this.due.set(handle, { at: this.time + ms, fn });
+    return handle;
+  }
+  clearTimeout(handle: unknown) {
+    this.due.delete(handle as number);
+  }
+  setInterval(): never {
+    throw new Error("no intervals here");
+  }
+  clearInterval() {}
+  now() {
+    return this.time;
+  }
+  advance(ms: number) {
+    this.time += ms;
+    for (const [handle, { at, fn }] of [...this.due].sort(([, a], [, b]) => a.at - b.at)) {
+      if (at > this.time || !this.due.has(handle)) continue;
+      this.due.delete(handle);
+      fn();
+    }
+  }
+  get pending() {
+    return this.due.size;
+  }
+}
+
+/** A session description as a browser writes it for one video track, with `extra` sections after it. */
+export function sessionDescription(type: "offer" | "answer", extra: string[] = []): RTCSessionDescriptionInit {
+  const lines = [
+    "v=0",
+    "o=- 3363933917590112059 2 IN IP4 127.0.0.1",
+    "s=-",
+    "t=0 0",
+    "a=group:BUNDLE 0",
+    "a=extmap-allow-mixed",
+    "a=msid-semantic: WMS f2f2f4d4",
+    "m=video 9 UDP/TLS/RTP/SAVPF 96 97",
+    "c=IN IP4 0.0.0.0",
+    "a=rtcp:9 IN IP4 0.0.0.0",
+    "a=ice-ufrag:BXcB",
+    "a=ice-pwd:8LWRmPHq+U8oJhIomjZxFztl",
+    "a=fingerprint:sha-256 3D:9A:AD:54:91:FC:5E:33:AD:F4:AC:0F:AE:CA:90:56:BD:FE:1D:0C:24:41:4C:CB:7B:48:1D:13:63:07:B0:08",
+    type === "offer" ? "a=setup:actpass" : "a=setup:active",
+    "a=mid:0",
+    type === "offer" ? "a=sendrecv" : "a=recvonly",
+    "a=rtcp-mux",
+    "a=rtpmap:96 VP8/90000",
+    "a=rtpmap:97 rtx/90000",
+    "a=fmtp:97 apt=96",
+    ...extra,
+  ];
+  return { type, sdp: lines.join("\r\n") + "\r\n" };
+}
+
+/** Sections a share has no use for. */
+export const AUDIO_SECTION = ["m=audio 9 UDP/TLS/RTP/SAVPF 111", "a=mid:1", "a=rtpmap:111 opus/48000/2"];
+export const DATA_SECTION = ["m=application 9 UDP/DTLS/SCTP webrtc-datachannel", "a=mid:1", "a=sctp-port:5000"];

@@ -34,11 +34,13 @@ export function App({ app }: { app: AppModules }) {
         {view === "login" && (
           <LoginScreen
             serverConfig={app.discovery.config}
+            isServerManaged={app.discovery.isServerManaged}
             handleLogin={app.session.handleLogin}
             searchServers={app.discovery.searchServers}
             connectToServer={app.discovery.connectToServer}
             resetServer={app.discovery.resetServer}
             getHostname={app.discovery.getHostname}
+            showToast={app.showToast}
           />
         )}
         {view === "main" && (

@@ -7,6 +7,7 @@ export const TEXTS = {
   enterNickname: "Введите никнейм",
   nicknameTooShort: "Никнейм минимум 2 символа",
   loginFailed: "Ошибка входа",
+  serverManaged: "Сервер задан администратором клуба",
 
   nickname: "Никнейм",
   signingIn: "Вход...",
@@ -29,8 +30,11 @@ export const TEXTS = {
   confirm: "Подтвердить",
   micMuted: "Микрофон выключен",
   micOpen: "Микрофон включен",
-  online: (count: number) => `${count} онлайн`,
-  inClub: (count: number) => `${count} в клубе`,
+  online: (count: number | string) => `${count} онлайн`,
+  inClub: (count: number | string) => `${count} в клубе`,
+  /** A count while the realtime channel is down: not known. */
+  unknownCount: "—",
+  channelLost: "Нет связи с сервером. Переподключение...",
   settings: "Настройки",
   signOut: "Выйти",
   changeStatus: "Изменить статус",

@@ -1,7 +1,7 @@
 import { describe, expect, test, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { quietFakeTimersEachTest } from "../foundation/testing";
-import { flush, mountApp, texts, type } from "./testing";
+import { flush, mountApp, text, texts, type } from "./testing";
 
 const SERVER = { serverUrl: "http://127.0.0.5:3003", livekitUrl: "ws://127.0.0.5:7880" };
 
@@ -54,6 +54,39 @@ describe("top-level views", () => {
     expect(texts(root, ".auth-link")).toEqual(["Отмена", "Сбросить настройки сервера"]);
     await act(() => void (root.querySelector(".modal-overlay") as HTMLElement).click());
     expect(root.querySelector(".modal")).toBeNull();
+    app.dispose();
+  });
+
+  test("the header isolates the player's and the club's names and shows what they hold", async () => {
+    const { root, app } = mount(
+      { ...SERVER, vede_token: "tok" },
+      { guest: { id: 7, nickname: "\u202Eадмин\u202C", status: "online" }, vede: { id: 1, name: "קלאב\n" } },
+    );
+    await flush();
+    expect(text(root, ".header-username")).toBe("\uFFFDадмин\uFFFD");
+    expect(root.querySelector(".header-username > bdi")).not.toBeNull();
+    expect(text(root, ".logo-club-name")).toBe("קלאב ");
+    expect(root.querySelector(".logo-club-name")?.getAttribute("title")).toBe("\u2068קלאב \u2069");
+    app.dispose();
+  });
+
+  test("while the realtime channel is down: a quiet bar under the header and counts not known; both go when it is back", async () => {
+    const { root, app } = mount(
+      { ...SERVER, vede_token: "tok" },
+      { guest: { id: 7, nickname: "Аня" }, vede: { id: 1, name: "Клуб" } },
+    );
+    await flush();
+    await act(() => app.shared.set({ onlineCount: 3, vedeOnlineCount: 2 }));
+    expect(root.querySelector(".connection-bar")).toBeNull();
+    await act(() => app.shared.set({ channelLost: true }));
+    expect(text(root, ".connection-bar")).toBe("Нет связи с сервером. Переподключение...");
+    expect(root.querySelector(".connection-bar")?.getAttribute("role")).toBe("status");
+    expect(root.querySelector(".header + .connection-bar")).not.toBeNull();
+    expect(text(root, ".online-count")).toBe("— онлайн | — в клубе");
+    expect(root.querySelector(".online-count.unknown")).not.toBeNull();
+    await act(() => app.shared.set({ channelLost: false }));
+    expect(root.querySelector(".connection-bar")).toBeNull();
+    expect(text(root, ".online-count")).toBe("3 онлайн | 2 в клубе");
     app.dispose();
   });
 

@@ -7,6 +7,8 @@ import type { PostActions } from "./boardActions";
 import { playersShown, visibilityBadge } from "./lfgPost";
 import { TEXTS } from "./texts";
 import { Check, Cross, Lock } from "../shell/ui/icons";
+import { Name } from "../shell/ui/Name";
+import { inlineName } from "../foundation/displayText";
 
 export interface BoardPostCardProps {
   post: LfgPost;
@@ -90,17 +92,17 @@ export function BoardPostCard(props: BoardPostCardProps) {
       <div class="lfg-card-left">
         {/* The hint on the game names the filter; the whole title is in the field's text once chosen. */}
         <button class="lfg-card-game" data-tooltip={TEXTS.filterByGame} onClick={() => actions.filterByGame(post.game)}>
-          <span class="lfg-card-game-text" title={post.game}>
-            {post.game}
+          <span class="lfg-card-game-text" title={inlineName(post.game)}>
+            <Name text={post.game} />
           </span>
         </button>
         {post.map && (
-          <span class="lfg-card-map" title={post.map}>
-            {post.map}
+          <span class="lfg-card-map" title={inlineName(post.map)}>
+            <Name text={post.map} />
           </span>
         )}
-        <span class="lfg-card-author" title={post.nickname}>
-          {post.nickname}
+        <span class="lfg-card-author" title={inlineName(post.nickname)}>
+          <Name text={post.nickname} />
         </span>
         {post.has_password && (
           <span
@@ -113,8 +115,8 @@ export function BoardPostCard(props: BoardPostCardProps) {
           </span>
         )}
         {post.vede_name && state.lfgScope !== "my_vede" && (
-          <span class="lfg-card-club" title={post.vede_name}>
-            {post.vede_name}
+          <span class="lfg-card-club" title={inlineName(post.vede_name)}>
+            <Name text={post.vede_name} />
           </span>
         )}
       </div>

@@ -9,41 +9,44 @@ import type { SessionState } from "../foundation/session";
 import type { ListedRoom } from "../foundation/contracts";
 import type { ReadableStore, Store } from "../foundation/store";
 import type { BoardState } from "./board";
+import type { BoardUiState } from "./boardUi";
 import type { BoardActions, FilterActions, ScopeActions } from "./boardActions";
 import { SCOPES, scopeLabel } from "./lfgPost";
 import "./board.css";
 import { Chevron, Cross, Plus, Search, Users } from "../shell/ui/icons";
 import { TEXTS } from "./texts";
+import { Name } from "../shell/ui/Name";
 
 /** Focus leaving a widget for somewhere outside it; the widget's own menu does not count. */
 const leavesWidget = (event: FocusEvent) =>
   !(event.currentTarget as Element).contains(event.relatedTarget as Node | null);
 
 interface ScopeProps {
-  board: Store<BoardState>;
+  board: ReadableStore<BoardState>;
+  ui: ReadableStore<BoardUiState>;
   actions: ScopeActions;
 }
 
-function ScopeMenu({ board, actions }: ScopeProps) {
-  const state = useStore(board);
+function ScopeMenu({ board, ui, actions }: ScopeProps) {
+  const { lfgScope } = useStore(board);
+  const { scopeMenuOpen } = useStore(ui);
   return (
     <div class="lfg-scope" onFocusOut={(event) => leavesWidget(event) && actions.leaveScopeButton()}>
       <button
         class="lfg-scope-btn"
         aria-haspopup="menu"
-        aria-expanded={state.scopeMenuOpen}
+        aria-expanded={scopeMenuOpen}
         onClick={() => actions.toggleScopeMenu()}
       >
-        <span>{scopeLabel(state.lfgScope)}</span>
+        <span>{scopeLabel(lfgScope)}</span>
         <Chevron size={12} open={true} />
       </button>
-      {state.scopeMenuOpen && <ScopeList board={board} actions={actions} />}
+      {scopeMenuOpen && <ScopeList lfgScope={lfgScope} actions={actions} />}
     </div>
   );
 }
 
-function ScopeList({ board, actions }: ScopeProps) {
-  const { lfgScope } = useStore(board);
+function ScopeList({ lfgScope, actions }: { lfgScope: BoardState["lfgScope"]; actions: ScopeActions }) {
   const menu = useMenuKeys(() => actions.closeScopeMenu());
   return (
     <div class="lfg-scope-menu" role="menu" ref={menu.ref} onKeyDown={menu.onKeyDown}>
@@ -63,18 +66,25 @@ function ScopeList({ board, actions }: ScopeProps) {
   );
 }
 
-function GameFilter({ board, actions }: { board: Store<BoardState>; actions: FilterActions }) {
+interface FilterProps {
+  board: ReadableStore<BoardState>;
+  ui: ReadableStore<BoardUiState>;
+  actions: FilterActions;
+}
+
+function GameFilter({ board, ui, actions }: FilterProps) {
   const state = useStore(board);
+  const { suggestionsOpen } = useStore(ui);
   const field = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
-  const suggestions = state.suggestionsOpen ? gameSuggestions(state.filterText, state.lfgPosts) : [];
+  const suggestions = suggestionsOpen ? gameSuggestions(state.filterText, state.lfgPosts) : [];
   useShownWhole(list, suggestions.length > 0);
   return (
     <div
       class="lfg-filter"
       onFocusOut={(event) => leavesWidget(event) && actions.leaveFilterField()}
       onKeyDown={(event) => {
-        if (event.key !== "Escape" || !state.suggestionsOpen) return;
+        if (event.key !== "Escape" || !suggestionsOpen) return;
         event.preventDefault();
         field.current?.focus();
         actions.closeSuggestions();
@@ -102,7 +112,7 @@ function GameFilter({ board, actions }: { board: Store<BoardState>; actions: Fil
                 actions.chooseSuggestion(suggestion);
               }}
             >
-              {suggestion.label}
+              {suggestion.custom ? <Name text={suggestion.label} /> : suggestion.label}
             </button>
           ))}
         </div>
@@ -112,7 +122,9 @@ function GameFilter({ board, actions }: { board: Store<BoardState>; actions: Fil
 }
 
 export interface BoardViewProps {
-  board: Store<BoardState>;
+  board: ReadableStore<BoardState>;
+  /** The board's menus, open or not. */
+  ui: ReadableStore<BoardUiState>;
   actions: BoardActions;
   /** The room list: a post whose room is listed shows so. */
   rooms: ReadableStore<{ rooms: ListedRoom[] }>;
@@ -125,8 +137,10 @@ export function BoardView(props: BoardViewProps) {
   useEffect(() => () => actions.cancelMenuCloses(), [actions]);
   const rooms = useStore(props.rooms);
   const session = useStore(props.session);
+  const { postsShown } = useStore(props.ui);
   const listedRoomNames = new Set(rooms.rooms.map((room) => room.roomName));
   const shown = filterPosts(state.lfgPosts, state.gameFilter);
+  const drawn = shown.slice(0, postsShown);
 
   return (
     <div class="lfg-section">
@@ -136,8 +150,8 @@ export function BoardView(props: BoardViewProps) {
           <span>{TEXTS.boardTitle}</span>
         </div>
         <div class="lfg-controls">
-          <ScopeMenu board={board} actions={actions} />
-          <GameFilter board={board} actions={actions} />
+          <ScopeMenu board={board} ui={props.ui} actions={actions} />
+          <GameFilter board={board} ui={props.ui} actions={actions} />
           {state.gameFilter && (
             <button
               class="lfg-filter-reset"
@@ -162,7 +176,7 @@ export function BoardView(props: BoardViewProps) {
             <div class="lfg-empty-hint">{TEXTS.emptyBoardCreateHint}</div>
           </div>
         ) : (
-          shown.map((post) => (
+          drawn.map((post) => (
             <BoardPostCard
               key={post.id}
               post={post}
@@ -172,6 +186,11 @@ export function BoardView(props: BoardViewProps) {
               listedRoomNames={listedRoomNames}
             />
           ))
+        )}
+        {shown.length > drawn.length && (
+          <button class="lfg-more-btn" onClick={() => actions.showMorePosts()}>
+            {TEXTS.morePosts(shown.length - drawn.length)}
+          </button>
         )}
       </div>
     </div>

@@ -4,6 +4,8 @@ import type { Store } from "../foundation/store";
 import { CHAT_INPUT_LIMIT, type RoomChatState } from "./roomChat";
 import { TEXTS } from "./texts";
 import { Chat, Send, Speaker, SpeakerOff } from "../shell/ui/icons";
+import { Name } from "../shell/ui/Name";
+import { MESSAGE_MAX_LENGTH } from "../foundation/displayText";
 
 /** The chat as its view draws it: the histories and the input line, and what the view may do with them. */
 export interface RoomChatParts {
@@ -56,8 +58,12 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChatParts; roomId: st
                 (message.isWarning ? " warning" : "")
               }
             >
-              <div class="room-chat-sender">{message.sender}</div>
-              <div class="room-chat-text">{message.text}</div>
+              <div class="room-chat-sender">
+                <Name text={message.sender} />
+              </div>
+              <div class="room-chat-text">
+                <Name text={message.text} maxLength={MESSAGE_MAX_LENGTH} />
+              </div>
             </div>
           ))
         )}

@@ -618,13 +618,14 @@ describe("joining a post's game room", () => {
     expect(board.state.joiningLfgRooms.size).toBe(0);
   });
 
-  it("a listed room is made active without a token request", async () => {
+  it("a listed room is made active without a token request; only from itself is the player already in it", async () => {
     const { board, roomList, requests, toasts } = setup(joinAnswer({ success: true, roomName: "game-5" }));
     roomList.addRoom(entry("listed", { roomName: "game-5" }), false);
     await board.joinPost(post(5));
     expect(roomList.state.activeRoomId).toBe("listed");
+    await board.joinPost(post(5));
     expect(requests("/livekit/token", "POST")).toHaveLength(0);
-    expect(toasts).toEqual(["info:Вы уже в этой комнате"]);
+    expect(toasts).toEqual(["success:Подключился к CS2", "info:Вы уже в этой комнате"]);
   });
 
   it("a full room list refuses before asking the club server", async () => {

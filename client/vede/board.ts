@@ -1,7 +1,7 @@
 // The looking-for-group board: the post list and its filters, creating, closing and joining posts,
 // restoring the own game room, and the realtime post events. No DOM: views render `store`.
 import type { Reply } from "../foundation/api/http";
-import { errorText, failureOf, isSuccess } from "../foundation/api/http";
+import { shownErrorText, failureOf, isSuccess } from "../foundation/api/http";
 import type { NewPost } from "../foundation/api/lfg";
 import type { VoiceTokenResult } from "../foundation/api/livekit";
 import type { ClosedPost, PostPlayers } from "../foundation/api/realtimeEvents";
@@ -17,8 +17,6 @@ import { OTHER_GAME, postRoomName, type LfgScope, type LfgVisibility } from "./l
 import { MAX_ROOMS, joinedGameRoomRecord, ownGameRoomRecord } from "./roomRecord";
 import { carriedRefusal, enterRoom, errorNotice, joinRoom, type JoinDoor } from "./roomJoin";
 import { TEXTS } from "./texts";
-
-export const MENU_CLOSE_DELAY_MS = 200;
 
 export const REPLACE_CONFIRMATION: ConfirmOptions = {
   title: TEXTS.replaceTitle,
@@ -51,8 +49,6 @@ export interface BoardState {
   gameFilter: string;
   /** What the filter field shows: a chosen game's label, or what was typed. */
   filterText: string;
-  suggestionsOpen: boolean;
-  scopeMenuOpen: boolean;
   passwordPrompt: PasswordPrompt | null;
   /** Room names whose join is under way. */
   joiningLfgRooms: ReadonlySet<string>;
@@ -77,8 +73,6 @@ export const initialBoardState = (): BoardState => ({
   lfgScope: "my_vede",
   gameFilter: "",
   filterText: "",
-  suggestionsOpen: false,
-  scopeMenuOpen: false,
   passwordPrompt: null,
   joiningLfgRooms: new Set(),
   draft: INITIAL_DRAFT,
@@ -114,9 +108,6 @@ export interface BoardDeps {
   log?: (...args: unknown[]) => void;
 }
 
-/** The board's menus that close a moment after their control is left. */
-type Menu = "scopeMenuOpen" | "suggestionsOpen";
-
 /** What a card offers on its right; "creating": the own post's close, not yet possible. */
 export type CardAction = "close" | "creating" | "inRoom" | "password" | "join";
 
@@ -139,8 +130,6 @@ export class Board {
   private readonly log: (...args: unknown[]) => void;
   /** Only the newest load may replace the list, and only while its session runs. */
   private readonly loads = new Succession();
-  /** Delayed closes of the scope menu and the game suggestions, by the state flag they clear. */
-  private readonly closeTimers = new Map<Menu, unknown>();
 
   /** Joins from the board sign in again, speak and log through the board's own collaborators. */
   private readonly door: JoinDoor;
@@ -227,7 +216,7 @@ export class Board {
     }
     const listWasFull = this.rooms.length >= MAX_ROOMS;
     // The older game room lives on for the players in it; only this player's entry goes.
-    if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, "none", false);
+    if (ownedGameRooms[0]) this.deps.roomList.removeRoom(ownedGameRooms[0].id, false);
     // The new game room is this player's choice of a room, unless he chooses another before it is ready.
     const join = this.deps.roomList.beginJoin();
 
@@ -274,7 +263,7 @@ export class Board {
     }
     if (!reply.ok) {
       takeBack();
-      this.deps.showToast(errorText(reply) || TEXTS.postNotCreated, "error");
+      this.deps.showToast(shownErrorText(reply) || TEXTS.postNotCreated, "error");
       return;
     }
 
@@ -352,7 +341,7 @@ export class Board {
       resolve: async () => {
         const reply = await this.deps.joinPost(postId, password);
         if (reply.kind !== "answer") return { refusal: TEXTS.connectionError };
-        if (!reply.ok) return { refusal: errorText(reply) || TEXTS.error };
+        if (!reply.ok) return { refusal: shownErrorText(reply) || TEXTS.error };
         gameRoomId = pathSafeId(reply.data.gameRoomId) ?? null;
         return { roomName: pathSafeName(reply.data.roomName) ?? mark };
       },
@@ -442,68 +431,16 @@ export class Board {
   // ---- scope, filter and dialog ----
 
   setScope(scope: LfgScope): void {
-    this.set({ lfgScope: scope, scopeMenuOpen: false });
+    this.set({ lfgScope: scope });
     void this.loadLFG();
   }
 
-  toggleScopeMenu(): void {
-    this.cancelClose("scopeMenuOpen");
-    this.set((state) => ({ scopeMenuOpen: !state.scopeMenuOpen }));
-  }
-
-  closeScopeMenu(): void {
-    this.set({ scopeMenuOpen: false });
-  }
-
-  /** Leaving the scope button: late enough for a click on a menu entry to land first. */
-  leaveScopeButton(): void {
-    this.closeLater("scopeMenuOpen");
-  }
-
   typeFilter(text: string): void {
-    this.cancelClose("suggestionsOpen");
-    this.set({ gameFilter: text, filterText: text, suggestionsOpen: text !== "" });
-  }
-
-  focusFilter(): void {
-    this.cancelClose("suggestionsOpen");
-    if (this.state.filterText) this.set({ suggestionsOpen: true });
-  }
-
-  leaveFilterField(): void {
-    this.closeLater("suggestionsOpen");
-  }
-
-  /** The board's view went away: no menu closes after it. */
-  cancelMenuCloses(): void {
-    this.cancelClose("scopeMenuOpen");
-    this.cancelClose("suggestionsOpen");
-  }
-
-  private closeLater(menu: Menu): void {
-    this.cancelClose(menu);
-    this.closeTimers.set(
-      menu,
-      this.deps.timers.setTimeout(() => {
-        this.closeTimers.delete(menu);
-        this.set({ [menu]: false });
-      }, MENU_CLOSE_DELAY_MS),
-    );
-  }
-
-  /** A menu opened again before its delayed close keeps open. */
-  private cancelClose(menu: Menu): void {
-    if (!this.closeTimers.has(menu)) return;
-    this.deps.timers.clearTimeout(this.closeTimers.get(menu));
-    this.closeTimers.delete(menu);
-  }
-
-  closeSuggestions(): void {
-    this.set({ suggestionsOpen: false });
+    this.set({ gameFilter: text, filterText: text });
   }
 
   chooseSuggestion(suggestion: Suggestion): void {
-    this.set({ gameFilter: suggestion.value, filterText: suggestion.label, suggestionsOpen: false });
+    this.set({ gameFilter: suggestion.value, filterText: suggestion.label });
   }
 
   /** A click on a card's game: the field keeps its text. */
@@ -534,7 +471,6 @@ export class Board {
   /** Sign-out: the posts, everything under way and what this player typed or chose go. */
   clear(): void {
     this.loads.end();
-    this.cancelMenuCloses();
     this.set(initialBoardState());
   }
 }

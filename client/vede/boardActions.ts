@@ -1,6 +1,8 @@
-// What the board's views may ask of the board: the callbacks they render, and nothing else of it.
+// What the board's views may ask of the board and of its view state: the callbacks they render, and
+// nothing else of either.
 import type { Id, LfgPost } from "../foundation/api/wire";
 import type { Board, CreatePostDraft } from "./board";
+import type { BoardUi } from "./boardUi";
 import type { Suggestion } from "./boardFilter";
 import type { LfgScope } from "./lfgPost";
 
@@ -36,21 +38,31 @@ export interface DraftActions {
 
 export interface BoardActions extends ScopeActions, FilterActions, PostActions, DraftActions {
   resetFilter(): void;
+  showMorePosts(): void;
   openCreateDialog(): void;
   /** The board view went away: its menus' delayed closes go too. */
   cancelMenuCloses(): void;
 }
 
-export const boardActions = (board: Board): BoardActions => ({
-  toggleScopeMenu: () => board.toggleScopeMenu(),
-  closeScopeMenu: () => board.closeScopeMenu(),
-  leaveScopeButton: () => board.leaveScopeButton(),
-  setScope: (scope) => board.setScope(scope),
-  typeFilter: (text) => board.typeFilter(text),
-  focusFilter: () => board.focusFilter(),
-  leaveFilterField: () => board.leaveFilterField(),
-  closeSuggestions: () => board.closeSuggestions(),
-  chooseSuggestion: (suggestion) => board.chooseSuggestion(suggestion),
+export const boardActions = (board: Board, ui: BoardUi): BoardActions => ({
+  toggleScopeMenu: () => ui.toggleScopeMenu(),
+  closeScopeMenu: () => ui.closeScopeMenu(),
+  leaveScopeButton: () => ui.leaveScopeButton(),
+  setScope: (scope) => {
+    ui.closeScopeMenu();
+    board.setScope(scope);
+  },
+  typeFilter: (text) => {
+    board.typeFilter(text);
+    ui.typedFilter(text);
+  },
+  focusFilter: () => ui.focusFilter(board.state.filterText),
+  leaveFilterField: () => ui.leaveFilterField(),
+  closeSuggestions: () => ui.closeSuggestions(),
+  chooseSuggestion: (suggestion) => {
+    board.chooseSuggestion(suggestion);
+    ui.closeSuggestions();
+  },
   cancelPost: (postId) => void board.cancelLFG(postId),
   joinPost: (post) => void board.joinPost(post),
   filterByGame: (game) => board.filterByGame(game),
@@ -61,6 +73,7 @@ export const boardActions = (board: Board): BoardActions => ({
   closeCreateDialog: () => board.closeCreateDialog(),
   updateDraft: (patch) => board.updateDraft(patch),
   resetFilter: () => board.resetFilter(),
+  showMorePosts: () => ui.showMorePosts(),
   openCreateDialog: () => board.openCreateDialog(),
-  cancelMenuCloses: () => board.cancelMenuCloses(),
+  cancelMenuCloses: () => ui.cancelMenuCloses(),
 });

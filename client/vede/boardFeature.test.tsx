@@ -5,6 +5,7 @@ import type { LfgPost } from "../foundation/api/wire";
 import { quietFakeTimersEachTest, type FakeAnswer } from "../foundation/testing";
 import { API, click, fakeRoomsFeature, flush, mountApp, text, texts, type } from "../shell/testing";
 import { createBoardFeature, type BoardFeature } from "./boardFeature";
+import { POSTS_PAGE } from "./boardUi";
 import type { RoomsFeature } from "./roomsFeature";
 
 const post = (id: number, extra: Partial<LfgPost> = {}): LfgPost => ({
@@ -198,6 +199,22 @@ describe("the board under the room panel", () => {
     app.dispose();
   });
 
+  it("a club's busiest board draws its first posts, and more on each request", async () => {
+    const posts = Array.from({ length: 120 }, (_, i) => post(i + 1, { game: i % 2 ? "CS2" : "Rust" }));
+    const { root, app } = mount(posts);
+    await flush();
+    expect(root.querySelectorAll(".lfg-card")).toHaveLength(POSTS_PAGE);
+    expect(text(root, ".lfg-more-btn")).toBe("Показать ещё 70");
+    await click(root.querySelector(".lfg-more-btn"));
+    expect(root.querySelectorAll(".lfg-card")).toHaveLength(2 * POSTS_PAGE);
+    await click(root.querySelector(".lfg-more-btn"));
+    expect(root.querySelectorAll(".lfg-card")).toHaveLength(120);
+    expect(root.querySelector(".lfg-more-btn")).toBeNull();
+    await type(root.querySelector(".lfg-filter-input"), "Rust");
+    expect(root.querySelectorAll(".lfg-card")).toHaveLength(60);
+    app.dispose();
+  });
+
   it("a menu opened again before its delayed close stays open, and no close outlives the board's view", async () => {
     const { root, feature, app } = mount([post(1, { game: "Hunt" })]);
     await flush();
@@ -216,7 +233,7 @@ describe("the board under the room panel", () => {
     const timers = vi.getTimerCount();
     await act(async () => void (await vi.advanceTimersByTimeAsync(500)));
     expect(vi.getTimerCount()).toBe(timers);
-    expect(feature.board.state).toMatchObject({ scopeMenuOpen: true, suggestionsOpen: true });
+    expect(feature.ui.state).toMatchObject({ scopeMenuOpen: true, suggestionsOpen: true });
     app.dispose();
   });
 
@@ -310,9 +327,9 @@ describe("the create-post dialog", () => {
     expect(texts(root, "#lfg-game option")).toHaveLength(13);
     expect(texts(root, "#lfg-team-size option")).toEqual([
       "+1 игрока (всего 2)",
-      "+2 игроков (всего 3)",
-      "+3 игроков (всего 4)",
-      "+4 игроков (всего 5)",
+      "+2 игрока (всего 3)",
+      "+3 игрока (всего 4)",
+      "+4 игрока (всего 5)",
       "+5 игроков (всего 6)",
       "+6 игроков (всего 7)",
       "+7 игроков (всего 8)",

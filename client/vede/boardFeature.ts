@@ -8,11 +8,14 @@ import type { Session } from "../foundation/session";
 import { realTimers, type Timers } from "../foundation/timers";
 import type { ShowToast } from "../foundation/toast";
 import { Board, type BoardDeps } from "./board";
+import { BoardUi } from "./boardUi";
 import { boardViews } from "./boardViews";
 
 export interface BoardFeature extends Feature, BoardPosts {
   slot: "board";
   board: Board;
+  /** The board's menus: open or not, and their delayed closes. */
+  ui: BoardUi;
 }
 
 export interface BoardSources {
@@ -65,7 +68,9 @@ export const createBoardFeature = (): FeatureFactory => (ctx) => {
   const roomList = ctx.feature("rooms")?.boardRooms;
   if (!roomList) throw new Error("The board needs the rooms feature listed before it");
   const { api, session, showToast, confirm } = ctx;
-  const board = new Board(boardDeps({ api, session, roomList, showToast, confirm }));
+  const deps = boardDeps({ api, session, roomList, showToast, confirm });
+  const board = new Board(deps);
+  const ui = new BoardUi(deps.timers);
 
   // The list follows the signed-in player and the token; the own game room comes back with a token.
   const start = () => {
@@ -81,13 +86,17 @@ export const createBoardFeature = (): FeatureFactory => (ctx) => {
   const feature: BoardFeature = {
     slot: "board",
     board,
+    ui,
     posts: () => board.posts(),
     removePost: (id) => board.removePost(id),
     realtime: boardEvents(board),
     onReconnect: start,
-    onSignOut: () => board.clear(),
+    onSignOut: () => {
+      board.clear();
+      ui.clear();
+    },
     dispose: stop,
   };
-  feature.views = boardViews(board, roomList.store, session.state);
+  feature.views = boardViews(board, ui, roomList.store, session.state);
   return feature;
 };

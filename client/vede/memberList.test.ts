@@ -122,6 +122,26 @@ describe("loading", () => {
     expect(logged.map(([message]) => message)).toEqual(logs ? ["[Vede] Error fetching members:"] : []);
   });
 
+  it("lists only the members it can name and show, without throwing at the others", async () => {
+    const { list } = setup(() =>
+      answer({
+        members: [
+          { id: 8, nickname: JSON.parse('{"toString": 1, "valueOf": 1}'), pcNumber: ["ПК"] },
+          { nickname: "без id" },
+          { id: { n: 9 }, nickname: "Вика" },
+          "Гоша",
+          { id: 10, nickname: "Дана" },
+        ],
+      }),
+    );
+    list.setSession(SIGNED_IN);
+    await flush();
+    expect(list.members).toEqual([
+      { id: 8, nickname: "", username: "", status: "online" },
+      { id: 10, nickname: "Дана", username: "Дана", status: "online" },
+    ]);
+  });
+
   it("an answer without members empties the list", async () => {
     let reply = () => answer({ members: [{ id: 8, nickname: "Боб" }] });
     const { list } = setup(() => reply());
@@ -237,5 +257,54 @@ describe("realtime updates", () => {
     const { list } = await listed();
     list.handleMemberStatus(event);
     expect(list.members.map((member) => [member.username, member.status, member.pcNumber])).toEqual(expected);
+  });
+
+  it.each([
+    ["a number and its digits", 8, "8", true],
+    ["digits with a leading zero", 8, "08", false],
+    ["a word", "g8", "g8", true],
+    ["digits beyond the safe numbers", "90071992547409931", "90071992547409931", true],
+  ])("a member event finds the listed member by id: %s", async (_, listedId, eventId, found) => {
+    const { list } = setup(() => answer({ members: [{ id: listedId, nickname: "Боб", status: "idle" }] }));
+    list.setSession(SIGNED_IN);
+    await flush();
+    list.handleMemberStatus({ guestId: eventId, nickname: "Боб", status: "dnd", isOnline: true });
+    expect(list.members.map((member) => [member.id, member.status])).toEqual(
+      found
+        ? [[listedId, "dnd"]]
+        : [
+            [listedId, "idle"],
+            [eventId, "dnd"],
+          ],
+    );
+  });
+
+  it("a member who left and comes back is listed at the end; one listed twice by the server is listed once", async () => {
+    const { list } = await listed();
+    list.handleMemberStatus({ guestId: 8, nickname: "Боб", isOnline: false });
+    list.handleMemberStatus({ guestId: 8, nickname: "Боб", status: "idle", isOnline: true });
+    expect(names(list)).toEqual(["Вика", "Боб"]);
+    list.handleSnapshot({
+      members: [
+        { id: 9, nickname: "Вика" },
+        { id: "9", nickname: "Вика", status: "dnd" },
+      ],
+    });
+    expect(list.members).toEqual([{ id: "9", username: "Вика", status: "dnd" }]);
+  });
+
+  it("a burst of changes reaches the views once, when the turn that made them is over", async () => {
+    const { list } = await listed();
+    const published: number[] = [];
+    list.store.subscribe((state) => published.push(state.members.length));
+    for (let guestId = 1000; guestId < 2000; guestId++) {
+      list.handleMemberStatus({ guestId, nickname: `Игрок ${guestId}`, status: "online", isOnline: true });
+      list.handleMemberStatus({ guestId: 8, nickname: "Боб", status: guestId % 2 ? "dnd" : "idle", isOnline: true });
+    }
+    expect(published).toEqual([]);
+    expect(list.members).toHaveLength(1002);
+    await Promise.resolve();
+    expect(published).toEqual([1002]);
+    expect(list.store.get().members[0]).toMatchObject({ id: 8, status: "dnd", pcNumber: "ПК 3" });
   });
 });

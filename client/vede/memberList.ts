@@ -1,10 +1,10 @@
 // The club's other online members: loaded every 30 s and corrected in between by the realtime channel.
 import type { Reply } from "../foundation/api/http";
 import type { MembersSnapshot, MemberStatusChange } from "../foundation/api/realtimeEvents";
-import { isRecord, sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
+import { readMember, sameId, type Id, type PresenceStatus } from "../foundation/api/wire";
 import { Succession } from "../foundation/lifetime";
 import { runPeriodically } from "../foundation/periodic";
-import { createStore, type Store } from "../foundation/store";
+import { createStore, type ReadableStore } from "../foundation/store";
 import type { Timers } from "../foundation/timers";
 
 export const MEMBER_RELOAD_INTERVAL_MS = 30000;
@@ -23,7 +23,7 @@ export interface MemberRecord {
 }
 
 export interface MemberListState {
-  members: MemberRecord[];
+  members: readonly MemberRecord[];
 }
 
 /** Who is signed in; the list exists only while all three are known. */
@@ -44,8 +44,28 @@ const sameOrNone = (a: Id | null, b: Id | null) => (a === null && b === null) ||
 const statusOf = (value: unknown): MemberStatus =>
   typeof value === "string" && value !== "" ? (value as MemberStatus) : "online";
 
+const DIGITS = /^(0|[1-9][0-9]*)$/;
+
+/**
+ * A member's key: a number and its digits name the same guest (as `sameId` says), so ids in digits are keyed
+ * as numbers, which a map finds about twice as fast as texts in a club of 100,000.
+ */
+function keyOf(id: Id): string | number {
+  if (typeof id !== "string" || !DIGITS.test(id)) return id;
+  const number = Number(id);
+  return Number.isSafeInteger(number) ? number : id;
+}
+
 export class MemberList {
-  readonly store: Store<MemberListState> = createStore<MemberListState>({ members: [] });
+  private readonly published = createStore<MemberListState>({ members: [] });
+  /** What views draw: changed once per turn of the event loop, however many changes the turn made. */
+  readonly store: ReadableStore<MemberListState> = this.published;
+  /**
+   * The members by id, in list order (a map keeps the order of first arrival): an event changes one entry
+   * instead of copying the whole list, which is copied once, when the turn's changes are published.
+   */
+  private readonly byId = new Map<string | number, MemberRecord>();
+  private publishing = false;
   private session: MemberListSession = { token: null, guestId: null, clubId: null };
   private stopLoads: (() => void) | null = null;
   /** One lifetime per signed-in session: an answer for an earlier one is dropped. */
@@ -58,8 +78,9 @@ export class MemberList {
 
   constructor(private readonly deps: MemberListDeps) {}
 
-  get members(): MemberRecord[] {
-    return this.store.get().members;
+  /** The list as it stands, published or not. */
+  get members(): readonly MemberRecord[] {
+    return this.publishing ? [...this.byId.values()] : this.published.get().members;
   }
 
   /** Follows the sign-in: a new token, guest or club restarts the loads; a missing one empties the list. */
@@ -75,7 +96,7 @@ export class MemberList {
     this.session = next;
     this.stopReloads();
     if (!next.token || next.guestId === null || next.clubId === null) {
-      this.store.set({ members: [] });
+      this.replace([]);
       return;
     }
     this.sessions.next();
@@ -101,17 +122,10 @@ export class MemberList {
       return;
     }
     if (reply.kind !== "answer" || !reply.ok) return;
-    const members = Array.isArray(reply.data.members) ? reply.data.members.filter(isRecord) : [];
-    this.store.set({
-      members: members
-        .filter((member) => !this.isOwn(member.id))
-        .map((member) => ({
-          ...member,
-          id: member.id as Id,
-          username: String(member.nickname ?? ""),
-          status: statusOf(member.status),
-        })),
-    });
+    const members = Array.isArray(reply.data.members)
+      ? reply.data.members.flatMap((item) => readMember(item) ?? [])
+      : [];
+    this.replace(members.map((member) => ({ ...member, username: member.nickname, status: statusOf(member.status) })));
     for (const change of heard) change();
   }
 
@@ -133,27 +147,43 @@ export class MemberList {
   }
 
   private applySnapshot(snapshot: MembersSnapshot): void {
-    this.store.set({
-      members: snapshot.members
-        .filter((member) => !this.isOwn(member.id))
-        .map((member) => ({ id: member.id, username: member.nickname, status: statusOf(member.status) })),
-    });
+    const members: MemberRecord[] = [];
+    for (const { id, nickname, status } of snapshot.members)
+      members.push({ id, username: nickname, status: statusOf(status) });
+    this.replace(members);
   }
 
   private applyMemberStatus(change: MemberStatusChange): void {
-    const id = change.guestId;
-    if (this.isOwn(id)) return;
-    const members = this.members;
+    const key = keyOf(change.guestId);
+    if (this.isOwn(change.guestId)) return;
+    const listed = this.byId.get(key);
     if (!change.isOnline) {
-      this.store.set({ members: members.filter((member) => !sameId(member.id, id)) });
+      if (this.byId.delete(key)) this.changed();
       return;
     }
     const status = statusOf(change.status);
-    const listed = members.some((member) => sameId(member.id, id));
-    this.store.set({
-      members: listed
-        ? members.map((member) => (sameId(member.id, id) ? { ...member, status } : member))
-        : [...members, { id, username: change.nickname, status }],
+    this.byId.set(key, listed ? { ...listed, status } : { id: change.guestId, username: change.nickname, status });
+    this.changed();
+  }
+
+  /** The whole list anew, without the own guest; a guest listed twice keeps his first place and his last entry. */
+  private replace(members: MemberRecord[]): void {
+    this.byId.clear();
+    const guestId = this.session.guestId;
+    const own = guestId === null ? null : keyOf(guestId);
+    for (const member of members) {
+      const key = keyOf(member.id);
+      if (key !== own) this.byId.set(key, member);
+    }
+    this.changed();
+  }
+
+  private changed(): void {
+    if (this.publishing) return;
+    this.publishing = true;
+    queueMicrotask(() => {
+      this.publishing = false;
+      this.published.set({ members: [...this.byId.values()] });
     });
   }
 

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { act } from "preact/test-utils";
 import { quietFakeTimersEachTest } from "../foundation/testing";
 import { fakeRoomsFeature, flush, mountApp, texts } from "../shell/testing";
+import { OVERSCAN_ROWS, UNMEASURED_ROWS } from "../shell/ui/listWindow";
 import { createMembersFeature, type MembersFeature } from "./membersFeature";
 
 const MEMBERS = [
@@ -53,6 +54,47 @@ describe("the member section", () => {
     expect([...members.querySelectorAll<HTMLElement>(".member-status-dot")].map((dot) => dot.style.background)).toEqual(
       ["var(--green)", "var(--green)", "var(--green)"],
     );
+    app.dispose();
+  });
+
+  it("names that would turn, hide or pass for another are isolated and show what they hold", async () => {
+    const { root, app } = mount([
+      { id: 9, nickname: "\u202Eнилв", pcNumber: "ПК\u200B1" },
+      { id: 10, nickname: "Аня\u200B" },
+      { id: 11, nickname: "\u3164" },
+      { id: 12, nickname: "שלום", pcNumber: "x".repeat(500) },
+    ]);
+    await flush();
+    const members = section(root);
+    expect(texts(members, ".member-name")).toEqual(["\uFFFDнилв", "Аня\uFFFD", "\uFFFD", "שלום"]);
+    expect(members.querySelectorAll(".member-name > bdi")).toHaveLength(4);
+    expect(texts(members, ".member-pc")).toEqual(["ПК\uFFFD1", "x".repeat(63) + "…"]);
+    expect([...members.querySelectorAll(".member-main")].map((item) => item.getAttribute("title"))).toEqual([
+      "\uFFFDнилв",
+      "Аня\uFFFD",
+      "\uFFFD",
+      "\u2068שלום\u2069",
+    ]);
+    expect(texts(members, ".member-avatar")).toEqual(["\uFFFD", "А", "\uFFFD", "ש"]);
+    app.dispose();
+  });
+
+  it("while the realtime channel is down every member's presence is unknown, and known again after", async () => {
+    const { root, app } = mount();
+    await flush();
+    const dot = () => section(root).querySelector<HTMLElement>(".member-status-dot")!;
+    await act(() => app.shared.set({ channelLost: true }));
+    expect([dot().className, dot().style.background, dot().title]).toEqual([
+      "member-status-dot unknown",
+      "",
+      "Статус неизвестен: нет связи с сервером",
+    ]);
+    await act(() => app.shared.set({ channelLost: false }));
+    expect([dot().className, dot().style.background, dot().title]).toEqual([
+      "member-status-dot",
+      "var(--red)",
+      "Не беспокоить",
+    ]);
     app.dispose();
   });
 
@@ -126,16 +168,50 @@ describe("the member section", () => {
     app.dispose();
   });
 
+  it("a club of 10,000 draws only the rows in sight of the section, and follows its scrolling", async () => {
+    const club = Array.from({ length: 10_000 }, (_, i) => ({ id: 100 + i, nickname: `Игрок ${i + 1}` }));
+    const { root, app } = mount(club);
+    await flush();
+    const members = section(root);
+    expect(members.querySelector(".sidebar-section-title")!.textContent).toBe("Участники клуба (10000)");
+    // Not laid out (as here, without layout): the first rows only.
+    expect(members.querySelectorAll(".member-item")).toHaveLength(UNMEASURED_ROWS);
+    // Laid out: a section 460 px high, its list 40 px below its top, scrolled to the 5,000th member.
+    const list = members.querySelector<HTMLElement>(".member-list")!;
+    Object.defineProperty(members, "clientHeight", { value: 460 });
+    members.scrollTop = 40 + 4999 * 46;
+    list.getBoundingClientRect = () => ({ top: 40 - members.scrollTop }) as DOMRect;
+    await act(() => void members.dispatchEvent(new Event("scroll")));
+    await flush();
+    const names = texts(members, ".member-name");
+    expect(names[0]).toBe(`Игрок ${5000 - OVERSCAN_ROWS}`);
+    expect(names).toContain("Игрок 5010");
+    expect(names.length).toBeLessThan(30);
+    const rows = [...members.querySelectorAll(".member-item")];
+    expect([rows[0].getAttribute("aria-posinset"), rows[0].getAttribute("aria-setsize")]).toEqual([
+      String(5000 - OVERSCAN_ROWS),
+      "10000",
+    ]);
+    // The list keeps the height of every row, and the rows before the window make room above it.
+    expect([list.style.height, list.style.paddingTop]).toEqual([
+      `${10_000 * 46 - 2}px`,
+      `${(4999 - OVERSCAN_ROWS) * 46}px`,
+    ]);
+    app.dispose();
+  });
+
   it("follows the member events and empties on sign-out", async () => {
     const { root, app, feature } = mount();
     await flush();
     await act(() =>
       feature.realtime!.onVedeMemberStatus!({ guestId: 9, nickname: "Вика", status: "idle", isOnline: true }),
     );
+    await flush();
     expect(texts(section(root), ".member-name")).toEqual(["боб", "Вика"]);
     await act(() =>
       feature.realtime!.onVedeMembersSnapshot!({ members: [{ id: 9, nickname: "Вика", status: "idle" }] }),
     );
+    await flush();
     expect(texts(section(root), ".member-name")).toEqual(["Вика"]);
     await act(() => app.session.logout());
     await flush();

@@ -42,7 +42,13 @@ export const createMembersFeature =
       },
       views: {
         sidebar: () => (
-          <MemberSection members={memberList.store} ui={ui} onJoin={joinMember} onContextMenu={openMenu} />
+          <MemberSection
+            members={memberList.store}
+            presence={ctx.shared}
+            ui={ui}
+            onJoin={joinMember}
+            onContextMenu={openMenu}
+          />
         ),
       },
       dispose: () => {

@@ -163,7 +163,7 @@ describe("closing rooms", () => {
     expect(deps.removePost).not.toHaveBeenCalled();
   });
 
-  it("closing the active owned private room kicks the others one by one and activates the first other room", async () => {
+  it("closing the active owned private room kicks the others one by one and enters no other room", async () => {
     const { moderation, deps, roomList } = setup();
     roomList.addRoom(entry("first", {}), false);
     const priv = entry("priv", { roomName: "vede-custom-abc123", isPrivateRoom: true });
@@ -179,7 +179,7 @@ describe("closing rooms", () => {
       ["8", "vede-custom-abc123"],
       ["9", "vede-custom-abc123"],
     ]);
-    expect(roomList.state.activeRoomId).toBe("first");
+    expect(roomList.state.activeRoomId).toBeNull();
     expect(deps.showToast.mock.calls).toEqual([["Комната закрыта", "success"]]);
   });
 

@@ -1,5 +1,5 @@
 // What an owner can do to a room and the people in it.
-import { errorText, failureOf, type Reply } from "../foundation/api/http";
+import { shownErrorText, failureOf, type Reply } from "../foundation/api/http";
 import type { OwnPostCandidate, RoomRecord } from "../foundation/contracts";
 import type { ShowToast } from "../foundation/toast";
 import type { RoomList } from "./roomList";
@@ -51,7 +51,7 @@ export class Moderation {
     const reply = await request(identity, room.roomName);
     if (reply.kind !== "answer") showToast(TEXTS.connectionError, "error");
     else if (reply.ok) showToast(success(name), "success");
-    else showToast(errorText(reply) || TEXTS.error, "error");
+    else showToast(shownErrorText(reply) || TEXTS.error, "error");
   }
 
   async closeGameRoom(entry: RoomRecord, ownGuestId: string | number | null): Promise<void> {
@@ -61,7 +61,7 @@ export class Moderation {
       const reply = await this.deps.deleteGameRoom(entry.gameRoomId);
       // The room is still open on the server: say why and keep it listed, with its post.
       if (failureOf(reply)) {
-        showToast(errorText(reply) || TEXTS.roomNotClosed, "error");
+        showToast(shownErrorText(reply) || TEXTS.roomNotClosed, "error");
         return;
       }
     }
@@ -75,7 +75,7 @@ export class Moderation {
       });
       this.deps.removePost(post.id);
     }
-    roomList.removeRoom(entry.id, "none", false);
+    roomList.removeRoom(entry.id, false);
     showToast(TEXTS.roomClosed, "success");
   }
 
@@ -88,7 +88,7 @@ export class Moderation {
         if (person.isVeriv || !person.identity) continue;
         await this.deps.kick(person.identity, entry.roomName);
       }
-      roomList.removeRoom(entry.id, "first", true);
+      roomList.removeRoom(entry.id, true);
       showToast(TEXTS.roomClosed, "success");
     } catch (error) {
       this.logError("Error", error);

@@ -2,11 +2,12 @@
 import type { RoomRecord } from "../foundation/contracts";
 import { WARNING_THRESHOLD_MS, formatCountdown } from "./roomStatusPoller";
 import { TEXTS } from "./texts";
+import { inlineName } from "../foundation/displayText";
 
 export function panelTitle(room: RoomRecord | null): string {
   if (!room) return TEXTS.myRoom;
   if (room.isGameRoom) return TEXTS.panelGameRoom(room.gameName || TEXTS.teamSearch);
-  return room.displayName || (room.isOwner ? TEXTS.myRoom : TEXTS.room);
+  return inlineName(room.displayName) || (room.isOwner ? TEXTS.myRoom : TEXTS.room);
 }
 
 export interface CountdownView {

@@ -1,7 +1,16 @@
 import { describe, expect, it, test, vi } from "vitest";
-import { RoomChat, type RoomChatDeps } from "./roomChat";
+import { NAME_MAX_LENGTH } from "../foundation/displayText";
+import { CHAT_INPUT_LIMIT, RoomChat, type RoomChatDeps } from "./roomChat";
 
-function setup(options: { stored?: string | null; sends?: boolean; active?: string | null; connected?: boolean } = {}) {
+function setup(
+  options: {
+    stored?: string | null;
+    sends?: boolean;
+    active?: string | null;
+    connected?: boolean;
+    clock?: { ms: number };
+  } = {},
+) {
   const store = new Map<string, string>();
   if (options.stored != null) store.set("chatSoundMuted", options.stored);
   const sent: string[] = [];
@@ -21,7 +30,7 @@ function setup(options: { stored?: string | null; sends?: boolean; active?: stri
     username: () => "Аня",
     playMessageSound,
     storage: { getItem: (key) => store.get(key) ?? null, setItem: (key, value) => void store.set(key, value) },
-    now: () => 5000,
+    now: () => options.clock?.ms ?? 5000,
     random: () => 0.5,
     setTimeout: (fn) => timers.push(fn),
   };
@@ -87,6 +96,29 @@ describe("room chat", () => {
     chat.handleChatMessage(incoming("1", sender));
     expect(playMessageSound).toHaveBeenCalledTimes(sounds);
     expect(chat.messagesOf("room-1")[0].isOwn).toBe(isOwn);
+  });
+
+  it("a flood of messages rings once a second at most", () => {
+    const clock = { ms: 10_000 };
+    const { chat, playMessageSound } = setup({ clock });
+    const rings = [0, 300, 999, 1000, 1500, 2100, 5000].map((at, index) => {
+      clock.ms = 10_000 + at;
+      chat.handleChatMessage(incoming(String(index), "Боб"));
+      return playMessageSound.mock.calls.length;
+    });
+    expect(rings).toEqual([1, 1, 1, 2, 2, 3, 4]);
+    expect(chat.messagesOf("room-1")).toHaveLength(7);
+  });
+
+  it("a received message longer than the input holds is cut; the sender's name too", () => {
+    const { chat } = setup();
+    chat.handleChatMessage({ ...incoming("1", "Б".repeat(5000)), text: "а".repeat(100_000) });
+    const [message] = chat.messagesOf("room-1");
+    expect(Array.from(message.text)).toHaveLength(CHAT_INPUT_LIMIT);
+    expect(message.text.endsWith("…")).toBe(true);
+    expect(Array.from(message.sender)).toHaveLength(NAME_MAX_LENGTH);
+    chat.handleChatMessage({ ...incoming("2"), text: "я".repeat(CHAT_INPUT_LIMIT) });
+    expect(chat.messagesOf("room-1")[1].text).toBe("я".repeat(CHAT_INPUT_LIMIT));
   });
 
   it("stores the sound toggle so it survives a restart", () => {

@@ -1,11 +1,14 @@
 // Per-room chat histories, the shared input line and the stored sound toggle.
 import { newMessageId, type ReceivedChatMessage } from "../voice/chatData";
+import { cutText, NAME_MAX_LENGTH } from "../foundation/displayText";
 import type { RoomId } from "../foundation/contracts";
 import { createStore, type Store } from "../foundation/store";
 
 export const CHAT_HISTORY_LIMIT = 100;
 export const CHAT_INPUT_LIMIT = 500;
 export const CHAT_SOUND_KEY = "chatSoundMuted";
+/** A flood of messages rings once a second at most. */
+export const CHAT_SOUND_INTERVAL_MS = 1000;
 const SCROLL_DELAY_MS = 50;
 
 export interface ChatMessageRecord {
@@ -51,6 +54,7 @@ export class RoomChat {
   private readonly now: () => number;
   private readonly random: () => number;
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
+  private lastSoundAt = -Infinity;
 
   constructor(private readonly deps: RoomChatDeps) {
     this.now = deps.now ?? Date.now;
@@ -118,9 +122,18 @@ export class RoomChat {
     if (roomId === null) return;
     const isOwn = message.sender === this.deps.username();
     if (this.messagesOf(roomId).some((known) => known.id === message.id)) return;
-    this.append(roomId, { ...message, isOwn });
-    if (!isOwn && !this.state.chatSoundMuted) this.deps.playMessageSound();
+    // No one else's client sends more than the input holds; a longer message is cut, not kept whole.
+    const text = cutText(message.text, CHAT_INPUT_LIMIT);
+    this.append(roomId, { ...message, text, sender: cutText(message.sender, NAME_MAX_LENGTH), isOwn });
+    if (!isOwn && !this.state.chatSoundMuted) this.ring();
     this.scrollToBottomSoon();
+  }
+
+  private ring(): void {
+    const now = this.now();
+    if (now - this.lastSoundAt < CHAT_SOUND_INTERVAL_MS) return;
+    this.lastSoundAt = now;
+    this.deps.playMessageSound();
   }
 
   /** System messages are appended as they are; the cap applies with the next ordinary message. */

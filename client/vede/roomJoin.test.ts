@@ -33,9 +33,11 @@ interface Case {
   /** Runs while the token request waits. */
   during?: (world: World) => void;
   signedOut?: boolean;
+  /** The listed room the player is in when he asks for the join. */
+  activeAtStart?: string;
 }
 
-async function run({ plan, listed, during = () => undefined, signedOut = false }: Case) {
+async function run({ plan, listed, during = () => undefined, signedOut = false, activeAtStart }: Case) {
   const session = createLifetime();
   const toasts: string[] = [];
   const requested: string[] = [];
@@ -55,6 +57,7 @@ async function run({ plan, listed, during = () => undefined, signedOut = false }
   });
   for (const room of listed) list.addRoom(room, false);
   list.addRoom(entry("other", "room-other"), false);
+  if (activeAtStart) list.setActiveRoomId(activeAtStart);
   const door = {
     token: () => (signedOut ? null : "tok"),
     setView,
@@ -117,9 +120,16 @@ describe("the join routine", () => {
       expected: { requested: [], toasts: ["error:нельзя"], active: null },
     },
     {
-      name: "a listed room is chosen instead of joined",
+      name: "a listed room is entered instead of joined, and the player is told he joined it",
       plan: { listed: { text: "уже там" } },
       listed: [entry("x", "room-x")],
+      expected: { requested: [], toasts: ["success:вошёл"], active: "x" },
+    },
+    {
+      name: "a listed room the player is in already: he is told so",
+      plan: { listed: { text: "уже там" } },
+      listed: [entry("x", "room-x")],
+      activeAtStart: "x",
       expected: { requested: [], toasts: ["info:уже там"], active: "x" },
     },
     {
@@ -132,7 +142,8 @@ describe("the join routine", () => {
       name: "a listed room with a token is chosen even where idle ones are replaced",
       plan: { listed: { text: "уже там", replaceIdle: true } },
       listed: [entry("x", "room-x")],
-      expected: { requested: [], toasts: ["info:уже там"], active: "x" },
+      activeAtStart: "other",
+      expected: { requested: [], toasts: ["success:вошёл"], active: "x" },
     },
     {
       name: "an idle room to be replaced goes, and does not count against the limit",
@@ -216,6 +227,13 @@ describe("the join routine", () => {
       name: "a resolved room listed already is chosen instead of joined",
       plan: { listed: { text: "уже там" }, resolve: async () => ({ roomName: "room-y" }) },
       listed: [entry("y", "room-y")],
+      expected: { requested: [], toasts: ["success:вошёл"], active: "y", done: 1 },
+    },
+    {
+      name: "a resolved room the player is in already: he is told so",
+      plan: { listed: { text: "уже там" }, resolve: async () => ({ roomName: "room-y" }) },
+      listed: [entry("y", "room-y")],
+      activeAtStart: "y",
       expected: { requested: [], toasts: ["info:уже там"], active: "y", done: 1 },
     },
     {

@@ -75,6 +75,18 @@ export function atRoomLimit(rooms: readonly RoomRecord[], showToast: ShowToast):
 
 const findListed = (rooms: JoinRooms, roomName: string) => rooms.state.rooms.find((room) => room.roomName === roomName);
 
+/**
+ * A join of a room that is listed: it is chosen. The player is told he is in it already only when he is (or
+ * it waits for a click to connect again); from another room, into a listed room he can enter, he is told he
+ * joined it.
+ */
+function chooseListed(rooms: JoinRooms, door: JoinDoor, plan: JoinPlan, listed: RoomRecord): void {
+  const entered = rooms.state.activeRoomId !== listed.id && listed.token !== null;
+  rooms.chooseRoom(listed.id);
+  if (!entered || !plan.success) door.showToast(plan.listed!.text, "info");
+  else door.showToast(plan.success, "success");
+}
+
 /** A full join; `plan` null: there is no signed-in player to join as. */
 export async function joinRoom(rooms: JoinRooms, door: JoinDoor, plan: JoinPlan | null): Promise<void> {
   if (!door.token() || !plan) {
@@ -88,12 +100,11 @@ export async function joinRoom(rooms: JoinRooms, door: JoinDoor, plan: JoinPlan 
   if (plan.listed && !plan.resolve) {
     const listed = findListed(rooms, plan.roomName);
     if (listed && (listed.token || !plan.listed.replaceIdle)) {
-      rooms.chooseRoom(listed.id);
-      door.showToast(plan.listed.text, "info");
+      chooseListed(rooms, door, plan, listed);
       return;
     }
     // Counted after the idle entry went: it is being replaced, so it must not hold a place.
-    if (listed) rooms.removeRoom(listed.id, "none", false);
+    if (listed) rooms.removeRoom(listed.id, false);
   }
   if (atRoomLimit(rooms.state.rooms, door.showToast)) return;
   if (plan.start && !plan.start()) return;
@@ -113,8 +124,7 @@ export async function joinRoom(rooms: JoinRooms, door: JoinDoor, plan: JoinPlan 
     if (plan.listed && listed) {
       plan.done?.();
       if (join.choice?.ended) return;
-      rooms.chooseRoom(listed.id);
-      door.showToast(plan.listed.text, "info");
+      chooseListed(rooms, door, plan, listed);
       return;
     }
   }

@@ -90,18 +90,41 @@ describe("joining", () => {
   });
 
   test.each([
-    ["own room with a token", "vede-room-7", (l: RoomList) => l.joinMyRoom(), "info:Вы уже в своей комнате"],
-    ["private room", "vede-custom-abc123", (l: RoomList) => l.joinByCode("ABC123 "), "info:Вы уже в этой комнате"],
-    ["member room", "vede-room-99", (l: RoomList) => l.joinVedeMemberRoom(99, "Вова"), "info:Вы уже в комнате Вова"],
-  ])("a listed %s only becomes active", async (_title, roomName, join, toast) => {
-    const { list, deps, toasts } = setup();
-    list.addRoom(entry("first", "vede-room-1"), true);
-    list.addRoom(entry("listed", roomName), false);
-    await join(list);
-    expect(deps.requestVoiceToken).not.toHaveBeenCalled();
-    expect(list.state.activeRoomId).toBe("listed");
-    expect(toasts()).toEqual([toast]);
-  });
+    [
+      "own room with a token",
+      "vede-room-7",
+      (l: RoomList) => l.joinMyRoom(),
+      "success:Подключился к своей комнате",
+      "info:Вы уже в своей комнате",
+    ],
+    [
+      "private room",
+      "vede-custom-abc123",
+      (l: RoomList) => l.joinByCode("ABC123 "),
+      "success:Подключился к комнате ABC123",
+      "info:Вы уже в этой комнате",
+    ],
+    [
+      "member room",
+      "vede-room-99",
+      (l: RoomList) => l.joinVedeMemberRoom(99, "Вова"),
+      "success:Подключился к комнате Вова",
+      "info:Вы уже в комнате Вова",
+    ],
+  ])(
+    "a listed %s only becomes active: joined from elsewhere, already in it from itself",
+    async (_title, roomName, join, fromElsewhere, fromItself) => {
+      const { list, deps, toasts } = setup();
+      list.addRoom(entry("first", "vede-room-1"), true);
+      list.addRoom(entry("listed", roomName), false);
+      await join(list);
+      expect(list.state.activeRoomId).toBe("listed");
+      await join(list);
+      expect(list.state.activeRoomId).toBe("listed");
+      expect(deps.requestVoiceToken).not.toHaveBeenCalled();
+      expect(toasts()).toEqual([fromElsewhere, fromItself]);
+    },
+  );
 
   it("an own room listed without a token is replaced by a fresh entry", async () => {
     const { list } = setup();
@@ -266,7 +289,7 @@ describe("joining", () => {
 });
 
 describe("leaving", () => {
-  it("leaving the own room reports, clears bans, removes it and activates the first other entry", async () => {
+  it("leaving the own room reports, clears bans, removes it and enters no other room", async () => {
     const { list, deps, toasts } = setup();
     list.addRoom(entry("other", "vede-room-2"), false);
     list.addRoom(entry("own", "vede-room-7", { isOwner: true, participantCount: 3 }), true);
@@ -275,7 +298,7 @@ describe("leaving", () => {
     expect(deps.emitVoiceRoomLeft).toHaveBeenCalledWith("vede-room-7", 2);
     expect(deps.clearBans).toHaveBeenCalledWith("vede-room-7");
     expect(deps.onRoomDropped).toHaveBeenCalledWith("own");
-    expect(list.state).toMatchObject({ activeRoomId: "other", myRoomParticipantCount: 0 });
+    expect(list.state).toMatchObject({ activeRoomId: null, participants: [], myRoomParticipantCount: 0 });
     expect(list.state.rooms.map((room) => room.id)).toEqual(["other"]);
     expect(toasts()).toEqual(["info:Вы вышли из комнаты"]);
   });
@@ -378,13 +401,13 @@ describe("leaving", () => {
 });
 
 describe("dropped by the server and occupancy", () => {
-  it("kicked: removes the active entry without a leave report and activates the first remaining", () => {
+  it("kicked: removes the active entry without a leave report and enters no other room", () => {
     const { list, deps, toasts } = setup();
     list.addRoom(entry("a", "vede-room-1"), false);
     list.addRoom(entry("b", "vede-room-2"), true);
     list.handleKicked();
     expect(list.state.rooms.map((room) => room.id)).toEqual(["a"]);
-    expect(list.state.activeRoomId).toBe("a");
+    expect(list.state.activeRoomId).toBeNull();
     expect(deps.emitVoiceRoomLeft).not.toHaveBeenCalled();
     expect(toasts()).toEqual(["error:Вас удалили из комнаты"]);
   });
@@ -409,6 +432,20 @@ describe("dropped by the server and occupancy", () => {
     expect(list.state.myRoomParticipantCount).toBe(1);
   });
 
+  it("a parked room counts those left in it; its connection going down reports nothing more", () => {
+    const { list, deps } = setup();
+    list.addRoom(entry("priv", "vede-custom-abc123", { isOwner: true, isPrivateRoom: true }), true);
+    const me = [{ identity: "7", name: "Аня", isSpeaking: false, isMuted: false, isVeriv: true }];
+    list.voiceParticipantsChanged("priv", me);
+    list.leaveVoiceRoom("priv");
+    deps.emitVoiceRoomJoined.mockClear();
+    // What a LiveKit room says while it disconnects.
+    list.voiceParticipantsChanged("priv", me);
+    list.voiceParticipantCountChanged("priv", 1);
+    expect(deps.emitVoiceRoomJoined).not.toHaveBeenCalled();
+    expect(list.state.rooms[0]).toMatchObject({ token: null, participants: [], participantCount: 0 });
+  });
+
   it("count events update listed rooms and the own-room count even when the own room is not listed", () => {
     const { list } = setup();
     list.addRoom(entry("m", "vede-room-2"), false);
@@ -422,6 +459,17 @@ describe("dropped by the server and occupancy", () => {
     list.handleRoomUserDisconnected({ username: "x", roomName: "vede-room-7" });
     expect(list.state.rooms[0].participantCount).toBe(2);
     expect(list.state.myRoomParticipantCount).toBe(0);
+  });
+
+  it("count events of rooms the player is not in change nothing, so nothing is drawn again", () => {
+    const { list } = setup();
+    list.addRoom(entry("m", "vede-room-2"), false);
+    const changes = vi.fn();
+    list.store.subscribe(changes);
+    list.handleRoomParticipantsUpdate({ roomName: "vede-room-30", participantCount: 3 });
+    list.handleRoomUserDisconnected({ username: "x", roomName: "vede-room-30" });
+    expect(changes).not.toHaveBeenCalled();
+    expect(list.state.rooms[0].participantCount).toBe(0);
   });
 
   it("sign-out empties everything and drops every chat", () => {

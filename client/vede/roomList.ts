@@ -64,8 +64,6 @@ export const EMPTY_ROOM_LIST: RoomListState = {
   myRoomParticipantCount: 0,
 };
 
-export type NextActive = "first" | "none";
-
 export { activeRoom };
 
 export class RoomList implements BoardRoomList {
@@ -161,19 +159,16 @@ export class RoomList implements BoardRoomList {
     }));
   }
 
-  /** Removes an entry; when it was active, the first remaining one or none takes its place. */
-  removeRoom(id: RoomId, next: NextActive, dropChat: boolean): void {
+  /**
+   * Removes an entry; when it was active, no room is active afterwards: a room is entered only when the
+   * player chooses it, never because another went away.
+   */
+  removeRoom(id: RoomId, dropChat: boolean): void {
     if (!this.state.rooms.some((room) => room.id === id)) return;
     this.store.set((state) => {
       const rooms = state.rooms.filter((room) => room.id !== id);
       if (state.activeRoomId !== id) return { ...state, rooms };
-      const successor = next === "first" ? rooms[0] : undefined;
-      return {
-        ...state,
-        rooms,
-        activeRoomId: successor?.id ?? null,
-        participants: successor?.participants ?? [],
-      };
+      return { ...state, rooms, activeRoomId: null, participants: [] };
     });
     if (dropChat) this.deps.onRoomDropped?.(id);
   }
@@ -262,7 +257,8 @@ export class RoomList implements BoardRoomList {
     if (!room) return;
     const own = this.isOwnRoom(room);
     const present = room.participantCount || 1;
-    this.deps.emitVoiceRoomLeft(room.roomName, Math.max(present - 1, 0));
+    const remaining = Math.max(present - 1, 0);
+    this.deps.emitVoiceRoomLeft(room.roomName, remaining);
     if (own) {
       this.store.set((state) => ({ ...state, myRoomParticipantCount: 0 }));
       void this.deps.clearBans(room.roomName).then((reply) => {
@@ -275,10 +271,16 @@ export class RoomList implements BoardRoomList {
     this.reportedLeft = room.roomName;
     try {
       if (isClosableRoom(room)) {
-        this.setRoomToken(room.id, null);
-        if (wasActive) this.setActiveRoomId(this.state.rooms.find((other) => other.id !== room.id)?.id ?? null);
+        // Kept without its token, counting the others the player left there, as the server was told.
+        this.store.set((state) => ({
+          ...state,
+          rooms: state.rooms.map((entry) =>
+            entry.id === room.id ? { ...entry, token: null, participants: [], participantCount: remaining } : entry,
+          ),
+        }));
+        if (wasActive) this.setActiveRoomId(null);
       } else {
-        this.removeRoom(room.id, "first", true);
+        this.removeRoom(room.id, true);
       }
     } finally {
       this.reportedLeft = null;
@@ -290,7 +292,7 @@ export class RoomList implements BoardRoomList {
   handleKicked(): void {
     const id = this.state.activeRoomId;
     if (id === null) return;
-    this.removeRoom(id, "first", false);
+    this.removeRoom(id, false);
     this.deps.showToast(TEXTS.removedFromRoom, "error");
   }
 
@@ -304,17 +306,22 @@ export class RoomList implements BoardRoomList {
     }));
   }
 
-  // Reports of the active room's voice connection.
+  // Reports of the active room's voice connection. A connection going down after its room stopped being the
+  // active one (left, parked, switched) still reports; it is no longer there, so it must not say it is.
+
+  private reportingRoom(id: RoomId): RoomRecord | undefined {
+    return this.state.activeRoomId === id ? this.state.rooms.find((candidate) => candidate.id === id) : undefined;
+  }
 
   voiceParticipantsChanged(id: RoomId, participants: ParticipantRecord[]): void {
-    const room = this.state.rooms.find((candidate) => candidate.id === id);
+    const room = this.reportingRoom(id);
     if (!room) return;
     this.updateRoomParticipants(id, participants);
     this.deps.emitVoiceRoomJoined(room.roomName, participants.length);
   }
 
   voiceParticipantCountChanged(id: RoomId, count: number): void {
-    const room = this.state.rooms.find((candidate) => candidate.id === id);
+    const room = this.reportingRoom(id);
     if (room) this.deps.emitVoiceRoomJoined(room.roomName, count);
   }
 
@@ -330,6 +337,7 @@ export class RoomList implements BoardRoomList {
   /** A count told by the realtime channel, read into 0…MAX_COUNT at its door. */
   handleRoomParticipantsUpdate(update: RoomOccupancy): void {
     const own = update.roomName === this.ownRoomName();
+    if (!own && !this.lists(update.roomName)) return;
     this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
@@ -343,6 +351,7 @@ export class RoomList implements BoardRoomList {
 
   handleRoomUserDisconnected(event: RoomUserLeft): void {
     const own = event.roomName === this.ownRoomName();
+    if (!own && !this.lists(event.roomName)) return;
     this.store.set((state) => ({
       ...state,
       rooms: state.rooms.map((room) =>
@@ -356,6 +365,11 @@ export class RoomList implements BoardRoomList {
       ),
       myRoomParticipantCount: own ? Math.max(0, state.myRoomParticipantCount - 1) : state.myRoomParticipantCount,
     }));
+  }
+
+  /** Most of a club's occupancy events name rooms the player is not in: they change nothing here. */
+  private lists(roomName: string): boolean {
+    return this.state.rooms.some((room) => room.roomName === roomName);
   }
 
   /** Sign-out: everything goes. */

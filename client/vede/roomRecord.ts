@@ -1,6 +1,7 @@
 // The room record and the naming rules of every room kind.
 import type { RoomId, RoomRecord } from "../foundation/contracts";
 import { TEXTS } from "./texts";
+import { inlineName } from "../foundation/displayText";
 
 export const MAX_ROOMS = 5;
 export const OWN_ROOM_PREFIX = "vede-room-";
@@ -119,5 +120,5 @@ export function drawRoomCode(randomBytes: (count: number) => Uint8Array): string
 /** Name shown in the sidebar for an entry other than the own-room item. */
 export function sidebarRoomName(room: RoomRecord): string {
   if (room.isGameRoom) return TEXTS.sidebarGameRoom(room.gameName || TEXTS.teamSearch);
-  return room.displayName || (room.isOwner ? TEXTS.myRoom : room.roomName);
+  return inlineName(room.displayName) || (room.isOwner ? TEXTS.myRoom : room.roomName);
 }

@@ -36,6 +36,8 @@ const bobsRoom = {
 function mount(
   route: (url: string) => { status?: number; body?: unknown } | undefined = () => undefined,
   connect?: MountOptions["connect"],
+  /** Sets up each new LiveKit room before it is used. */
+  prepare: (room: FakeRoom) => void = () => {},
 ) {
   const rooms: FakeRoom[] = [];
   const { app, root, sent } = mountApp({
@@ -52,6 +54,7 @@ function mount(
         const room = new FakeRoom();
         room.localParticipant.identity = "7";
         room.localParticipant.name = "Аня";
+        prepare(room);
         rooms.push(room);
         return room;
       }),
@@ -91,6 +94,25 @@ describe("rooms in the main layout", () => {
     expect(root.querySelectorAll(".participant")[1].querySelector(".participant-mute")).not.toBeNull();
     expect(app.shared.get().hasActiveRoom).toBe(true);
     expect(texts(root, ".voice-controls button")).toEqual([" Микрофон вкл.", " Звук вкл.", " Выйти из комнаты"]);
+    app.dispose();
+  });
+
+  it("the header's microphone is there only while the voice connection is up", async () => {
+    let open = () => {};
+    const gate = new Promise<void>((resolve) => (open = resolve));
+    const { root, rooms, app, feature } = mount(undefined, undefined, (room) => (room.connectGate = gate));
+    await flush();
+    await act(() => void feature.roomList.addRoom(bobsRoom, true));
+    const room = rooms[0];
+    await flush();
+    expect(room.connectCalls).toBe(1);
+    expect([app.shared.get().hasActiveRoom, root.querySelector(".mic-indicator")]).toEqual([false, null]);
+    await act(() => open());
+    await flush();
+    expect(root.querySelector(".mic-indicator")?.getAttribute("data-tooltip")).toBe("Микрофон включен");
+    await click(root.querySelector(".room-item-leave"));
+    await flush();
+    expect([app.shared.get().hasActiveRoom, root.querySelector(".mic-indicator")]).toEqual([false, null]);
     app.dispose();
   });
 
@@ -224,11 +246,11 @@ describe("rooms in the main layout", () => {
 
 describe("occupancy counts from the realtime channel", () => {
   test.each<[string, unknown, string, string]>([
-    ["a count", 3, "3 участников", "3 участников"],
+    ["a count", 3, "3 участника", "3 участника"],
     ["a huge count, held at the cap without a list behind it", 1e15, "99999 участников", "99999 участников"],
     ["a negative count, as none", -5, "0 участников", "0 участников"],
-    ["a count that is not a whole number, ignored", 2.5, "1 участников", "1 участников"],
-    ["a count that is a text, ignored", "7", "1 участников", "1 участников"],
+    ["a count that is not a whole number, ignored", 2.5, "1 участник", "1 участник"],
+    ["a count that is a text, ignored", "7", "1 участник", "1 участник"],
   ])("%s", async (_title, participantCount, memberRoom, ownRoom) => {
     const { root, app, feature } = mount();
     await flush();
@@ -260,7 +282,7 @@ describe("owner's room menu and the closing countdown", () => {
     const bob = room.addRemote("8", "Боб");
     await act(() => room.emit(RoomEvent.ParticipantConnected, bob));
     const entry = root.querySelector(".room-item:not(.own-room)")!;
-    expect(entry.querySelector(".room-item-count")?.textContent).toBe("2 участников • Код: ABC123");
+    expect(entry.querySelector(".room-item-count")?.textContent).toBe("2 участника • Код: ABC123");
     await act(
       () =>
         void entry.dispatchEvent(
@@ -395,8 +417,12 @@ describe("rules of the sidebar and the room panel", () => {
     await flush();
     expect(texts(root, ".room-chat-text")).toEqual(["в приватной"]);
 
-    // Leaving the owned private room keeps it listed without a token; the other room becomes active.
+    // Leaving the owned private room keeps it listed without a token, and enters no other room.
     await click(sidebarEntry(root, "Комната ABC123").querySelector(".room-item-leave"));
+    await flush();
+    expect(text(root, ".room-title")).toBe("Моя комната");
+    expect(text(root, ".room-badge")).toBe("Не подключено");
+    await click(sidebarEntry(root, "Боб"));
     await flush();
     expect(text(root, ".room-title")).toBe("Боб");
     expect(texts(root, ".room-chat-text")).toEqual(["у Боба"]);

@@ -4,6 +4,7 @@ import type { RoomId, RoomsSource, VoiceRoomSettings } from "../foundation/contr
 import type { Feature, FeatureFactory } from "../foundation/features";
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
+import { watchGameOverlay } from "../voice/gameOverlay";
 import { playTone } from "../voice/tones";
 import { VoiceRoomConnection, type VoiceRoomDeps } from "../voice/voiceRoomConnection";
 import { VoiceSession } from "../voice/voiceSession";
@@ -119,20 +120,31 @@ export const createRoomsFeature =
     };
     const statusWatch = new RoomStatusWatch({
       getStatus: fetchStatus,
-      isConfigured: () => ctx.serverConfig.get().isConfigured,
+      isConfigured: ctx.endpoint.isConfigured,
       appendSystemMessage: (roomId, message) => roomChat.appendSystemMessage(roomId, message),
-      removeRoom: (roomId) => roomList.removeRoom(roomId, "none", false),
+      removeRoom: (roomId) => roomList.removeRoom(roomId, false),
       showToast: ctx.showToast,
     });
 
-    // The active room drives the voice connection, the poller and the header's indicator.
+    // The header's microphone indicator follows the connection itself: up, or not.
+    let unfollow: (() => void) | null = null;
+    const syncInRoom = () => {
+      const inRoom = voice.connection?.getState().connected ?? false;
+      if (ctx.shared.get().hasActiveRoom !== inRoom) ctx.shared.set({ hasActiveRoom: inRoom });
+    };
+    const followConnection = (connection: VoiceRoomConnection | null) => {
+      unfollow?.();
+      unfollow = connection ? connection.subscribe(syncInRoom) : null;
+      syncInRoom();
+    };
+
+    // The active room drives the voice connection and the poller.
     let shownRoomId: RoomId | null = null;
     const onRoomsChange = () => {
       const state = roomList.state;
       const room = activeRoom(state);
       voice.sync(room?.token ? { roomId: room.id, roomName: room.roomName, token: room.token } : null);
       statusWatch.setActiveRoom(room);
-      if (ctx.shared.get().hasActiveRoom !== (room !== null)) ctx.shared.set({ hasActiveRoom: room !== null });
       if (state.activeRoomId !== shownRoomId) {
         shownRoomId = state.activeRoomId;
         roomChat.scrollToBottomSoon();
@@ -145,10 +157,13 @@ export const createRoomsFeature =
       ),
       voice.store.subscribe(({ connection }) => {
         ctx.shared.set(connection ? { voiceRoom: connection } : { voiceRoom: null, micMuted: false });
+        followConnection(connection);
       }),
     ];
     const settings = audioSettings();
     if (settings) cleanups.push(settings.subscribe((next) => voice.connection?.updateSettings(next)));
+    // Over a game: who speaks, and the muted badge when the player wants it.
+    if (ctx.host.inHost()) cleanups.push(watchGameOverlay({ host: ctx.host, voice: voice.store, settings, window }));
     // A server that lost the connection (a reconnection, a restart) forgot where the player is: say it again.
     cleanups.push(
       ctx.realtime.onConnect(() => {
@@ -194,6 +209,7 @@ export const createRoomsFeature =
       },
       dispose: () => {
         cleanups.forEach((cleanup) => cleanup());
+        unfollow?.();
         voice.sync(null);
         statusWatch.stop();
       },

@@ -1,9 +1,19 @@
 // What the rooms, the board and the member list say to the player.
+import { countOf, type PluralForms } from "../foundation/plural";
+import { inlineName } from "../foundation/displayText";
+
+// The nouns that follow a count, in their three forms (see foundation/plural.ts).
+const PARTICIPANTS: PluralForms = { one: "участник", few: "участника", many: "участников" };
+const ROOMS: PluralForms = { one: "комната", few: "комнаты", many: "комнат" };
+/** Wanted players: "+1 игрока", "+2 игрока", "+5 игроков". */
+const PLAYERS_WANTED: PluralForms = { one: "игрока", few: "игрока", many: "игроков" };
+
 export const TEXTS = {
   // Names of controls and states that screen readers read out where the views show only an icon or a colour.
   closePasswordPrompt: "Закрыть",
   sendMessage: "Отправить",
   offline: "Не в сети",
+  statusUnknown: "Статус неизвестен: нет связи с сервером",
   chatMessages: "Сообщения",
 
   // Common words.
@@ -22,8 +32,8 @@ export const TEXTS = {
   room: "Комната",
   teamSearch: "Поиск команды",
   privateRoomName: (code: string) => `Комната ${code}`,
-  sidebarGameRoom: (game: string) => `${game} • ПК`,
-  panelGameRoom: (game: string) => `${game} — Игровая комната`,
+  sidebarGameRoom: (game: string) => `${inlineName(game)} • ПК`,
+  panelGameRoom: (game: string) => `${inlineName(game)} — Игровая комната`,
 
   // The room list's joins and leaves.
   alreadyInOwnRoom: "Вы уже в своей комнате",
@@ -32,20 +42,20 @@ export const TEXTS = {
   roomNotCreated: "Ошибка создания комнаты",
   roomCreated: (code: string) => `Комната создана! Код: ${code}`,
   codeLength: "Код должен быть 6 символов",
-  joinedRoom: (name: string) => `Подключился к комнате ${name}`,
-  alreadyInMemberRoom: (name: string) => `Вы уже в комнате ${name}`,
-  connectingTo: (name: string) => `Подключение к ${name}...`,
+  joinedRoom: (name: string) => `Подключился к комнате ${inlineName(name)}`,
+  alreadyInMemberRoom: (name: string) => `Вы уже в комнате ${inlineName(name)}`,
+  connectingTo: (name: string) => `Подключение к ${inlineName(name)}...`,
   cannotConnectToRoom: "Не удалось подключиться к комнате",
   connectionFailed: "Ошибка подключения",
   parked: "Отключено от комнаты. Нажмите чтобы переподключиться.",
   leftRoom: "Вы вышли из комнаты",
   removedFromRoom: "Вас удалили из комнаты",
-  roomLimit: (max: number) => `Максимум ${max} комнат`,
+  roomLimit: (max: number) => `Максимум ${countOf(max, ROOMS)}`,
   codeCopied: (code: string) => `Код скопирован: ${code}`,
 
   // Moderation.
-  kicked: (name: string) => `${name} удалён из комнаты`,
-  muted: (name: string) => `${name} заглушен`,
+  kicked: (name: string) => `${inlineName(name)} удалён из комнаты`,
+  muted: (name: string) => `${inlineName(name)} заглушен`,
   roomClosed: "Комната закрыта",
   roomNotClosed: "Ошибка закрытия комнаты",
 
@@ -83,7 +93,7 @@ export const TEXTS = {
   emptyRoomBoardHint: "Нужны тиммейты? Создай пост в «Ищут команду» ↓",
   closesIn: "Закрытие через",
   waitingForPlayers: "Ожидание участников",
-  participantCount: (count: number) => `${count} участников`,
+  participantCount: (count: number) => countOf(count, PARTICIPANTS),
   roomCodeSuffix: (code: string) => ` • Код: ${code}`,
   roomChat: "Чат комнаты",
   chatSoundOn: "Включить звук чата",
@@ -99,6 +109,8 @@ export const TEXTS = {
   emptyBoardTitle: "Здесь появляются игроки в поиске команды",
   emptyBoardHint: "Нажми на пост чтобы присоединиться к голосовой комнате игрока.",
   emptyBoardCreateHint: "Или создай свой пост — тебя найдут!",
+  /** Under the posts drawn so far, when the board lists more. */
+  morePosts: (count: number) => `Показать ещё ${count}`,
   password: "Пароль",
   closeSearch: "Закрыть поиск",
   inRoom: "В комнате",
@@ -116,7 +128,7 @@ export const TEXTS = {
   postCreatedInRoom: "Пост создан! Ты в игровой комнате — жди тиммейтов.",
   searchClosed: "Поиск закрыт",
   roomNotFound: "Комната не найдена или закрыта",
-  joinedPostRoom: (name: string) => `Подключился к ${name}`,
+  joinedPostRoom: (name: string) => `Подключился к ${inlineName(name)}`,
 
   // The post dialog and the post choices.
   game: "Игра",
@@ -136,5 +148,5 @@ export const TEXTS = {
   onlyMyClub: "Только мой клуб",
   everyone: "Все пользователи",
   everyoneBadge: "Все",
-  teamSizeChoice: (total: number) => `+${total - 1} ${total === 2 ? "игрока" : "игроков"} (всего ${total})`,
+  teamSizeChoice: (total: number) => `+${countOf(total - 1, PLAYERS_WANTED)} (всего ${total})`,
 };

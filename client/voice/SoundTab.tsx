@@ -251,6 +251,7 @@ export interface SoundTabActions {
   setEchoCancellation(on: boolean): void;
   setActivationThreshold(db: number | null): void;
   setReleaseDelay(ms: number): void;
+  setShowMutedBadge(on: boolean): void;
   recordHotkey(kind: HotkeyKind): void;
   clearHotkey(kind: HotkeyKind): void;
 }
@@ -319,6 +320,13 @@ export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck =
       ) : (
         <ThresholdRow threshold={state.activationThreshold} onThreshold={actions.setActivationThreshold} />
       )}
+      <SettingRow label={TEXTS.showMutedBadge} description={TEXTS.showMutedBadgeDescription}>
+        <Toggle
+          label={TEXTS.showMutedBadge}
+          on={state.showMutedBadge}
+          onToggle={() => actions.setShowMutedBadge(!state.showMutedBadge)}
+        />
+      </SettingRow>
 
       <h3>{TEXTS.hotkeys}</h3>
       <SettingRow label={TEXTS.micHotkey} description={ptt ? TEXTS.micHotkeyPushToTalk : TEXTS.micHotkeyToggle}>

@@ -10,6 +10,7 @@ import "./voice.css";
 import { Cross, Kick, Loader, Mic, MicOff, Speaker, SpeakerOff, Warning } from "../shell/ui/icons";
 import { useStore } from "../shell/ui/useStore";
 import { TEXTS } from "./texts";
+import { inlineName } from "../foundation/displayText";
 
 /** One connection as its view draws it: its state, and what the bar's buttons and the audio banner do. */
 export interface VoiceRoomParts {
@@ -38,7 +39,7 @@ type TileProps = { participant: ParticipantRecord } & Pick<
 >;
 
 function Tile({ participant, isOwner, onKick, onMuteParticipant, playerVolumes = {}, onPlayerVolume }: TileProps) {
-  const shownName = participant.isVeriv ? TEXTS.you(participant.name) : participant.name;
+  const shownName = participant.isVeriv ? TEXTS.you(participant.name) : inlineName(participant.name);
   return (
     <div class={participant.isSpeaking ? "participant speaking" : "participant"} data-identity={participant.identity}>
       <div class="participant-avatar">{participantAvatarLetter(participant.name)}</div>

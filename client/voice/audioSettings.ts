@@ -1,6 +1,6 @@
-// The audio settings module: volumes, voice activation's threshold and push-to-talk's release delay (kept
-// across runs), the transmission mode, the sound processing and the chosen devices (back to their defaults
-// at every start), and the system's audio devices.
+// The audio settings module: volumes, voice activation's threshold, push-to-talk's release delay and the
+// in-game badge (kept across runs), the transmission mode, the sound processing and the chosen devices (back
+// to their defaults at every start), and the system's audio devices.
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
 import { MAX_RELEASE_DELAY_MS } from "./pushToTalk";
@@ -33,6 +33,8 @@ export interface AudioSettingsState {
   audioDevices: AudioDevices;
   selectedMic: string;
   selectedSpeaker: string;
+  /** While a game is in front, the muted badge stays up as long as the microphone is off. */
+  showMutedBadge: boolean;
 }
 
 export type VolumeKind = "input" | "output";
@@ -42,9 +44,11 @@ export const VOLUME_KEYS: Record<VolumeKind, "inputVolume" | "outputVolume"> = {
   output: "outputVolume",
 };
 
-/** Storage keys of the two sound settings that stay across runs besides the volumes. */
+/** Storage keys of voice activation's threshold and push-to-talk's release delay. */
 export const ACTIVATION_THRESHOLD_KEY = "activationThreshold";
 export const RELEASE_DELAY_KEY = "pttReleaseDelay";
+/** Where the in-game badge's choice is kept: "true" or "false"; off when absent. */
+export const SHOW_MUTED_BADGE_KEY = "showMutedBadge";
 
 export const DEFAULT_DEVICE = "default";
 export const DEFAULT_VOLUME = 100;
@@ -96,6 +100,7 @@ export class AudioSettings {
       audioDevices: { inputs: [], outputs: [] },
       selectedMic: DEFAULT_DEVICE,
       selectedSpeaker: DEFAULT_DEVICE,
+      showMutedBadge: deps.storage.getItem(SHOW_MUTED_BADGE_KEY) === "true",
     });
     const media = deps.mediaDevices;
     if (media) {
@@ -163,6 +168,11 @@ export class AudioSettings {
 
   setSelectedSpeaker(selectedSpeaker: string): void {
     this.state.set({ selectedSpeaker });
+  }
+
+  setShowMutedBadge(showMutedBadge: boolean): void {
+    this.deps.storage.setItem(SHOW_MUTED_BADGE_KEY, String(showMutedBadge));
+    this.state.set({ showMutedBadge });
   }
 
   dispose(): void {

@@ -4,6 +4,7 @@ import type { VoiceRoomSettings } from "../foundation/contracts";
 import type { Host } from "../foundation/host";
 import { LocalMicrophone, type LocalMicrophoneDeps } from "./localMicrophone";
 import { PushToTalkGate } from "./pushToTalk";
+import { TOGGLE_TONES } from "./tones";
 import type { RoomPart, RoomPartContext } from "./voiceRoom";
 
 export interface MicrophoneControlDeps extends Omit<LocalMicrophoneDeps, "onRefused"> {
@@ -86,7 +87,7 @@ export class MicrophoneControl implements RoomPart {
     if (this.ctx.lifetime.ended) return;
     const muted = !this.ctx.state.get().isMuted;
     this.setMuted(muted);
-    this.deps.playTone?.(muted ? 300 : 500);
+    this.deps.playTone?.(muted ? TOGGLE_TONES.mute : TOGGLE_TONES.unmute);
     this.deps.showMuteOverlay?.(muted);
   }
 

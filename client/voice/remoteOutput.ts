@@ -4,6 +4,7 @@ import { RoomEvent, Track } from "livekit-client";
 import { chosenDevice, type MediaFacilities } from "./microphone";
 import type { ParticipantSource } from "./participants";
 import type { AttachableTrack, OutputLevels, RemoteAudioElements } from "./remoteAudio";
+import { TOGGLE_TONES } from "./tones";
 import type { BindRoomEvent, RoomPart, RoomPartContext } from "./voiceRoom";
 import type { VoiceRoomSettings } from "../foundation/contracts";
 
@@ -105,7 +106,7 @@ export class RemoteOutput implements RoomPart {
     const deafened = !this.ctx.state.get().isDeafened;
     this.ctx.state.set({ isDeafened: deafened });
     this.applyOutputLevels();
-    this.deps.playTone?.(deafened ? 200 : 400);
+    this.deps.playTone?.(deafened ? TOGGLE_TONES.deafen : TOGGLE_TONES.undeafen);
   }
 
   /** The audio-blocked banner's button. */

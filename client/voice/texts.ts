@@ -1,11 +1,13 @@
 // What the voice room, the sound tab, the hotkeys and the players' volumes say to the player.
+import { inlineName } from "../foundation/displayText";
+
 export const TEXTS = {
   // The microphone check and the players' volumes.
   micLevel: "Уровень микрофона",
   micCheck: "Проверка микрофона",
   micCheckDescription: "Слышать себя в динамиках",
   micMuted: "Микрофон выкл.",
-  playerVolume: (name: string) => `Громкость: ${name}`,
+  playerVolume: (name: string) => `Громкость: ${inlineName(name)}`,
   resetPlayerVolume: "Сбросить до 100%",
   percent: (value: number) => `${value}%`,
 
@@ -25,6 +27,8 @@ export const TEXTS = {
   openMicDescription: "Микрофон всегда включен",
   openMic: "Всегда открыт",
   pushToTalk: "Рация",
+  showMutedBadge: "Показывать значок, пока микрофон выключен",
+  showMutedBadgeDescription: "Поверх игры, в углу экрана",
   hotkeys: "Горячие клавиши",
   micHotkey: "Клавиша микрофона",
   micHotkeyPushToTalk: "Зажать для разговора",
@@ -56,7 +60,7 @@ export const TEXTS = {
   // The voice room.
   muteHint: "Заглушить участника (он сможет включить микрофон обратно)",
   kickHint: "Выгнать из комнаты (участник не сможет вернуться до перезапуска комнаты)",
-  you: (name: string) => name + " (ты)",
+  you: (name: string) => inlineName(name) + " (ты)",
   back: "Назад",
   audioBlocked: "🔇 Браузер заблокировал звук",
   unblockAudio: "🔊 Включить звук",

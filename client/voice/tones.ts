@@ -5,6 +5,9 @@ import { toneOutput, type ToneOutput } from "../foundation/toneOutput";
 export const TONE_SECONDS = 0.1;
 export const TONE_LEVEL = 0.1;
 
+/** The tone of each toggle, in Hz: lower when something goes off. */
+export const TOGGLE_TONES = { mute: 300, unmute: 500, deafen: 200, undeafen: 400 } as const;
+
 export function playTone(frequency: number, output: ToneOutput = toneOutput): void {
   try {
     output.play((context, now) => {

@@ -10,25 +10,13 @@
 #include <QWebEngineSettings>
 
 #include "app/bridge.h"
+#include "app/capture_permission.h"
 #include "commands/facilities/opener_scope.h"
 #include "log/diagnostics.h"
 
 namespace veriv::app {
 
 namespace {
-
-bool is_capture(QWebEnginePage::Feature feature) {
-    switch (feature) {
-        case QWebEnginePage::MediaAudioCapture:
-        case QWebEnginePage::MediaVideoCapture:
-        case QWebEnginePage::MediaAudioVideoCapture:
-        case QWebEnginePage::DesktopVideoCapture:
-        case QWebEnginePage::DesktopAudioVideoCapture:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // How a console line of each level is tagged in the log file.
 const char* console_tag(QWebEnginePage::JavaScriptConsoleMessageLevel level) {
@@ -69,11 +57,7 @@ AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(p
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     // Only the player's own gesture opens a window, which hands its address to the system's browser.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    connect(
-        this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
-            const bool grant = is_capture(feature) && is_app_document(origin);
-            setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
-        });
+    answer_permission_requests(this);
 }
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {

@@ -25,10 +25,13 @@
 #include "app/bridge_scripts.h"
 #include "app/document_scheme_handler.h"
 #include "app/documents.h"
+#include "app/full_screen.h"
 #include "app/host_window.h"
 #include "app/page_recovery.h"
 #include "app/paths/platform_paths.h"
+#include "app/qt_text.h"
 #include "app/scheme.h"
+#include "app/screen_choice.h"
 #include "app/single_instance.h"
 #include "app/start_rule.h"
 #include "app/tray.h"
@@ -212,6 +215,8 @@ void HostShell::register_facilities() {
     f::register_fs_facility(
         registry_, {app_data_folder(), {config::kFileScopeFolders.begin(), config::kFileScopeFolders.end()}},
         commands::qt_background(post_route()));
+    f::register_system_provisioning(registry_, system_provisioning_files,
+                                    commands::qt_background(post_route()));
     f::register_os_facility(registry_);
     f::register_event_facility(registry_, events_, [this](const auto& deliveries) { deliver(deliveries); });
     f::register_window_facility(registry_, {[this](const std::string& label) { return window(label); },
@@ -244,8 +249,7 @@ void HostShell::build_main_window(bool show) {
         std::string(config.label), page, [this] { return main_close_action(); },
         [this] { exit_application(0); });
     main_window_->setAttribute(Qt::WA_DeleteOnClose, false);
-    main_window_->setWindowTitle(
-        QString::fromUtf8(config.title.data(), static_cast<qsizetype>(config.title.size())));
+    main_window_->setWindowTitle(qt_text(config.title));
     main_window_->resize(config.width, config.height);
     main_window_->setMinimumSize(config.min_width, config.min_height);
     main_window_->setAcceptDrops(config.drag_drop);
@@ -255,8 +259,10 @@ void HostShell::build_main_window(bool show) {
         main_window_->move(frame.topLeft());
     }
     add_window(std::string(config.label), main_window_);
+    allow_full_screen(main_window_, page);
     // Screen sharing captures from this document only; the overlay's never does.
     page->settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+    offer_screen_choice(page, main_window_);
     page->load(document_url(config.document));
     if (show) {
         show_main_at_start();

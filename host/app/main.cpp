@@ -13,6 +13,7 @@
 #include "app/display_platform.h"
 #include "app/host_shell.h"
 #include "app/qt_scene_graph.h"
+#include "app/qt_text.h"
 #include "app/scheme.h"
 #include "config/app_identity.h"
 #include "log/diagnostics.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     const auto id = veriv::config::kApplicationId;
-    application.setApplicationName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+    application.setApplicationName(veriv::app::qt_text(id));
     // Window managers and the tray group the windows with the installed desktop entry of this name.
     application.setDesktopFileName(application.applicationName());
     application.setApplicationVersion(QString::fromUtf8(veriv::config::kVersion.data()));

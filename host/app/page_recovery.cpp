@@ -6,8 +6,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/qt_text.h"
 #include "config/window_config.h"
 #include "log/diagnostics.h"
+#include "text/ui_texts.h"
 
 namespace veriv::app {
 
@@ -85,12 +87,9 @@ QWidget* show_crash_message(QWidget* parent, std::function<void()> restart) {
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    const auto& title = config::kMainWindow.title;
-    box->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-    box->setText(
-        QStringLiteral("Окно программы несколько раз подряд завершилось с ошибкой, "
-                       "поэтому оно больше не перезагружается."));
-    auto* button = box->addButton(QStringLiteral("Перезапустить"), QMessageBox::AcceptRole);
+    box->setWindowTitle(qt_text(config::kMainWindow.title));
+    box->setText(qt_text(text::kPageStopped));
+    auto* button = box->addButton(qt_text(text::kPageRestart), QMessageBox::AcceptRole);
     box->setDefaultButton(button);
     // The only button is also the escape one: any way of dismissing the message restarts.
     QObject::connect(box, &QMessageBox::buttonClicked, box, [restart = std::move(restart)] { restart(); });

@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "app/qt_text.h"
 #include "config/app_identity.h"
+#include "text/ui_texts.h"
 
 namespace veriv::app {
 
@@ -16,12 +18,12 @@ Tray::Tray(std::function<void()> show_main, std::function<void()> quit, QObject*
       icon_(new QSystemTrayIcon(QApplication::windowIcon(), this)),
       show_main_(std::move(show_main)),
       quit_(std::move(quit)) {
-    auto* item = menu_->addAction(QStringLiteral("Выход"));
+    auto* item = menu_->addAction(qt_text(text::kTrayQuit));
     item->setObjectName(QStringLiteral("quit"));
     item->setEnabled(true);
     connect(menu_, &QMenu::triggered, this, [this](QAction* action) { on_menu_item(action->objectName()); });
 
-    icon_->setToolTip(QString::fromUtf8(config::kProductName.data(), config::kProductName.size()));
+    icon_->setToolTip(qt_text(config::kProductName));
     icon_->setContextMenu(menu_);
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // Qt reports the left button as Trigger; double clicks, the middle button and the context reason

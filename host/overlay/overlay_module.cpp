@@ -12,7 +12,7 @@
 namespace veriv::overlay {
 namespace {
 
-struct OverlayState {
+struct ModuleState {
     std::unique_ptr<QtOverlayWindow> window;  // empty when creation failed
     std::unique_ptr<MuteOverlay> logic;
 };
@@ -21,7 +21,7 @@ struct OverlayState {
 
 void register_overlay_module(app::HostModuleContext& context) {
     // Lives as long as the process, like the context.
-    auto* state = new OverlayState;
+    auto* state = new ModuleState;
     // A delayed task on the UI thread stands in for a hide thread: the generation alone decides who acts.
     state->logic = std::make_unique<MuteOverlay>(MuteOverlayHooks{
         [state]() -> OverlayWindow* { return state->window.get(); },
@@ -58,6 +58,22 @@ void register_overlay_module(app::HostModuleContext& context) {
                                       reply(commands::CommandResult::failure("the application is ending"));
                                   }
                               }});
+
+    // What stays up while a game is in front: the muted badge, and who speaks.
+    context.commands().add_command(
+        "set_overlay_state",
+        {{{"mutedBadge", commands::ArgumentType::boolean}, {"speakers", commands::ArgumentType::text_array}},
+         [&context, state](const commands::Arguments& arguments, const commands::CallContext&,
+                           commands::Reply reply) {
+             OverlayState wanted{arguments.boolean("mutedBadge"), arguments.texts("speakers")};
+             const bool posted = context.post([state, wanted = std::move(wanted), reply]() mutable {
+                 const auto error = state->logic->set_state(std::move(wanted));
+                 reply(error ? commands::CommandResult::failure(*error) : commands::CommandResult::success());
+             });
+             if (!posted) {
+                 reply(commands::CommandResult::failure("the application is ending"));
+             }
+         }});
 }
 
 }  // namespace veriv::overlay

@@ -8,17 +8,42 @@
 #include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWebEngineView>
 
 #include "app/host_module.h"
 #include "config/window_config.h"
+#include "overlay/keep_above.h"
+#include "overlay/overlay_layout.h"
 
 namespace veriv::overlay {
 namespace {
 
-constexpr int kSize = 56;
-constexpr int kBadgeDiameter = 48;  // the document's circle, centred in the window
-constexpr QPoint kOffset{20, 20};
+QRegion ellipse(const Rect& box) {
+    return QRegion(box.x, box.y, box.width, box.height, QRegion::Ellipse);
+}
+
+// What is drawn: the badge's circle and the speakers' pills (a box with half circles at both ends).
+QRegion region_of(const OverlayShape& shape) {
+    QRegion region;
+    if (shape.badge) {
+        region += ellipse(badge_circle());
+    }
+    for (const Rect& row : speaker_rows(shape)) {
+        const int end = row.height;
+        region += QRegion(row.x + end / 2, row.y, row.width - end, row.height);
+        region += ellipse({row.x, row.y, end, end});
+        region += ellipse({row.x + row.width - end, row.y, end, end});
+    }
+    return region;
+}
+
+void shape_window(QWidget& window, const OverlayShape& shape) {
+    const WindowSize size = window_size(shape);
+    window.setFixedSize(size.width, size.height);
+    // Without a compositor anything transparent inside the window would show black.
+    window.setMask(region_of(shape));
+}
 
 }  // namespace
 
@@ -39,6 +64,22 @@ std::optional<std::string> QtOverlayWindow::evaluate(std::string_view script) {
     }
     page_->runJavaScript(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())));
     return std::nullopt;
+}
+
+void QtOverlayWindow::ask(std::string_view script, std::function<void(std::string value)> answer) {
+    if (page_ == nullptr) {
+        answer({});
+        return;
+    }
+    page_->runJavaScript(
+        QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())),
+        [answer = std::move(answer)](const QVariant& value) { answer(value.toString().toStdString()); });
+}
+
+void QtOverlayWindow::set_shape(const OverlayShape& shape) {
+    if (window_ != nullptr) {
+        shape_window(*window_, shape);
+    }
 }
 
 void QtOverlayWindow::hide() {
@@ -63,11 +104,8 @@ std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& c
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(QString());
-    window->setFixedSize(kSize, kSize);
-    window->move(screen->geometry().topLeft() + kOffset);
-    // Without a compositor the transparent corners would show as a black square.
-    constexpr int kInset = (kSize - kBadgeDiameter) / 2;
-    window->setMask(QRegion(kInset, kInset, kBadgeDiameter, kBadgeDiameter, QRegion::Ellipse));
+    window->move(screen->geometry().topLeft() + QPoint(kWindowOffset, kWindowOffset));
+    shape_window(*window, OverlayShape{});
 
     const std::string label(config::kOverlayLabel);
     auto* page = context.create_page(label, window);
@@ -84,6 +122,7 @@ std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& c
     QObject::connect(page, &QWebEnginePage::loadFinished, window, std::move(document.loaded));
     page->load(context.document_url("overlay.html"));
     context.add_window(label, window);
+    keep_above(window);
     // Gone before the application's web profile, which must outlive its pages.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
     return std::make_unique<QtOverlayWindow>(window, page);

@@ -23,6 +23,8 @@ class QtOverlayWindow : public OverlayWindow {
 
     std::optional<std::string> show() override;
     std::optional<std::string> evaluate(std::string_view script) override;
+    void ask(std::string_view script, std::function<void(std::string value)> answer) override;
+    void set_shape(const OverlayShape& shape) override;
     void hide() override;
 
   private:
@@ -37,7 +39,7 @@ struct OverlayDocumentHooks {
 };
 
 // Builds the hidden, click-through, never-focused round badge window at (20, 20) of the primary screen
-// showing overlay.html. Throws std::runtime_error when it cannot.
+// showing overlay.html, kept above the windows mapped after it. Throws std::runtime_error when it cannot.
 std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& context,
                                                        OverlayDocumentHooks document);
 

@@ -14,7 +14,8 @@ import { Display, Host, Profile, appId, freePort, productVersion, root } from ".
 
 const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
-const buildDir = join(root, "build-package");
+// VERIV_PACKAGE_BUILD: another build folder, relative to the tree (the Debian 13 root builds its own there).
+const buildDir = join(root, process.env.VERIV_PACKAGE_BUILD ?? "build-package");
 const log = join(buildDir, "package-test.log");
 const desktopFile = `/usr/share/applications/${appId}.desktop`;
 const metainfoFile = `/usr/share/metainfo/${appId}.metainfo.xml`;
@@ -38,6 +39,13 @@ async function step(command, args, options = {}) {
     const tail = readFileSync(log, "utf8").split("\n").slice(-40).join("\n");
     throw new Error(`${command} ${args.join(" ")} failed (${code}):\n${tail}`);
   }
+}
+
+/** Runs one of Debian's checkers; a failure quotes what it printed. */
+async function check(command, args) {
+  await run(command, args).catch((error) => {
+    throw new Error(`${command} ${args.join(" ")} failed:\n${error.stdout}${error.stderr}`);
+  });
 }
 
 /** The keys of a desktop entry's [Desktop Entry] group. */
@@ -151,7 +159,7 @@ test("apt can install the package here: its dependencies resolve (simulated)", a
 
 test("the desktop entry validates, starts the installed program and names its icon and window class", async () => {
   const file = join(scratch, desktopFile);
-  await run("desktop-file-validate", [file]);
+  await check("desktop-file-validate", [file]);
   const keys = desktopKeys(readFileSync(file, "utf8"));
   assert.equal(keys.Name, "Velmora Vede Veriv");
   assert.match(keys.Comment, /[а-яё]/i, "the comment is in Russian");
@@ -172,9 +180,9 @@ test("every icon is a PNG of its folder's size", () => {
 });
 
 test("the metainfo validates, goes with the desktop entry and names this release", async () => {
-  await run("appstreamcli", ["validate", "--no-net", join(scratch, metainfoFile)]);
+  await check("appstreamcli", ["validate", "--no-net", join(scratch, metainfoFile)]);
   // The tree check also finds the desktop entry that the metainfo launches.
-  await run("appstreamcli", ["validate-tree", "--no-net", scratch]);
+  await check("appstreamcli", ["validate-tree", "--no-net", scratch]);
   const metainfo = readFileSync(join(scratch, metainfoFile), "utf8");
   assert.match(metainfo, new RegExp(`<release version="${productVersion.replaceAll(".", "\\.")}" date="\\d{4}-\\d{2}-\\d{2}"`));
   assert.ok(metainfo.includes(`<launchable type="desktop-id">${appId}.desktop</launchable>`));

@@ -133,3 +133,18 @@ test("a ready machine needs neither root nor apt, and Debian's Node 20 is taken 
   assert.equal(debian13.status, 0, debian13.stderr);
   assert.ok(debian13.installed.includes("nodejs") && debian13.installed.includes("npm"), `${debian13.installed}`);
 });
+
+test("root (inside the Debian 13 root) installs building, the suites' tools and Debian's nodejs, runs no npm", async () => {
+  // Node 18 on the path does not stop it: the suites run on the root's own nodejs, installed here.
+  for (const node of [null, "v18.19.0"]) {
+    const root = await setup("root", { node, debianNode: "20.19.2" });
+    assert.equal(root.status, 0, root.stderr);
+    for (const needed of ["qt6-webengine-dev", "libgtest-dev", "openbox", "lintian", "xvfb", "nodejs"]) {
+      assert.ok(root.installed.includes(needed), `${node}: ${needed} not installed: ${root.installed}`);
+    }
+    for (const tool of ["chromium", "mingw-w64", "wine", "npm", "debootstrap"]) {
+      assert.ok(!root.installed.includes(tool), `${node}: ${tool} installed in the root`);
+    }
+    assert.deepEqual(root.npmFolders, [], `${node}: npm ci ran`);
+  }
+});

@@ -4,7 +4,8 @@ import { memoryStore } from "../storage";
 import { fakeFetch, type FakeAnswer } from "../testing";
 import { realTimers } from "../timers";
 import { sendLogoutBeacon, sendTokenLogoutBeacon } from "./beacon";
-import { createHttp, DEFAULT_TIMEOUT_MS } from "./http";
+import { NOTICE_MAX_LENGTH } from "../displayText";
+import { createHttp, DEFAULT_TIMEOUT_MS, MAX_ANSWER_BYTES, shownErrorText } from "./http";
 import { createApi, type Api } from "./index";
 
 const BASE = "http://127.0.0.5:3003";
@@ -199,6 +200,41 @@ describe("the body cap", () => {
     const { fetch } = fakeFetch(() => ({ body: { name: "Клуб на углу" } }));
     const reply = await createHttp(fetch).request("GET", BASE + "/info", { maxBodyBytes });
     expect(reply.kind).toBe(kind);
+  });
+
+  test.each<[string, number, string, number]>([
+    ["a list just under 2 MB is read", MAX_ANSWER_BYTES - 1000, "answer", 0],
+    ["one past 2 MB is not, and the log says why", MAX_ANSWER_BYTES + 1, "unreadable", 1],
+  ])("every answer is capped: %s", async (_, size, kind, logged) => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const padding = "x".repeat(size - JSON.stringify({ members: [""] }).length);
+    const { fetch } = fakeFetch(() => ({ body: { members: [padding] } }));
+    const reply = await createHttp(fetch).request("GET", BASE + "/api/clubs/members");
+    expect(reply.kind).toBe(kind);
+    expect(
+      log.mock.calls.filter(([line]) => String(line).startsWith("[Vede] Answer longer than 2097152 bytes")),
+    ).toHaveLength(logged);
+  });
+});
+
+describe("a server's refusal as the player is shown it", () => {
+  const refusal = (error: unknown) => ({ kind: "answer", ok: false, status: 403, data: { error } }) as const;
+  test.each<[string, unknown, string | undefined]>([
+    ["a sentence, unchanged", "Ник занят", "Ник занят"],
+    ["a page of text, cut", "Ошибка ".repeat(300), "Ошибка ".repeat(300).slice(0, NOTICE_MAX_LENGTH - 1) + "…"],
+    ["controls and overrides, made visible", "Нет\u202E\u0007", "Нет\uFFFD\uFFFD"],
+    ["right-to-left words, isolated", "אסור", "\u2068אסור\u2069"],
+    ["no text", 42, undefined],
+  ])("%s", (_, error, shown) => {
+    expect(shownErrorText(refusal(error))).toBe(shown);
+  });
+
+  test("a long ban is still told apart by its words, and shown cut", async () => {
+    const error = "x".repeat(1000) + " Вход в комнату запрещён";
+    const { api } = setup(() => ({ status: 403, body: { error } }));
+    const result = await api.livekit.token("t", "vede-room-1");
+    expect(result).toMatchObject({ success: false, error: "banned" });
+    expect(result.success === false && Array.from(result.message ?? "")).toHaveLength(NOTICE_MAX_LENGTH);
   });
 });
 

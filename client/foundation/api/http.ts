@@ -1,3 +1,4 @@
+import { noticeText } from "../displayText";
 import { realTimers, type Timers } from "../timers";
 
 /**
@@ -17,7 +18,7 @@ export interface RequestOptions {
   json?: unknown;
   /** Overall limit, body included; every request has one. */
   timeoutMs?: number;
-  /** Reading stops past this many bytes and the answer counts as unreadable. */
+  /** Reading stops past this many bytes and the answer counts as unreadable; `MAX_ANSWER_BYTES` unless told. */
   maxBodyBytes?: number;
   /** Cancels the request, e.g. when the session or room it belongs to has ended. */
   signal?: AbortSignal;
@@ -32,12 +33,16 @@ export interface Http {
 export const NO_SERVER = "No server configured";
 /** The limit of requests that have none of their own: a club server on the LAN answers well within it. */
 export const DEFAULT_TIMEOUT_MS = 10000;
+/** The largest answer read: far above any list a club server sends, far below what would stall the page. */
+export const MAX_ANSWER_BYTES = 2 * 1024 * 1024;
 
 const asError = (cause: unknown) => (cause instanceof Error ? cause : new Error(String(cause)));
 
+class TooLong extends Error {}
+
 /** The body as text, read no further than `maxBytes`. */
-async function readText(response: Response, maxBytes: number | undefined): Promise<string> {
-  if (maxBytes === undefined || !response.body) return response.text();
+async function readText(response: Response, maxBytes: number): Promise<string> {
+  if (!response.body) return response.text();
   const reader = response.body.getReader();
   const chunks: Uint8Array[] = [];
   let size = 0;
@@ -47,7 +52,7 @@ async function readText(response: Response, maxBytes: number | undefined): Promi
     size += value.byteLength;
     if (size > maxBytes) {
       void reader.cancel().catch(() => undefined);
-      throw new Error(`Answer longer than ${maxBytes} bytes`);
+      throw new TooLong(`Answer longer than ${maxBytes} bytes`);
     }
     chunks.push(value);
   }
@@ -62,7 +67,11 @@ async function readText(response: Response, maxBytes: number | undefined): Promi
 
 export function createHttp(fetchFn: FetchLike = (url, init) => fetch(url, init), timers: Timers = realTimers): Http {
   return {
-    async request(method, url, { token, json, timeoutMs = DEFAULT_TIMEOUT_MS, maxBodyBytes, signal } = {}) {
+    async request(
+      method,
+      url,
+      { token, json, timeoutMs = DEFAULT_TIMEOUT_MS, maxBodyBytes = MAX_ANSWER_BYTES, signal } = {},
+    ) {
       const headers: Record<string, string> = {};
       if (token) headers.Authorization = "Bearer " + token;
       if (json !== undefined) headers["Content-Type"] = "application/json";
@@ -100,6 +109,7 @@ export function createHttp(fetchFn: FetchLike = (url, init) => fetch(url, init),
           text = await readText(response, maxBodyBytes);
         } catch (cause) {
           if (timedOut || signal?.aborted) return failure(cause);
+          if (cause instanceof TooLong) console.log(`[Vede] Answer longer than ${maxBodyBytes} bytes, not read:`, url);
           return { kind: "unreadable", ok: response.ok, status: response.status, error: asError(cause) };
         }
         try {
@@ -130,6 +140,12 @@ export const errorText = (reply: Reply): string | undefined => {
   if (reply.kind !== "answer") return undefined;
   const error = reply.data.error;
   return typeof error === "string" ? error : undefined;
+};
+
+/** The answer's `error` as the player is shown it: unchanged in its words, safe and of a sane length. */
+export const shownErrorText = (reply: Reply): string | undefined => {
+  const text = errorText(reply);
+  return text === undefined ? undefined : noticeText(text) || undefined;
 };
 
 /**

@@ -1,6 +1,7 @@
 import { sleep } from "../timers";
 import { SERVER_REFUSAL_WORDS } from "../texts";
 import { callApi, type ApiContext } from "./context";
+import { noticeText } from "../displayText";
 import { errorText, type Reply } from "./http";
 
 export const TOKEN_ATTEMPTS = 3;
@@ -43,9 +44,11 @@ export function classifyTokenReply(reply: Reply, refusalsFinal: boolean): Step {
   }
   if (!refusalsFinal) return { retry: "failed" };
   if (reply.status === 403) {
-    const message = errorText(reply) ?? "";
-    if (message.includes(SERVER_REFUSAL_WORDS.doNotDisturb)) return { done: { success: false, error: "dnd" } };
-    if (message.includes(SERVER_REFUSAL_WORDS.banned)) return { done: { success: false, error: "banned", message } };
+    const text = errorText(reply) ?? "";
+    if (text.includes(SERVER_REFUSAL_WORDS.doNotDisturb)) return { done: { success: false, error: "dnd" } };
+    // The refusal is told apart by the server's own words; the player is shown them safely.
+    const message = noticeText(text);
+    if (text.includes(SERVER_REFUSAL_WORDS.banned)) return { done: { success: false, error: "banned", message } };
     return { done: { success: false, error: "forbidden", message } };
   }
   if (reply.status === 404) return { done: { success: false, error: "not_found" } };

@@ -11,6 +11,13 @@ describe("readers", () => {
     ["a post without an id", "onNewPost", { game: "CS2" }, null],
     ["a post whose id could leave its path", "onNewPost", { ...POST, id: "../auth/logout" }, null],
     ["no post", "onNewPost", null, null],
+    ["a post without the size of its team", "onNewPost", { ...POST, team_size: "4" }, null],
+    [
+      "a post whose names and flag are not what they say shows them as texts and a flag",
+      "onNewPost",
+      { ...POST, nickname: JSON.parse('{"toString": 1}'), vede_name: ["Клуб"], visibility: 1, has_password: 0 },
+      { ...POST, nickname: "", has_password: false },
+    ],
     ["a player count", "onUpdatePost", { id: "3", current_players: 2, game: "DayZ" }, { id: "3", current_players: 2 }],
     ["a negative player count, as none", "onUpdatePost", { id: 3, current_players: -4 }, { id: 3, current_players: 0 }],
     ["a player count that is no whole number", "onUpdatePost", { id: 3, current_players: 2.5 }, null],
@@ -30,10 +37,25 @@ describe("readers", () => {
       { guestId: "9", nickname: "", isOnline: false },
     ],
     ["a member status without a guest", "onVedeMemberStatus", { guestId: null, isOnline: true }, null],
+    ["a member whose id cannot name his room", "onVedeMemberStatus", { guestId: "9/../1", isOnline: true }, null],
+    [
+      "a member whose nickname cannot become text",
+      "onVedeMemberStatus",
+      { guestId: 9, nickname: JSON.parse('{"toString": 1, "valueOf": 1}'), isOnline: true },
+      { guestId: 9, nickname: "", isOnline: true },
+    ],
     [
       "a snapshot keeps the members it can name",
       "onVedeMembersSnapshot",
-      { members: [{ id: 8, nickname: "Боб", status: "dnd" }, "Вика", { nickname: "Гоша" }, { id: "10", nickname: 5 }] },
+      {
+        members: [
+          { id: 8, nickname: "Боб", status: "dnd" },
+          "Вика",
+          { nickname: "Гоша" },
+          { id: "10", nickname: 5 },
+          { id: "", nickname: "Пустой" },
+        ],
+      },
       {
         members: [
           { id: 8, nickname: "Боб", status: "dnd" },

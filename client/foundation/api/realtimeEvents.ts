@@ -3,7 +3,7 @@
  * the wire, the payload features receive, and the one reader that turns what arrived into that payload.
  * A payload its reader refuses reaches no handler.
  */
-import { isId, isRecord, readCount, readPost, type Id, type LfgPost } from "./wire";
+import { isId, isRecord, pathSafeId, readCount, readPost, textOf, type Id, type LfgPost } from "./wire";
 
 export interface PostPlayers {
   id: Id;
@@ -78,10 +78,18 @@ interface EventContract<T> {
 
 const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
 
-/** The nickname as a text (a missing one is empty) and a status that is a non-empty text. */
-function presenceFields(value: Record<string, unknown>): { nickname: string; status?: string } {
+/**
+ * A member as presence events name him: the id (one that can name his room), the nickname as a text (a
+ * missing one is empty) and a status that is a non-empty text. A snapshot holds a club's worth of them:
+ * one object each, nothing copied.
+ */
+function readPresence(value: unknown, idMember: "id" | "guestId"): MemberPresence | null {
+  if (!isRecord(value)) return null;
+  const id = pathSafeId(value[idMember]);
+  if (id === undefined) return null;
+  const nickname = textOf(value.nickname);
   const status = text(value.status);
-  return { nickname: String(value.nickname ?? ""), ...(status ? { status } : {}) };
+  return status ? { id, nickname, status } : { id, nickname };
 }
 
 function readHeadCount(payload: unknown): HeadCount | null {
@@ -106,18 +114,22 @@ export const REALTIME_EVENTS: { [N in RealtimeEventName]: EventContract<Realtime
   onVedeMemberStatus: {
     wire: "vede-member-status",
     read(payload) {
-      if (!isRecord(payload) || !isId(payload.guestId)) return null;
-      return { guestId: payload.guestId, ...presenceFields(payload), isOnline: payload.isOnline === true };
+      // A member's id names his room: one that cannot is no member the client can list.
+      const member = readPresence(payload, "guestId");
+      if (!member) return null;
+      const { id: guestId, ...fields } = member;
+      return { guestId, ...fields, isOnline: (payload as Record<string, unknown>).isOnline === true };
     },
   },
   onVedeMembersSnapshot: {
     wire: "vede-members-snapshot",
     read(payload) {
       if (!isRecord(payload) || !Array.isArray(payload.members)) return null;
-      const members = payload.members.filter(isRecord).flatMap((member) => {
-        const id = member.id;
-        return isId(id) ? [{ id, ...presenceFields(member) }] : [];
-      });
+      const members: MemberPresence[] = [];
+      for (const value of payload.members) {
+        const member = readPresence(value, "id");
+        if (member) members.push(member);
+      }
       return { members };
     },
   },

@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { MAX_COUNT, readCount, readGuest, readRoomStatus, readVede, sameId } from "./wire";
+import { MAX_COUNT, readCount, readGuest, readMember, readRoomStatus, readVede, sameId } from "./wire";
 
 test.each<[string, unknown, unknown, boolean]>([
   ["a number and its text", 7, "7", true],
@@ -90,4 +90,23 @@ test.each<[string, unknown, ReturnType<typeof readRoomStatus>]>([
   ["not a record", null, null],
 ])("readRoomStatus: %s", (_, value, status) => {
   expect(readRoomStatus(value)).toEqual(status);
+});
+
+test.each<[string, unknown, ReturnType<typeof readMember>]>([
+  [
+    "a member keeps what the server sends besides",
+    { id: 8, nickname: "Боб", status: "dnd", pcNumber: "ПК 3", level: 4 },
+    { id: 8, nickname: "Боб", status: "dnd", pcNumber: "ПК 3", level: 4 },
+  ],
+  ["a nickname that is a number, in digits", { id: "8", nickname: 42 }, { id: "8", nickname: "42" }],
+  [
+    "a nickname and a PC label that cannot become text, as none",
+    { id: 8, nickname: JSON.parse('{"toString": 1}'), pcNumber: { n: 3 }, status: "" },
+    { id: 8, nickname: "" },
+  ],
+  ["no id", { nickname: "Боб" }, undefined],
+  ["an id that could leave a room name", { id: "8/../7", nickname: "Боб" }, undefined],
+  ["not a record", "Боб", undefined],
+])("readMember: %s", (_, value, member) => {
+  expect(readMember(value)).toEqual(member);
 });

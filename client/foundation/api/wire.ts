@@ -19,6 +19,13 @@ export function pathSafeName(value: unknown): string | undefined {
   return typeof value === "string" && PATH_WORD.test(value) ? value : undefined;
 }
 
+/**
+ * A text the server sent where the client shows one (a name, a label): a text as it is, a number in digits,
+ * anything else none. `String(value)` would throw on an object whose "toString" is not a function.
+ */
+export const textOf = (value: unknown): string =>
+  typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
+
 /** The largest head count the client keeps; anything above is shown as this. */
 export const MAX_COUNT = 99999;
 
@@ -91,19 +98,36 @@ export interface LfgPost {
   room_name?: string;
 }
 
-/** A post as the board keeps it, or undefined for something that cannot be shown or acted on. */
+/**
+ * A post as the board keeps it, or undefined for something that cannot be shown or acted on. What the board
+ * shows comes out as texts and flags of their own type; members the client does not read are passed on.
+ */
 export function readPost(value: unknown): LfgPost | undefined {
   if (typeof value !== "object" || value === null) return undefined;
   const raw = value as Record<string, unknown>;
   const id = pathSafeId(raw.id);
+  const teamSize = readCount(raw.team_size);
   // The author's id names the room of a post without one.
-  if (id === undefined || pathSafeId(raw.guest_id) === undefined || typeof raw.game !== "string") return undefined;
-  const post = { ...raw, id, map: typeof raw.map === "string" ? raw.map : "" } as LfgPost;
+  const guestId = pathSafeId(raw.guest_id);
+  if (id === undefined || guestId === undefined || typeof raw.game !== "string" || teamSize === undefined) {
+    return undefined;
+  }
+  const post = {
+    ...raw,
+    id,
+    guest_id: guestId,
+    team_size: teamSize,
+    map: typeof raw.map === "string" ? raw.map : "",
+    nickname: textOf(raw.nickname),
+  } as LfgPost;
   const players = readCount(raw.current_players);
   if (players === undefined) delete post.current_players;
   else post.current_players = players;
   // A room name that could leave its path is treated as missing.
   if (raw.room_name !== undefined && pathSafeName(raw.room_name) === undefined) delete post.room_name;
+  if (typeof raw.vede_name !== "string") delete post.vede_name;
+  if (typeof raw.visibility !== "string") delete post.visibility;
+  if (raw.has_password !== undefined) post.has_password = Boolean(raw.has_password);
   return post;
 }
 
@@ -113,9 +137,24 @@ export const readPosts = (value: unknown): LfgPost[] =>
 export interface VedeMember {
   id: Id;
   nickname: string;
-  status?: PresenceStatus;
+  /** As the server wrote it, when a text that is not empty. */
+  status?: string;
   pcNumber?: string;
   [member: string]: unknown;
+}
+
+/**
+ * A member of the club's member list, or undefined without an id that can name his room ("vede-room-{id}").
+ * His name and PC label come out as texts; members the client does not read are kept.
+ */
+export function readMember(value: unknown): VedeMember | undefined {
+  if (!isRecord(value)) return undefined;
+  const id = pathSafeId(value.id);
+  if (id === undefined) return undefined;
+  const member: VedeMember = { ...value, id, nickname: textOf(value.nickname) };
+  if (typeof value.status !== "string" || value.status === "") delete member.status;
+  if (typeof value.pcNumber !== "string") delete member.pcNumber;
+  return member;
 }
 
 export interface GameRoom {

@@ -1,11 +1,11 @@
 import { useEffect, useId, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import type { JSX } from "preact";
-import type { Store } from "../../foundation/store";
-import type { ServerConfig } from "../../foundation/discovery";
+import type { ServerConfigStore } from "../../foundation/discovery";
 import { Modal } from "../ui/Modal";
 import { useStore } from "../ui/useStore";
 import { TEXTS } from "../texts";
 import { createLoginModel, type LoginDeps, type LoginModel } from "./loginModel";
+import { Name } from "../ui/Name";
 
 const useFocusOnMount = () => {
   const ref = useRef<HTMLInputElement>(null);
@@ -51,15 +51,18 @@ export function LoginScreen(props: LoginDeps) {
   );
 }
 
-function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerConfig> }) {
+function LoginForm({ model, config }: { model: LoginModel; config: ServerConfigStore }) {
   const state = useStore(model.state);
   const { vedeName } = useStore(config);
   const field = useFocusOnMount();
   return (
-    <form class="auth-form" onSubmit={submit(() => void model.signIn())}>
+    // The form checks the nickname itself, in the screen's words: no engine bubble.
+    <form class="auth-form" noValidate onSubmit={submit(() => void model.signIn())}>
       <div class="vede-header">
-        <div class="vede-name">{vedeName || TEXTS.defaultClubName}</div>
-        <div class="vede-pc">{state.pcName}</div>
+        <div class="vede-name">{vedeName ? <Name text={vedeName} /> : TEXTS.defaultClubName}</div>
+        <div class="vede-pc">
+          <Name text={state.pcName} />
+        </div>
       </div>
       <input
         ref={field}
@@ -67,8 +70,7 @@ function LoginForm({ model, config }: { model: LoginModel; config: Store<ServerC
         type="text"
         placeholder={TEXTS.nickname}
         maxLength={50}
-        minLength={2}
-        required
+        aria-invalid={state.loginError ? "true" : undefined}
         value={state.nickname}
         onInput={(event) => model.setNickname(event.currentTarget.value)}
       />

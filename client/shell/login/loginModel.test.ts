@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { ServerConfig } from "../../foundation/discovery";
 import { createStore } from "../../foundation/store";
-import { createLoginModel, type LoginDeps } from "./loginModel";
+import { createLoginModel, nicknameError, type LoginDeps } from "./loginModel";
 
 const configured: ServerConfig = {
   serverUrl: "http://127.0.0.5:3003",
@@ -12,8 +12,11 @@ const configured: ServerConfig = {
 const unconfigured: ServerConfig = { serverUrl: null, livekitUrl: null, vedeName: null, isConfigured: false };
 
 function setup(overrides: Partial<LoginDeps> = {}, config = configured) {
+  const serverConfig = createStore(config);
   const deps: LoginDeps = {
-    serverConfig: createStore(config),
+    serverConfig,
+    isServerManaged: () => false,
+    showToast: vi.fn(),
     handleLogin: vi.fn(async () => ({ success: true as const })),
     searchServers: vi.fn(async () => ({ success: false as const })),
     connectToServer: vi.fn(async () => ({ success: true as const })),
@@ -21,7 +24,7 @@ function setup(overrides: Partial<LoginDeps> = {}, config = configured) {
     getHostname: vi.fn(async () => "club-pc"),
     ...overrides,
   };
-  return { model: createLoginModel(deps), deps };
+  return { model: createLoginModel(deps), deps, serverConfig };
 }
 
 afterEach(() => vi.restoreAllMocks());
@@ -37,9 +40,27 @@ describe("faces", () => {
   });
 
   test("the setup shows again when the server stops being configured", () => {
-    const { model, deps } = setup();
-    deps.serverConfig.set(unconfigured);
+    const { model, serverConfig } = setup();
+    serverConfig.set(unconfigured);
     expect(model.state.get().setupShown).toBe(true);
+  });
+});
+
+describe("the nickname check", () => {
+  test.each([
+    ["empty", "", "Введите никнейм"],
+    ["spaces only", "   ", "Введите никнейм"],
+    ["a tab and a line break", "\t\n", "Введите никнейм"],
+    ["zero-width characters only", "\u200B\u200D\uFEFF", "Введите никнейм"],
+    ["a direction override only", "\u202E\u202E", "Введите никнейм"],
+    ["one letter", "a", "Никнейм минимум 2 символа"],
+    ["one emoji, two UTF-16 units", "😀", "Никнейм минимум 2 символа"],
+    ["two letters", "ab", null],
+    ["a letter after a space, as typed", " a", null],
+    ["Cyrillic", "Игрок", null],
+    ["two emoji", "😀😀", null],
+  ])("%s", (_, nickname, error) => {
+    expect(nicknameError(nickname)).toBe(error);
   });
 });
 
@@ -110,6 +131,17 @@ describe("server setup", () => {
     expect(model.state.get()).toMatchObject({ ...expected, busy: false });
     if (address.trim()) expect(connectToServer).toHaveBeenCalledWith(address.trim());
     else expect(connectToServer).not.toHaveBeenCalled();
+  });
+
+  test("a server the club chose for the PC: the shortcut and the reset say so and change nothing", async () => {
+    const { model, deps } = setup({ isServerManaged: () => true });
+    model.showSetup();
+    expect(model.state.get().setupShown).toBe(false);
+    await model.reset();
+    expect(deps.resetServer).not.toHaveBeenCalled();
+    expect(model.state.get().setupShown).toBe(false);
+    expect(deps.showToast).toHaveBeenCalledTimes(2);
+    expect(deps.showToast).toHaveBeenCalledWith("Сервер задан администратором клуба");
   });
 
   test("reset: setup shown, address cleared", async () => {

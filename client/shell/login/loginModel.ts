@@ -1,4 +1,5 @@
-import type { Discovery, ServerConfig } from "../../foundation/discovery";
+import type { Discovery, ServerConfigStore } from "../../foundation/discovery";
+import { hasVisibleText } from "../../foundation/displayText";
 import type { Session } from "../../foundation/session";
 import { createStore, type Store } from "../../foundation/store";
 import { TEXTS } from "../texts";
@@ -29,12 +30,26 @@ export interface LoginModel {
 }
 
 export interface LoginDeps {
-  serverConfig: Store<ServerConfig>;
+  serverConfig: ServerConfigStore;
+  isServerManaged: Discovery["isServerManaged"];
   handleLogin: Session["handleLogin"];
   searchServers: Discovery["searchServers"];
   connectToServer: Discovery["connectToServer"];
   resetServer: Discovery["resetServer"];
   getHostname: Discovery["getHostname"];
+  showToast: (message: string) => void;
+}
+
+export const NICKNAME_MIN_LENGTH = 2;
+
+/**
+ * What is wrong with a typed nickname, or null: blank (spaces and invisible characters alone), then too
+ * short as typed, counted in characters rather than UTF-16 units.
+ */
+export function nicknameError(nickname: string): string | null {
+  if (!hasVisibleText(nickname)) return TEXTS.enterNickname;
+  if (Array.from(nickname).length < NICKNAME_MIN_LENGTH) return TEXTS.nicknameTooShort;
+  return null;
 }
 
 export function createLoginModel(deps: LoginDeps): LoginModel {
@@ -62,7 +77,10 @@ export function createLoginModel(deps: LoginDeps): LoginModel {
     state,
     setNickname: (nickname) => state.set({ nickname }),
     setAddress: (address) => state.set({ address }),
-    showSetup: () => state.set({ setupShown: true, setupError: "" }),
+    showSetup() {
+      if (deps.isServerManaged()) deps.showToast(TEXTS.serverManaged);
+      else state.set({ setupShown: true, setupError: "" });
+    },
     hideSetup: () => state.set({ setupShown: false }),
     async search() {
       state.set({ setupError: "", busy: true, searchText: TEXTS.searching });
@@ -84,18 +102,20 @@ export function createLoginModel(deps: LoginDeps): LoginModel {
       state.set({ busy: false });
     },
     async reset() {
+      if (deps.isServerManaged()) {
+        deps.showToast(TEXTS.serverManaged);
+        state.set({ setupShown: false });
+        return;
+      }
       await deps.resetServer();
       state.set({ setupShown: true, address: "" });
     },
     async signIn() {
       state.set({ loginError: "", signingIn: true });
       const nickname = state.get().nickname;
-      if (!nickname.trim()) {
-        state.set({ loginError: TEXTS.enterNickname, signingIn: false });
-        return;
-      }
-      if (nickname.length < 2) {
-        state.set({ loginError: TEXTS.nicknameTooShort, signingIn: false });
+      const error = nicknameError(nickname);
+      if (error) {
+        state.set({ loginError: error, signingIn: false });
         return;
       }
       try {

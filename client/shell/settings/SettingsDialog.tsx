@@ -77,6 +77,7 @@ export function settingsViews(parts: SettingsParts, dialog: Store<{ open: boolea
     setEchoCancellation: (on) => audio.setEchoCancellation(on),
     setActivationThreshold: (db) => audio.setActivationThreshold(db),
     setReleaseDelay: (ms) => audio.setReleaseDelay(ms),
+    setShowMutedBadge: (on) => audio.setShowMutedBadge(on),
     recordHotkey: (kind) => hotkeys.startRecordingHotkey(kind),
     clearHotkey: (kind) => hotkeys.setHotkey(kind, ""),
   };

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { memoryStore } from "../../foundation/storage";
 import { fakeBridge, quietFakeTimersEachTest, VERSION_FILE } from "../../foundation/testing";
@@ -47,6 +47,7 @@ function mount(stored: Record<string, string> = {}, { trayAvailable = true } = {
     start_ptt_listener: () => null,
     stop_ptt_listener: () => "stopped",
     show_mute_overlay: () => null,
+    set_overlay_state: () => null,
     "plugin:event|listen": () => nextEventId++,
     "plugin:event|unlisten": () => null,
   });
@@ -439,5 +440,91 @@ describe("microphone modes in the own room", () => {
     expect(room.localParticipant.micTrack.muted).toBe(false);
     expect(commands("stop_ptt_listener")).toHaveLength(1);
     app.dispose();
+  });
+});
+
+describe("the in-game overlay", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  async function inGame(stored: Record<string, string> = {}) {
+    const focus = vi.spyOn(document, "hasFocus").mockReturnValue(false);
+    const ctx = mount(stored);
+    await flush();
+    await click(ctx.root.querySelector(".room-connect-btn"));
+    await flush();
+    const room = ctx.rooms[0];
+    const overlay = () => ctx.commands("set_overlay_state").map((call) => call.args);
+    const speaks = async (identity: string, name: string, speaking: boolean) => {
+      const participant = room.remoteParticipants.get(identity) ?? room.addRemote(identity, name);
+      participant.isSpeaking = speaking;
+      await act(() => room.emit("activeSpeakersChanged", []));
+      await flush();
+    };
+    const windowFocus = async (focused: boolean) => {
+      focus.mockReturnValue(focused);
+      await act(() => void window.dispatchEvent(new Event(focused ? "focus" : "blur")));
+      await flush();
+    };
+    return { ...ctx, room, overlay, speaks, windowFocus };
+  }
+
+  it("names who speaks while the window is not in front, and nobody once it is", async () => {
+    const game = await inGame();
+    await game.speaks("a", "Аня", true);
+    await game.speaks("b", "Боря", true);
+    await game.speaks("a", "Аня", false);
+    await game.windowFocus(true);
+    expect(game.overlay()).toEqual([
+      { mutedBadge: false, speakers: ["Аня"] },
+      { mutedBadge: false, speakers: ["Аня", "Боря"] },
+      { mutedBadge: false, speakers: ["Боря"] },
+      { mutedBadge: false, speakers: [] },
+    ]);
+    game.app.dispose();
+  });
+
+  it("with the sound tab's badge on, the muted badge stays while the microphone is off, and the choice is kept", async () => {
+    const game = await inGame();
+    await click(game.root.querySelector('.header-btn[data-tooltip="Настройки"]'));
+    const badge = '.settings-section .toggle[aria-label="Показывать значок, пока микрофон выключен"]';
+    expect(game.root.querySelector(badge)!.className).toBe("toggle");
+    expect(rowDescription(game.root, "Показывать значок, пока микрофон выключен")).toBe("Поверх игры, в углу экрана");
+    await click(game.root.querySelector(badge));
+    expect(game.root.querySelector(badge)!.className).toBe("toggle active");
+    expect(game.storage.getItem("showMutedBadge")).toBe("true");
+    await click(game.root.querySelector(".voice-btn.mute"));
+    await flush();
+    expect(game.commands("show_mute_overlay").map((call) => call.args)).toEqual([{ muted: true }]);
+    await click(game.root.querySelector(".voice-btn.mute"));
+    await flush();
+    expect(game.overlay()).toEqual([
+      { mutedBadge: true, speakers: [] },
+      { mutedBadge: false, speakers: [] },
+    ]);
+    game.app.dispose();
+  });
+
+  it("the badge's choice is off by default and read back at the next start", async () => {
+    for (const [stored, on] of [
+      [{}, false],
+      [{ showMutedBadge: "true" }, true],
+      [{ showMutedBadge: "false" }, false],
+    ] as const) {
+      const game = await inGame(stored);
+      await click(game.root.querySelector(".voice-btn.mute"));
+      await flush();
+      expect(game.overlay()).toEqual(on ? [{ mutedBadge: true, speakers: [] }] : []);
+      game.app.dispose();
+    }
+  });
+
+  it("leaving the room takes the overlay away", async () => {
+    const game = await inGame({ showMutedBadge: "true" });
+    await click(game.root.querySelector(".voice-btn.mute"));
+    await game.speaks("a", "Аня", true);
+    await click(game.root.querySelector(".voice-btn.disconnect"));
+    await flush();
+    expect(game.overlay().slice(-1)).toEqual([{ mutedBadge: false, speakers: [] }]);
+    game.app.dispose();
   });
 });

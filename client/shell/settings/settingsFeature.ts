@@ -45,6 +45,7 @@ function voiceRoomSettings(audio: AudioSettings, hotkeys: Hotkeys, players: Play
     playerVolumes: players.state.get().volumes,
     pttMode: !a.voiceActivation,
     pttKey: hotkeys.state.get().micHotkey,
+    showMutedBadge: a.showMutedBadge,
   };
 }
 

@@ -1,4 +1,6 @@
 // What the settings dialog, its application tab and the settings' notices say to the player.
+import { inlineName } from "../../foundation/displayText";
+
 export const TEXTS = {
   settings: "Настройки",
   soundTab: "Звук",
@@ -25,5 +27,5 @@ export const TEXTS = {
   traySaveFailed: "Ошибка сохранения настройки",
   trayUnavailable: "Область уведомлений недоступна: окно закрывается",
 
-  roomMuted: (by: string | undefined) => `${by || "Владелец комнаты"} заглушил ваш микрофон`,
+  roomMuted: (by: string | undefined) => `${by ? inlineName(by) : "Владелец комнаты"} заглушил ваш микрофон`,
 };

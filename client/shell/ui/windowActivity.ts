@@ -12,6 +12,22 @@ export interface WindowView {
 export const isWindowActive = ({ visibilityState, hasFocus }: WindowView): boolean =>
   visibilityState === "visible" && hasFocus;
 
+/** Whether the window `win` is active now. */
+export const windowIsActive = (win: Window): boolean =>
+  isWindowActive({ visibilityState: win.document.visibilityState, hasFocus: win.document.hasFocus() });
+
+/** Calls `changed` whenever `win` may have come to the front or left it; answers a function that stops. */
+export function onWindowActivityChange(win: Window, changed: () => void): () => void {
+  win.addEventListener("focus", changed);
+  win.addEventListener("blur", changed);
+  win.document.addEventListener("visibilitychange", changed);
+  return () => {
+    win.removeEventListener("focus", changed);
+    win.removeEventListener("blur", changed);
+    win.document.removeEventListener("visibilitychange", changed);
+  };
+}
+
 /** The part of an animation this module uses (CSS animations are Web Animations). */
 export interface HoldableAnimation {
   readonly effect: { getComputedTiming(): { iterations?: number } } | null;
@@ -39,20 +55,15 @@ export function holdEndlessAnimations(animations: Iterable<HoldableAnimation>, a
  */
 export function watchWindowActivity(win: Window = window): () => void {
   const doc = win.document;
-  const active = () => isWindowActive({ visibilityState: doc.visibilityState, hasFocus: doc.hasFocus() });
-  const update = () => holdEndlessAnimations(doc.getAnimations(), active());
+  const update = () => holdEndlessAnimations(doc.getAnimations(), windowIsActive(win));
   const started = () => {
-    if (!active()) holdEndlessAnimations(doc.getAnimations(), false);
+    if (!windowIsActive(win)) holdEndlessAnimations(doc.getAnimations(), false);
   };
-  win.addEventListener("focus", update);
-  win.addEventListener("blur", update);
-  doc.addEventListener("visibilitychange", update);
+  const stopFollowing = onWindowActivityChange(win, update);
   doc.addEventListener("animationstart", started);
   update();
   return () => {
-    win.removeEventListener("focus", update);
-    win.removeEventListener("blur", update);
-    doc.removeEventListener("visibilitychange", update);
+    stopFollowing();
     doc.removeEventListener("animationstart", started);
   };
 }

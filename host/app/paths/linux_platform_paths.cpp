@@ -5,6 +5,7 @@
 #include "config/app_identity.h"
 #include "machine_id/linux_queries.h"
 #include "settings/settings_path.h"
+#include "settings/system_provisioning.h"
 #include "settings/xdg_folders.h"
 
 namespace veriv::app {
@@ -48,6 +49,15 @@ std::filesystem::path app_data_folder() {
 
 std::filesystem::path log_folder() {
     return app_folder(settings::XdgFolder::state);
+}
+
+std::vector<std::filesystem::path> system_provisioning_files() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& file : settings::linux_system_provisioning_files(environment_variable("XDG_CONFIG_DIRS"),
+                                                                      config::kApplicationId)) {
+        files.emplace_back(file);
+    }
+    return files;
 }
 
 machine_id::QueryRunner machine_queries() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine_id/machine_id.h"
 
@@ -21,6 +22,11 @@ std::filesystem::path app_data_folder();
 // The folder of the log file, joined with the application identifier: $XDG_STATE_HOME (else
 // ~/.local/state) on Linux, the local application data known folder (where the settings live) on Windows.
 std::filesystem::path log_folder();
+
+// The club's provisioning files for every account of the PC, most important first (paths from UTF-8):
+// <id>/config.json in each $XDG_CONFIG_DIRS folder (else /etc/xdg) on Linux, in the all-users program
+// data known folder on Windows.
+std::vector<std::filesystem::path> system_provisioning_files();
 
 // The machine identifier's queries: WMI with wmic as fallback on Windows, the query layer on Linux.
 machine_id::QueryRunner machine_queries();

@@ -72,35 +72,40 @@ CommandResult read_bytes(const fs::path& path, std::uintmax_t most) {
     return CommandResult::success(std::move(out));
 }
 
-// A read: refused at once when the file is over the limit, done here when it is a small file (or nothing
-// to read), else in the background: a large file, or a pipe or device that may make the read wait.
+// A read of a file found: refused at once when it is over the limit, done here when it is a small file (or
+// nothing to read), else in the background: a large file, or a pipe or device that may make the read wait.
+void read_found(const fs::path& path, const Background& background, FsReadLimits limits, const Reply& reply) {
+    std::error_code error;
+    const auto status = fs::status(path, error);
+    const bool regular = fs::is_regular_file(status);
+    const auto size = regular ? fs::file_size(path, error) : 0;
+    if (regular && !error && size > limits.most_bytes) {
+        reply(CommandResult::failure(too_large(path, size, limits.most_bytes)));
+        return;
+    }
+    const bool quick =
+        regular ? size <= limits.inline_bytes : !fs::exists(status) || fs::is_directory(status);
+    if (quick) {
+        reply(read_bytes(path, limits.most_bytes));
+        return;
+    }
+    background([path, most = limits.most_bytes] { return read_bytes(path, most); }, reply);
+}
+
 Command read_command(const FsScope& scope, const Background& background, FsReadLimits limits) {
-    return {
-        kPathArguments,
-        [scope, background, limits](const Arguments& args, const CallContext& context, const Reply& reply) {
-            std::optional<fs::path> slow;
-            const auto checked = in_scope(scope, [&](const fs::path& path, auto&, auto&) {
-                std::error_code error;
-                const auto status = fs::status(path, error);
-                const bool regular = fs::is_regular_file(status);
-                const auto size = regular ? fs::file_size(path, error) : 0;
-                if (regular && !error && size > limits.most_bytes) {
-                    return CommandResult::failure(too_large(path, size, limits.most_bytes));
-                }
-                const bool quick =
-                    regular ? size <= limits.inline_bytes : !fs::exists(status) || fs::is_directory(status);
-                if (!quick) {
-                    slow = path;
+    return {kPathArguments, [scope, background, limits](const Arguments& args, const CallContext& context,
+                                                        const Reply& reply) {
+                std::optional<fs::path> found;
+                const auto checked = in_scope(scope, [&](const fs::path& path, auto&, auto&) {
+                    found = path;
                     return CommandResult::success();
+                })(args, context);
+                if (!found) {
+                    reply(checked);
+                    return;
                 }
-                return read_bytes(path, limits.most_bytes);
-            })(args, context);
-            if (!slow) {
-                reply(checked);
-                return;
-            }
-            background([path = *slow, most = limits.most_bytes] { return read_bytes(path, most); }, reply);
-        }};
+                read_found(*found, background, limits, reply);
+            }};
 }
 
 CommandResult failure(const std::string& what, const fs::path& path, const std::error_code& error) {
@@ -108,6 +113,23 @@ CommandResult failure(const std::string& what, const fs::path& path, const std::
 }
 
 }  // namespace
+
+void register_system_provisioning(CommandRegistry& registry, std::function<std::vector<fs::path>()> files,
+                                  Background background, FsReadLimits limits) {
+    registry.add_command("read_system_provisioning",
+                         {{},
+                          [files = std::move(files), background, limits](const Arguments&, const CallContext&,
+                                                                         const Reply& reply) {
+                              for (const auto& file : files()) {
+                                  std::error_code error;
+                                  if (fs::exists(file, error)) {
+                                      read_found(file, background, limits, reply);
+                                      return;
+                                  }
+                              }
+                              reply(CommandResult::success(nullptr));
+                          }});
+}
 
 void register_fs_facility(CommandRegistry& registry, FsScope scope, Background background,
                           FsReadLimits limits) {

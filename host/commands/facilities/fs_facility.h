@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "commands/command_registry.h"
 #include "commands/facilities/fs_scope.h"
@@ -20,5 +23,13 @@ struct FsReadLimits {
 // larger than the limit is refused with its size.
 void register_fs_facility(CommandRegistry& registry, FsScope scope, Background background,
                           FsReadLimits limits = {});
+
+// The own command read_system_provisioning (no arguments): the bytes of the first of `files` (the club's
+// provisioning files for every account of the PC, asked for afresh at each call) that exists, read as
+// read_text_file reads, or null when none does. It takes no path: the client can neither name another file
+// nor write this one.
+void register_system_provisioning(CommandRegistry& registry,
+                                  std::function<std::vector<std::filesystem::path>()> files,
+                                  Background background, FsReadLimits limits = {});
 
 }  // namespace veriv::commands::facilities

@@ -20,15 +20,24 @@ class FsFacilityTest : public ::testing::Test {
                 background_.push_back([work = std::move(work), reply = std::move(reply)] { reply(work()); });
             },
             {kMost, kInline});
+        register_system_provisioning(
+            registry_, [this] { return system_files_; },
+            [this](std::function<CommandResult()> work, Reply reply) {
+                background_.push_back([work = std::move(work), reply = std::move(reply)] { reply(work()); });
+            },
+            {kMost, kInline});
         temp_.write("Velmora Vede/config.json", "{\"vedeName\":\"Клуб\"}");
         temp_.write("outside.txt", "secret");
     }
 
     // The answer, once the background work the call left (if any) has run.
     CommandResult call(const std::string& operation, Json args) {
+        return call_command("plugin:fs|" + operation, std::move(args));
+    }
+
+    CommandResult call_command(const std::string& command, Json args) {
         std::optional<CommandResult> out;
-        dispatcher_.dispatch("plugin:fs|" + operation, args, {"main"},
-                             [&](CommandResult r) { out = std::move(r); });
+        dispatcher_.dispatch(command, args, {"main"}, [&](CommandResult r) { out = std::move(r); });
         answered_at_once_ = out.has_value();
         run_background();
         return out.value_or(CommandResult::failure("no answer"));
@@ -63,6 +72,7 @@ class FsFacilityTest : public ::testing::Test {
     Dispatcher dispatcher_;
     std::vector<std::function<void()>> background_;
     bool answered_at_once_ = false;
+    std::vector<fs::path> system_files_;
 };
 
 TEST_F(FsFacilityTest, ReadsFilesAsBytes) {
@@ -177,6 +187,42 @@ TEST_F(FsFacilityTest, RefusesOutsideTheScopeAndTouchesNothing) {
     }
     EXPECT_EQ(testing::read_file(temp_.path() / "outside.txt"), "secret");
     EXPECT_FALSE(fs::exists(temp_.path() / "made"));
+}
+
+TEST_F(FsFacilityTest, TheSystemProvisioningIsTheFirstSystemFileThatExists) {
+    system_files_ = {temp_.path() / "etc/club/id/config.json", temp_.path() / "etc/xdg/id/config.json"};
+    EXPECT_EQ(call_command("read_system_provisioning", Json::object()).value, nullptr) << "none yet";
+
+    temp_.write("etc/xdg/id/config.json", "{\"serverUrl\":\"http://127.0.0.5:3003\"}");
+    auto answer = call_command("read_system_provisioning", Json::object());
+    ASSERT_TRUE(answer.ok) << answer.value;
+    EXPECT_EQ(text_of(answer.value), "{\"serverUrl\":\"http://127.0.0.5:3003\"}");
+
+    temp_.write("etc/club/id/config.json", "{}");
+    // A path argument names nothing: the command reads only the system's files.
+    answer = call_command("read_system_provisioning", at("Velmora Vede/config.json"));
+    ASSERT_TRUE(answer.ok) << answer.value;
+    EXPECT_EQ(text_of(answer.value), "{}") << "the more important folder wins";
+}
+
+TEST_F(FsFacilityTest, TheSystemProvisioningFailsAsReadsDo) {
+    system_files_ = {temp_.path() / "etc/xdg/id/config.json"};
+    fs::create_directories(system_files_.front());
+    EXPECT_FALSE(call_command("read_system_provisioning", Json::object()).ok) << "a folder by its name";
+    fs::remove(system_files_.front());
+    temp_.write("etc/xdg/id/config.json", std::string(kMost + 1, ' '));
+    const auto answer = call_command("read_system_provisioning", Json::object());
+    ASSERT_FALSE(answer.ok);
+    EXPECT_NE(answer.value.get<std::string>().find("more than the 4096"), std::string::npos) << answer.value;
+}
+
+TEST_F(FsFacilityTest, TheClientCannotWriteOrRemoveTheSystemProvisioning) {
+    const auto file = temp_.write("etc/xdg/id/config.json", "{}");
+    system_files_ = {file};
+    Json write{{"path", file.string()}, {"data", "{\"serverUrl\":\"http://evil\"}"}};
+    EXPECT_FALSE(call("write_text_file", write).ok);
+    EXPECT_FALSE(call("remove", {{"path", file.string()}}).ok);
+    EXPECT_EQ(testing::read_file(file), "{}");
 }
 
 }  // namespace

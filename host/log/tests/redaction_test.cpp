@@ -40,7 +40,31 @@ INSTANTIATE_TEST_SUITE_P(
                       "joined with [redacted] now"},
         RedactionCase{"room=eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln", "room=[redacted]"},
         RedactionCase{"eyJust.two parts stay", "eyJust.two parts stay"},
-        RedactionCase{"token: \"\" is empty", "token: \"\" is empty"}, RedactionCase{"a token:", "a token:"}),
+        RedactionCase{"token: \"\" is empty", "token: \"\" is empty"}, RedactionCase{"a token:", "a token:"},
+        // A quote inside the value, and a value ending in an escaped backslash.
+        RedactionCase{R"(saved {"token":"abc\"def","user":"Аня"})",
+                      R"(saved {"token":"[redacted]","user":"Аня"})"},
+        RedactionCase{R"({"token":"abc\\","n":1})", R"({"token":"[redacted]","n":1})"},
+        // A JSON text logged inside a JSON string: its quotes escaped once, or twice with a quote inside.
+        RedactionCase{R"(body "{\"token\":\"abc\",\"user\":\"Аня\"}")",
+                      R"(body "{\"token\":\"[redacted]\",\"user\":\"Аня\"}")"},
+        RedactionCase{R"({\"password\":\"a\\\"b\"})", R"({\"password\":\"[redacted]\"})"},
+        // Other authorization schemes keep their name and lose the credentials.
+        RedactionCase{"Authorization: Basic dXNlcjpwYXNz next", "Authorization: Basic [redacted] next"},
+        RedactionCase{"Proxy-Authorization: Negotiate YIIB", "Proxy-Authorization: Negotiate [redacted]"},
+        RedactionCase{"authorization=Basic%20dXNl&x=1", "authorization=[redacted]&x=1"},
+        // A password of several words, up to its separator or the next member.
+        RedactionCase{"join: password: correct horse battery staple", "join: password: [redacted]"},
+        RedactionCase{"password=two words, room=vede-room-7", "password=[redacted], room=vede-room-7"},
+        RedactionCase{"roomPassword: my pass room: 7", "roomPassword: [redacted] room: 7"},
+        RedactionCase{"password wrong for room 5", "password wrong for room 5"},
+        // The machine identifier signs a seat in.
+        RedactionCase{R"(sent {"nickname":"Аня","hardware_id":"0123456789abcdef"})",
+                      R"(sent {"nickname":"Аня","hardware_id":"[redacted]"})"},
+        RedactionCase{"hardwareId=0123456789abcdef; next", "hardwareId=[redacted]; next"},
+        RedactionCase{"Hardware ID: 0123456789abcdef", "Hardware ID: [redacted]"},
+        RedactionCase{"[VerivAuth] Hardware ID not available: Failed to get hardware identifiers",
+                      "[VerivAuth] Hardware ID not available: Failed to get hardware identifiers"}),
     [](const auto& param_info) { return "Case" + std::to_string(param_info.index); });
 
 }  // namespace

@@ -89,23 +89,38 @@ struct SameAnswerCase {
     std::vector<std::string> wmi;
     std::vector<std::string> wmic;  // what Wine's wmic understands for the same class and property
     std::string (*rule)(std::string_view output);
+    // Every system has a UUID; a machine whose only interface is loopback has no adapter to list.
+    bool always_present;
 };
 
 TEST(WmiQuery, GivesWhatWmicGivesForTheSameClassAndProperty) {
     const std::vector<SameAnswerCase> cases{
-        {"system UUID", kUuidQuery, {"path", "Win32_ComputerSystemProduct", "get", "UUID"}, uuid_from_output},
-        {"adapter addresses", {"nic", "get", "MACAddress"}, {"nic", "get", "MACAddress"}, mac_from_output},
+        {"system UUID",
+         kUuidQuery,
+         {"path", "Win32_ComputerSystemProduct", "get", "UUID"},
+         uuid_from_output,
+         true},
+        {"adapter addresses",
+         {"nic", "get", "MACAddress"},
+         {"nic", "get", "MACAddress"},
+         mac_from_output,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         const auto from_wmi = wmi_query(c.wmi);
         ASSERT_TRUE(from_wmi.has_value());
         const auto from_wmic = as_windows_wmic_prints(run_wmic(c.wmic));
-        EXPECT_NE(c.rule(from_wmic), "") << from_wmic;
         EXPECT_EQ(c.rule(*from_wmi), c.rule(from_wmic));
         auto wmi_lines = non_blank_lines(*from_wmi);
         auto wmic_lines = non_blank_lines(from_wmic);
         ASSERT_FALSE(wmi_lines.empty());
+        if (!c.always_present && c.rule(from_wmic).empty()) {
+            // Nothing to list: wmic prints not even its header, and WMI's table holds no value either.
+            EXPECT_EQ(wmi_lines.size(), 1u) << *from_wmi;
+            continue;
+        }
+        EXPECT_NE(c.rule(from_wmic), "") << from_wmic;
         ASSERT_FALSE(wmic_lines.empty());
         // Only the header's letter case may differ: wmic prints the class's spelling.
         wmi_lines.erase(wmi_lines.begin());

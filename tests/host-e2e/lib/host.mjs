@@ -17,6 +17,16 @@ const build = process.env.VERIV_BUILD_DIR ?? join(root, "build");
 export const program = process.env.VERIV_HOST_EXECUTABLE ?? join(build, "velmora-vede-veriv");
 export const closeWindowTool = join(build, "test-tools/close-window");
 export const plainWindowTool = join(build, "test-tools/plain-window");
+export const typeKeysTool = join(build, "test-tools/type-keys");
+/**
+ * The program on each web engine this tree builds for: Debian 12's Qt 6.4 (the build folder above) and
+ * Debian 13's Qt 6.8, built in its root and run there (scripts/debian13.sh; a caller on this system runs
+ * under `scripts/debian13.sh mounts`, where the root has its /proc, /dev and /tmp). `Host.launch` takes either.
+ */
+export const engines = {
+  "6.4": { executable: program },
+  "6.8": { executable: join(root, "build-debian13/build/velmora-vede-veriv"), root: join(root, "build-debian13/root") },
+};
 export const appId = "com.velmora.veriv.desktop-local";
 /** The product's version: the tree's VERSION file, which the build puts into the program. */
 export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();
@@ -75,7 +85,7 @@ function exited(child) {
   });
 }
 
-async function stop(child, timeout = 5000) {
+export async function stop(child, timeout = 5000) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;
   const done = exited(child);
   child.kill("SIGTERM");
@@ -90,7 +100,10 @@ async function stop(child, timeout = 5000) {
 export class Display {
   static async start({ tray = true, windowManager = false } = {}) {
     const display = new Display();
-    display.xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+    // -noreset: without it the server starts afresh whenever its last client leaves, and a program that
+    // connects meanwhile is refused or never answered (the program's start-up check leaves just before Qt
+    // connects, so a display without a tray host or window manager would refuse now and then).
+    display.xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
     const number = await new Promise((resolveNumber, reject) => {
@@ -198,6 +211,46 @@ export class Display {
     });
   }
 
+  /**
+   * A fullscreen window of a colour ("RRGGBB") that stands in for a game; it records the button presses it
+   * gets, and lives until the display stops. `--unmanaged` among the options maps it without the window
+   * manager, as some games do. Answers {id (decimal, as xdotool prints ids), presses: () => ["press <button>
+   * <x> <y>"], child}.
+   */
+  async openFullscreenGame(colour, options = []) {
+    const child = spawn(plainWindowTool, ["--fullscreen", ...options, "--colour", colour, "--clicks", "game"], {
+      env: this.env,
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+    this.plainWindows = [...(this.plainWindows ?? []), child];
+    const lines = [];
+    let text = "";
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const complete = text.split("\n");
+      text = complete.pop();
+      lines.push(...complete);
+    });
+    const id = await waitFor("the game window", () => {
+      if (child.exitCode !== null) throw new Error(`plain-window ended with ${child.exitCode}`);
+      return lines[0];
+    });
+    return { id: String(Number(id)), presses: () => lines.slice(1), child };
+  }
+
+  /** A box of the screen as the display shows it (a root-window screenshot): pixel(x, y) → [r, g, b] within it. */
+  async screenshot({ x, y, width, height }) {
+    const { stdout } = await run(
+      "import",
+      ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "-depth", "8", "rgb:-"],
+      { env: this.env, encoding: "buffer", maxBuffer: 1 << 22 },
+    );
+    if (stdout.length !== width * height * 3) throw new Error(`a screenshot of ${stdout.length} bytes`);
+    const pixel = (px, py) => [...stdout.subarray((py * width + px) * 3, (py * width + px) * 3 + 3)];
+    const pixels = Array.from({ length: width * height }, (_, i) => pixel(i % width, Math.floor(i / width)));
+    return { pixel, pixels };
+  }
+
   /** Gives a window the input focus, as a window manager does when the player switches to it. */
   async focus(window) {
     await this.xdotool("windowfocus", "--sync", window);
@@ -220,6 +273,8 @@ export class Profile {
     profile.configHome = join(profile.home, ".config");
     profile.dataHome = join(profile.home, ".local/share");
     profile.runtimeDir = join(profile.dir, "runtime");
+    // The system's configuration folders, so that the machine's own never reach a test.
+    profile.configDirs = join(profile.dir, "xdg");
     await mkdir(profile.configHome, { recursive: true });
     await mkdir(profile.dataHome, { recursive: true });
     await mkdir(profile.runtimeDir, { recursive: true });
@@ -242,6 +297,14 @@ export class Profile {
     return file;
   }
 
+  /** Writes the club's provisioning file for every account into the profile's system configuration folder. */
+  async writeSystemProvisioning(content) {
+    const file = join(this.configDirs, appId, "config.json");
+    await mkdir(dirname(file), { recursive: true });
+    await writeFile(file, JSON.stringify(content));
+    return file;
+  }
+
   /** Writes the client's provisioning file ({serverUrl, livekitUrl, vedeName}) into the application data. */
   async writeProvisioning(content) {
     return this.writeAppData("Velmora Vede/config.json", JSON.stringify(content));
@@ -258,13 +321,14 @@ export class Host {
    * @param {Display} display
    * @param {Profile} profile
    * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean, debugAddress?: string,
-   *   executable?: string }} options debugAddress: "address:port" of the remote debugging port (default: a free
-   *   port on 127.0.0.1)
+   *   executable?: string, root?: string }} options debugAddress: "address:port" of the remote debugging port
+   *   (default: a free port on 127.0.0.1); root: a system root to run the executable in (chroot; the same paths
+   *   inside), as `engines` gives
    */
   static async launch(
     display,
     profile,
-    { args = [], env = {}, chromiumFlags = [], debugging = true, debugAddress, executable = program } = {},
+    { args = [], env = {}, chromiumFlags = [], debugging = true, debugAddress, executable = program, root: systemRoot } = {},
   ) {
     if (!existsSync(executable)) throw new Error(`${executable} does not exist: build it with scripts/build.sh`);
     const host = new Host();
@@ -280,13 +344,16 @@ export class Host {
       XDG_CONFIG_HOME: profile.configHome,
       XDG_DATA_HOME: profile.dataHome,
       XDG_RUNTIME_DIR: profile.runtimeDir,
+      XDG_CONFIG_DIRS: profile.configDirs,
       QTWEBENGINE_CHROMIUM_FLAGS: [...testChromiumFlags, ...chromiumFlags].join(" "),
       ...env,
     };
     delete environment.DBUS_SESSION_BUS_ADDRESS;
     if (debugging) environment.QTWEBENGINE_REMOTE_DEBUGGING = `${host.debugHost}:${host.port}`;
     host.startedAt = Date.now();
-    host.child = spawn(executable, args, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
+    // chroot replaces itself with the program: the child's pid is the program's.
+    const [command, commandArgs] = systemRoot ? ["chroot", [systemRoot, executable, ...args]] : [executable, args];
+    host.child = spawn(command, commandArgs, { env: environment, stdio: ["ignore", "pipe", "pipe"] });
     host.child.stdout.on("data", (chunk) => (host.output += chunk));
     host.child.stderr.on("data", (chunk) => (host.output += chunk));
     host.exit = exited(host.child);
@@ -296,10 +363,22 @@ export class Host {
 
   /** The DevTools target of a document, by URL ending ("/index.html", "/overlay.html"). */
   async target(urlEnding = "/index.html") {
-    return waitFor(`the document ${urlEnding}`, async () => {
-      const targets = await CDP.List({ host: this.debugHost, port: this.port });
-      return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
-    });
+    // A start on a machine under load may take longer than a page's wait; the error tells what the program said.
+    try {
+      return await waitFor(
+        `the document ${urlEnding}`,
+        async () => {
+          if (this.child.exitCode !== null || this.child.signalCode !== null) {
+            throw new Error(`the program ended (${this.child.exitCode ?? this.child.signalCode})`);
+          }
+          const targets = await CDP.List({ host: this.debugHost, port: this.port });
+          return targets.find((t) => t.type === "page" && t.url.startsWith("veriv://app") && t.url.endsWith(urlEnding));
+        },
+        { timeout: 45000 },
+      );
+    } catch (error) {
+      throw new Error(`${error.message}; the program's output:\n${this.output.slice(-3000)}`);
+    }
   }
 
   /** A CDP client on a document, with the Runtime domain on. */

@@ -5,10 +5,16 @@ import { Display, Host, Profile } from "./host.mjs";
 import { startClubServer, startMediaServer } from "./servers.mjs";
 
 /**
- * Starts the club, the display and one copy per debugging address (`{anna, boris}` → hosts by the same
- * names); `prepare(host)` runs on each copy once launched. `stop()` ends all of it; a start that fails ends what it had started.
+ * Starts the club, the display (with openbox when `windowManager`) and one copy per debugging address
+ * (`{anna, boris}` → hosts by the same names); `prepare(host)` runs on each copy once launched. `stop()` ends all of it; a start that fails ends what it had started.
  */
-export async function startTwoCopies({ club: address, clubName, debug, prepare = async () => {} }) {
+export async function startTwoCopies({
+  club: address,
+  clubName,
+  debug,
+  prepare = async () => {},
+  windowManager = false,
+}) {
   const started = { profiles: [], hosts: {} };
   started.stop = async () => {
     for (const host of Object.values(started.hosts)) await host?.stop();
@@ -20,7 +26,7 @@ export async function startTwoCopies({ club: address, clubName, debug, prepare =
   try {
     started.media = await startMediaServer(address);
     started.club = await startClubServer(address, { clubName, mediaUrl: `ws://${address}:7880` });
-    started.display = await Display.start({ tray: false });
+    started.display = await Display.start({ tray: false, windowManager });
     for (const [name, debugAddress] of Object.entries(debug)) {
       const profile = await Profile.create();
       started.profiles.push(profile);

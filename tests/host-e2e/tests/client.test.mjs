@@ -1,6 +1,6 @@
 // The client inside the real program: the provisioning file, the host name, the machine identifier and the
-// window title through the bridge; sign-in against the development club server; timers at full cadence
-// while the window is hidden in the tray.
+// window title through the bridge; the login form's own nickname check; sign-in against the development club
+// server; timers at full cadence while the window is hidden in the tray.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { hostname } from "node:os";
@@ -48,6 +48,32 @@ test("the provisioning file, the host name and the window title come through the
     return name.startsWith("Velmora | ") && name;
   });
   assert.equal(title, "Velmora | " + CLUB_NAME);
+});
+
+test("the login form checks the nickname in its own words: no bubble of the engine", async () => {
+  const field = "input[placeholder='Никнейм']";
+  const error = async () => host.evaluate(text(".auth-error"));
+  await host.type(field, "");
+  await host.pressEnter();
+  await waitFor("the blank nickname's text", async () => (await error()) === "Введите никнейм");
+  await host.type(field, "я");
+  await host.pressEnter();
+  await waitFor("the short nickname's text", async () => (await error()) === "Никнейм минимум 2 символа");
+  // The engine has nothing of its own to say about the field: no constraint of its own, nothing invalid.
+  const engineSilent = `(() => {
+    const input = document.querySelector(${JSON.stringify(field)});
+    return input.validity.valid && input.form.noValidate && document.querySelectorAll(":invalid").length === 0;
+  })()`;
+  assert.equal(await host.evaluate(engineSilent), true);
+  const main = await host.main();
+  await host.evaluate(`document.querySelector(${JSON.stringify(field)}).select()`);
+  const backspace = { key: "Backspace", code: "Backspace", windowsVirtualKeyCode: 8 };
+  await main.Input.dispatchKeyEvent({ type: "keyDown", ...backspace });
+  await main.Input.dispatchKeyEvent({ type: "keyUp", ...backspace });
+  await waitFor(
+    "the emptied field",
+    async () => (await host.evaluate(`document.querySelector(${JSON.stringify(field)}).value`)) === "",
+  );
 });
 
 test("nickname sign-in from the app scheme, then machine sign-in by the host's identifier", async () => {

@@ -2,9 +2,9 @@
 // second launch bringing back a minimised main window.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { Display, Host, Profile, plainWindowTool, skipWithoutProgram, waitFor } from "../lib/host.mjs";
+import { Display, Host, Profile, skipWithoutProgram, waitFor } from "../lib/host.mjs";
 
 const run = promisify(execFile);
 
@@ -20,18 +20,7 @@ const isBadge = (box) =>
   box.x === BADGE.x && box.y === BADGE.y && box.width === BADGE.size && box.height === BADGE.size;
 
 /** The badge's box of the screen as the display shows it (a root-window screenshot): pixel(x, y) → [r, g, b]. */
-async function badgeArea(display) {
-  const { size } = BADGE;
-  const { stdout } = await run(
-    "import",
-    ["-window", "root", "-crop", `${size}x${size}+${BADGE.x}+${BADGE.y}`, "+repage", "-depth", "8", "rgb:-"],
-    { env: display.env, encoding: "buffer", maxBuffer: 1 << 20 },
-  );
-  assert.equal(stdout.length, size * size * 3, "a screenshot of the badge's box");
-  const pixel = (x, y) => [...stdout.subarray((y * size + x) * 3, (y * size + x) * 3 + 3)];
-  const pixels = Array.from({ length: size * size }, (_, i) => pixel(i % size, Math.floor(i / size)));
-  return { pixel, pixels };
-}
+const badgeArea = (display) => display.screenshot({ x: BADGE.x, y: BADGE.y, width: BADGE.size, height: BADGE.size });
 
 const corners = [
   [0, 0],
@@ -40,29 +29,8 @@ const corners = [
   [BADGE.size - 1, BADGE.size - 1],
 ];
 
-/**
- * A fullscreen window of a known colour that stands in for a game; it records the button presses it gets.
- * Answers {id (decimal, as xdotool prints ids), presses: ["press <button> <x> <y>"], child}.
- */
-async function openFullscreenGame(display, options = []) {
-  const child = spawn(plainWindowTool, ["--fullscreen", ...options, "--colour", GAME_COLOUR, "--clicks", "game"], {
-    env: display.env,
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  const lines = [];
-  let text = "";
-  child.stdout.on("data", (chunk) => {
-    text += chunk;
-    const complete = text.split("\n");
-    text = complete.pop();
-    lines.push(...complete);
-  });
-  const id = await waitFor("the game window", () => {
-    if (child.exitCode !== null) throw new Error(`plain-window ended with ${child.exitCode}`);
-    return lines[0];
-  });
-  return { id: String(Number(id)), presses: () => lines.slice(1), child };
-}
+/** A fullscreen window of the game's colour that records the button presses it gets. */
+const openFullscreenGame = (display, options) => display.openFullscreenGame(GAME_COLOUR, options);
 
 describe("the real program under a window manager", { skip: skipWithoutProgram }, () => {
   let display;

@@ -3,7 +3,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { Display, Host, Profile, skipWithoutProgram, sleep } from "../lib/host.mjs";
+import { Display, Host, Profile, skipWithoutProgram, sleep, stop, typeKeysTool } from "../lib/host.mjs";
 
 const RUNS = 50;
 
@@ -30,22 +30,25 @@ describe("quitting while push-to-talk input arrives", { skip: skipWithoutProgram
           shortcuts: ["Control+Shift+F9"], handler: window.__VERIV__.callback(() => {}) })`);
         await host.listen("ptt-press", "() => { window.__presses = (window.__presses ?? 0) + 1; }");
         // Held (repeated key-downs, as auto-repeat sends them) and pressed again and again, with the
-        // grabbed shortcut in between, until the program is gone.
-        typist = spawn(
-          "sh",
-          ["-c", "xdotool keydown grave; while :; do xdotool keydown grave keydown grave key grave key ctrl+shift+F9; done"],
-          { env: display.env, stdio: "ignore", detached: true },
-        );
+        // grabbed shortcut in between, until the program is gone: by one program on one display connection
+        // (an xdotool per press would take much of two cores from the program under test).
+        typist = spawn(typeKeysTool, ["--hold", "grave", "down:grave", "down:grave", "grave", "Control_L+Shift_L+F9"], {
+          env: display.env,
+          stdio: ["ignore", "ignore", "pipe"],
+        });
+        typist.stderr.on("data", (chunk) => (host.output += `[type-keys] ${chunk}`));
         await host.waitUntil("window.__presses > 0");
         await sleep(run % 5 * 20); // quit at varying points of the press and release cycle
         await host.closeMain();
         const exit = await host.waitForExit();
-        assert.deepEqual(exit, { code: 0, signal: null }, `run ${run}; output:\n${host.output}`);
+        assert.deepEqual(exit, { code: 0, signal: null }, "the exit status");
+      } catch (error) {
+        error.message += `\nrun ${run}; output:\n${host.output}`;
+        throw error;
       } finally {
-        if (typist) process.kill(-typist.pid, "SIGKILL"); // the loop and its xdotool of the moment
+        await stop(typist); // it lets go of its keys as it ends
         await host.stop();
       }
     }
-    await display.xdotool("keyup", "grave");
   });
 });

@@ -32,6 +32,12 @@ TEST(WindowsPlatformPaths, SettingsLieInTheLocalKnownFolder) {
               known_folder(FOLDERID_LocalAppData) / L"com.velmora.veriv.desktop-local" / L"settings.conf");
 }
 
+TEST(WindowsPlatformPaths, TheClubsProvisioningLiesInTheProgramDataKnownFolder) {
+    EXPECT_EQ(system_provisioning_files(),
+              std::vector<std::filesystem::path>{known_folder(FOLDERID_ProgramData) /
+                                                 L"com.velmora.veriv.desktop-local" / L"config.json"});
+}
+
 TEST(WindowsPlatformPaths, TheIdentifierQueriesAnswer) {
     const auto identifier = machine_id::machine_identifier(machine_queries());
     ASSERT_TRUE(std::holds_alternative<std::string>(identifier));
