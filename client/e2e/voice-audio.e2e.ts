@@ -32,10 +32,10 @@ const noiseOnly = wavFile(
   )(noise(7)),
 );
 /**
- * Two seconds of a voice far away (16 dB below the other; a voice, so that the encoder does not take it for
+ * Three seconds of a voice far away (16 dB below the other; a voice, so that the encoder does not take it for
  * silence as it does a quiet hiss), then two of a loud voice, again and again.
  */
-const quietThenLoud = wavFile("audio-quiet-loud", 8, (t) => (t % 4 < 2 ? 0.16 : 1) * speechLike(t));
+const quietThenLoud = wavFile("audio-quiet-loud", 10, (t) => (t % 5 < 3 ? 0.16 : 1) * speechLike(t));
 /** A voice without pauses: a steady harmonic tone at 150 Hz. */
 const steadyVoice = wavFile("audio-steady", 6, (t) => {
   let value = 0;
@@ -410,23 +410,23 @@ describe("voice activation and push-to-talk's release delay at the listener", ()
     await eventually(() => played(listener, "Тихоня", 1000)).toBeGreaterThan(0.01);
 
     // Without voice activation the far voice is heard between the loud parts.
-    const open = await levels(listener, "Тихоня", 8000);
+    const open = await levels(listener, "Тихоня", 10000);
     const quiet = (rms: number) => rms >= SILENT && rms < 0.06;
-    expect(share(open, quiet)).toBeGreaterThan(0.3);
+    expect(share(open, quiet)).toBeGreaterThan(0.4);
 
     await openSettings(talker);
     await talker.getByRole("switch", { name: "Порог активации" }).click();
     await setRange(talker, "Порог активации", -18);
     await closeSettings(talker);
     await talker.waitForTimeout(1000);
-    const gated = await levels(listener, "Тихоня", 8000);
+    const gated = await levels(listener, "Тихоня", 10000);
     // The quiet half is cut, but for the short hold after each loud part; the loud half comes through.
     console.log(
       `far voice heard in ${share(open, quiet).toFixed(2)} of the time, gated ${share(gated, quiet).toFixed(2)}`,
     );
-    expect(share(gated, quiet)).toBeLessThan(0.2);
-    expect(share(gated, (rms) => rms < SILENT)).toBeGreaterThan(0.2);
-    expect(share(gated, (rms) => rms > 0.06)).toBeGreaterThan(0.3);
+    expect(share(gated, quiet)).toBeLessThan(0.25);
+    expect(share(gated, (rms) => rms < SILENT)).toBeGreaterThan(0.3);
+    expect(share(gated, (rms) => rms > 0.06)).toBeGreaterThan(0.2);
     // The talker is never shown muted: he is a player who says nothing.
     expect(
       await listener.locator(".participant", { hasText: "Тихоня" }).locator(".participant-status").allTextContents(),
