@@ -137,7 +137,7 @@ endfunction()
 
 # Shell files for the Qt version being built against, where Qt's API differs: the QT6_4 files for Qt 6.4 to 6.7,
 # the QT6_8 files for 6.8 and later (6.8 replaced the page's permission calls; the screen picker's signal came in
-# 6.7). The logic stays in shared files; these only adapt the calls.
+# 6.7, and is used from 6.8 on with them). The logic stays in shared files; these only adapt the calls.
 #   veriv_qt_version_sources(<target> QT6_4 <files...> QT6_8 <files...>)
 function(veriv_qt_version_sources target)
     cmake_parse_arguments(Q "" "" "QT6_4;QT6_8" ${ARGN})

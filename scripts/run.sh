@@ -19,11 +19,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [[ -f tools/media-server/package.json ]]; then
-  # One node process each (npm start would leave its child running when stopped).
+# The real LiveKit server when scripts/setup.sh test has installed it, else our development media server.
+# One node process each (npm start would leave its child running when stopped).
+if [[ -x build-livekit/bin/livekit-server && $(<build-livekit/bin/release) == $(<tools/livekit/RELEASE) ]]; then
+  media="the real LiveKit server $(<tools/livekit/RELEASE)"
+  (cd tools/club-server && exec node --import tsx ../livekit/main.mjs --host 127.0.0.1 --port 7880) \
+    >"$logs/media-server.log" 2>&1 &
+  pids+=($!)
+elif [[ -f tools/media-server/package.json ]]; then
+  media="the development media server (tools/media-server; scripts/setup.sh test installs the real one where Go 1.26 is)"
   (cd tools/media-server && exec node --import tsx src/main.ts --host 127.0.0.1 --port 7880) >"$logs/media-server.log" 2>&1 &
   pids+=($!)
 fi
+echo "[run] media server: ${media:-none}"
 if [[ -f tools/club-server/package.json ]]; then
   (cd tools/club-server && exec node --import tsx src/main.ts --host 127.0.0.1 --port 3003 --media-url ws://127.0.0.1:7880) \
     >"$logs/club-server.log" 2>&1 &
@@ -31,7 +39,7 @@ if [[ -f tools/club-server/package.json ]]; then
 fi
 # Give the servers a moment so the client's first discovery probe finds the club server.
 for _ in $(seq 50); do
-  curl -fsS http://127.0.0.1:3003/api/info >/dev/null 2>&1 && break
+  curl -fsS http://127.0.0.1:3003/info >/dev/null 2>&1 && break
   sleep 0.2
 done
 

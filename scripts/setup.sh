@@ -2,7 +2,8 @@
 # Installs what the project needs on Debian 12, then each Node package's locked dependencies (npm ci):
 #   scripts/setup.sh run    what building, packaging and running the program need (scripts/run.sh)
 #   scripts/setup.sh test   that, and the test tools: GoogleTest, the Windows cross-compiler and Wine, the test
-#                           browser, the package checkers (scripts/test.sh; the default)
+#                           browser, the package checkers, and the real LiveKit server where Go 1.26 or newer
+#                           is installed (scripts/test.sh; the default)
 #   scripts/setup.sh root   inside the Debian 13 root (scripts/debian13.sh): what building, the unit tests, the
 #                           program's suites and the package checks need there, and Debian's nodejs to run the
 #                           suites; no npm ci (the tree's packages are this system's)
@@ -41,6 +42,8 @@ test_packages=(
   debootstrap
   # the sanitizer build and the fuzz targets (scripts/test-sanitizers.sh): clang with libFuzzer
   clang libclang-rt-14-dev
+  # the output-device tests: a sound server of their own with two devices, and its recorder
+  pulseaudio pulseaudio-utils
 )
 node_folders=(client tools/club-server tools/media-server)
 wanted=("${run_packages[@]}")
@@ -119,3 +122,8 @@ for dir in "${node_folders[@]+"${node_folders[@]}"}"; do
     fi
   fi
 done
+
+# The real LiveKit server for the voice suites: built from its pinned release with the Go client, if Go is here.
+if [[ $mode == test ]]; then
+  tools/livekit/install.sh
+fi

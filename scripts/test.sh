@@ -45,7 +45,11 @@ has tools/media-server && suite "media server" in_dir tools/media-server npm tes
 has tools/media-server && suite "media server format" in_dir tools/media-server npm run format:check
 suite "client types" in_dir client npm run typecheck
 suite "client unit tests" in_dir client npm test
-if [[ -d client/e2e ]]; then suite "client in the browser" in_dir client npm run e2e; fi
+if [[ -d client/e2e ]]; then
+  suite "client in the browser" in_dir client npm run e2e
+  # The voice suites again on the real LiveKit server (the client was built by the suite before).
+  suite "client voice in the browser, real LiveKit server" in_dir client npx vitest run --config e2e/vitest.livekit.config.ts
+fi
 has tests/host-e2e && suite "host under Xvfb" in_dir tests/host-e2e npm test
 has tests/host-e2e && suite "Debian package" node --test --test-timeout=1800000 tests/package/
 

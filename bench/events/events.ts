@@ -136,7 +136,7 @@ async function burst(bots: Bot[]): Promise<number> {
   for (let i = 0; i < ROOM_EVENTS; i++) {
     const bot = bots[i % ROOMS];
     // Each report tells another count than the room's last, so each one reaches the page.
-    bot.report("voice-room-joined", {
+    bot.realtime().emit("voice-room-joined", {
       roomName: `vede-room-${bot.id}`,
       participantCount: 2 + (Math.floor(i / ROOMS) % 4),
     });

@@ -4,7 +4,7 @@
 import { describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { voiceSuite } from "./voiceSuite";
-import type { TestWindow } from "./testWindow";
+import { eventually, tileNames, toasts } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.40";
@@ -19,10 +19,6 @@ const { signIn } = voiceSuite({
   clubArgs: ["--game-room-countdown-ms", String(COUNTDOWN_MS)],
 });
 
-/** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
-const eventually = <T>(read: () => T | Promise<T>, timeout = 15000) => expect.poll(read, { timeout });
-const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
-const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const cardGames = (page: Page) => page.locator(".lfg-card-game").allTextContents();
 const activeRoomName = (page: Page) => page.locator(".room-item.active .room-item-name").textContent();
 

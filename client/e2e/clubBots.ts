@@ -24,10 +24,8 @@ export interface Bot {
     password?: string;
   }): Promise<string>;
   setStatus(status: "online" | "idle" | "dnd" | "invisible"): Promise<void>;
-  /** Grants the bot a room without joining it, so that its occupancy reports count. */
+  /** Grants the bot a room without joining it, so that its occupancy reports count; fails when refused. */
   grant(room: string): Promise<void>;
-  /** Sends an event on the bot's realtime channel (after `goOnline`). */
-  report(event: string, payload: unknown): void;
   close(): void;
 }
 
@@ -107,10 +105,6 @@ export async function signInBot(clubUrl: string, nickname: string, hardwareId?: 
     },
     setStatus: (status) => call(`${api}/users/status`, "POST", { status }, token).then(() => undefined),
     grant: (room) => call(`${api}/livekit/token`, "POST", { room }, token).then(() => undefined),
-    report(event, payload) {
-      if (!realtime) throw new Error(`${nickname} is not online`);
-      realtime.emit(event, payload);
-    },
     close() {
       for (const socket of sockets.splice(0)) {
         if (socket instanceof WebSocket) socket.close();

@@ -13,12 +13,14 @@ import { createRelay, startStaticServer } from "./servers";
 import {
   audioPeak,
   launchVoiceBrowser,
+  mediaServerKind,
   speechLikeWavFile,
   startMediaServer,
   startVoiceClubServer,
   type ToolServer,
 } from "./voiceServers";
 import type { TestWindow } from "./testWindow";
+import { eventually, tileNames, toasts } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.9.10";
@@ -37,6 +39,9 @@ const speech = speechLikeWavFile();
 const machines = join(tmpdir(), `veriv-faults-machines-${process.pid}.json`);
 writeFileSync(machines, JSON.stringify({ [BOUND_PC]: BOUND_PLAYER }));
 afterAll(() => [speech, machines].forEach((file) => rmSync(file, { force: true })));
+
+/** The rows about the club server run once, with our media server; those about the media path run on each. */
+const clubServerRow = describe.skipIf(mediaServerKind !== "ours");
 
 let browser: Browser;
 let site: { url: string; stop(): Promise<void> };
@@ -96,10 +101,6 @@ async function signInAs(page: Page, nickname: string): Promise<void> {
   await page.locator(".header-username", { hasText: nickname }).waitFor({ timeout: 15000 });
 }
 
-/** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
-const eventually = <T>(read: () => T | Promise<T>, timeout = 15000) => expect.poll(read, { timeout });
-const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
-const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const memberNames = (page: Page) => page.locator(".member-item .member-name").allTextContents();
 const token = (page: Page) => page.evaluate(() => localStorage.getItem("vede_token"));
 const onLoginForm = (page: Page) => page.getByPlaceholder("Никнейм").isVisible();
@@ -120,7 +121,7 @@ async function ownRoomWithGuest(owner: Page, ownerName: string, guest: Page, gue
   await joinFromList(guest, guestName, owner, ownerName);
 }
 
-describe("a club server killed while two players talk, started again without its sessions", () => {
+clubServerRow("a club server killed while two players talk, started again without its sessions", () => {
   test("within 20 s the bound PC is signed in again and keeps its room; the other is on the login form with a notice", async () => {
     const stoika = await player({ hardwareId: BOUND_PC });
     const boris = await player({ nickname: "Борис" });
@@ -160,7 +161,7 @@ describe("a club server killed while two players talk, started again without its
   }, 90000);
 });
 
-describe("a club server frozen, then thawed", () => {
+clubServerRow("a club server frozen, then thawed", () => {
   test("the pages answer and sign-out ends within 5 s while it is frozen; afterwards sign-in and presence work again", async () => {
     const [anna, gleb] = await Promise.all([player({ nickname: "Анна" }), player({ nickname: "Глеб" })]);
     await eventually(() => memberNames(anna)).toEqual(["Глеб"]);
@@ -257,7 +258,7 @@ describe("a media server killed while two players talk, started again", () => {
   );
 });
 
-describe("a realtime channel dropped ten times in a row", () => {
+clubServerRow("a realtime channel dropped ten times in a row", () => {
   const relay = createRelay(DROPPING, 3003, { host: CLUB, port: 3003 });
   // The pages find the media server beside the club server, at the same address.
   const mediaRelay = createRelay(DROPPING, 7880, { host: CLUB, port: 7880 });
@@ -306,7 +307,7 @@ describe("a realtime channel dropped ten times in a row", () => {
   }, 120000);
 });
 
-describe("a sign-out while the voice token request hangs", () => {
+clubServerRow("a sign-out while the voice token request hangs", () => {
   const relay = createRelay(HOLDING, 3003, { host: CLUB, port: 3003 });
   beforeAll(() => relay.up());
   afterAll(() => relay.down());

@@ -13,6 +13,7 @@ import { signInBot, type Bot } from "./clubBots";
 import { axeFindings, fitProblems, isDesignContrast, type AxeFinding } from "./fit";
 import { voiceSuite } from "./voiceSuite";
 import type { TestWindow } from "./testWindow";
+import { eventually } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.3.10";
@@ -54,7 +55,6 @@ const suite = voiceSuite({
 });
 const clubUrl = `http://${CLUB}:3003`;
 
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const settle = (page: Page) => page.waitForTimeout(350);
 
 /** Contrast findings on the design's own colours, told once at the end. */

@@ -7,13 +7,13 @@ import type { Page } from "playwright-core";
 import { newContext } from "./browser";
 import { signInBot, type Bot } from "./clubBots";
 import { voiceSuite } from "./voiceSuite";
+import { eventually } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.3.20";
 const STATIC = "127.0.3.210";
 
 const suite = voiceSuite({ club: CLUB, static: STATIC, clubName: "Клуб Клавиатура" });
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 
 interface Focused {
   /** The name as far as the test needs it: aria-label, else the hover hint, the text, the placeholder. */

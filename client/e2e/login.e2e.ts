@@ -3,6 +3,7 @@ import type { Browser, Page } from "playwright-core";
 import { launchBrowser, newContext, type PageSetup } from "./browser";
 import { createRelay, startClubServer, startStaticServer, type ClubServer } from "./servers";
 import type { TestWindow } from "./testWindow";
+import { toasts } from "./pageReads";
 
 // Own loopback addresses, so parallel suites elsewhere do not collide.
 const ALPHA = "127.0.1.100";
@@ -46,7 +47,6 @@ async function open(setup: PageSetup): Promise<Page> {
   return page;
 }
 
-const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
 const storedToken = (page: Page) => page.evaluate(() => localStorage.getItem("vede_token"));
 
 async function searchFromSetupPanel(page: Page) {

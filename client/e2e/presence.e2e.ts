@@ -6,7 +6,7 @@ import type { Browser, Page } from "playwright-core";
 import { launchBrowser } from "./browser";
 import { startClubServer, startStaticServer, type ClubServer } from "./servers";
 import { signedIn } from "./voiceServers";
-import type { TestWindow } from "./testWindow";
+import { toasts } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.4.10";
@@ -29,7 +29,6 @@ afterAll(async () => {
 
 /** Polls for up to 10 s: the other page hears of a change over the realtime channel. */
 const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 10000 });
-const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
 const memberNames = (page: Page) => page.locator(".member-name").allTextContents();
 const memberTitle = (page: Page) => page.locator(".members-section .sidebar-section-title").textContent();
 const counts = (page: Page) => page.locator(".online-count").textContent();

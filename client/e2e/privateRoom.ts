@@ -21,3 +21,23 @@ export async function joinByCode(page: Page, code: string): Promise<void> {
   await page.getByRole("button", { name: "Войти", exact: true }).click();
   await page.locator(".participant-name", { hasText: "(ты)" }).waitFor();
 }
+
+/** Leaves the voice room, and waits until its tiles are gone. */
+export async function leaveRoom(page: Page): Promise<void> {
+  await page.locator(".voice-btn.disconnect").click();
+  await page.locator(".participant").first().waitFor({ state: "detached" });
+}
+
+/** Enters the private room of `code` again: from the list where it stays, else by its code. */
+export async function enterAgain(page: Page, code: string): Promise<void> {
+  const listed = page.locator(".room-item", { hasText: "Код:" });
+  if (await listed.count()) await listed.first().click();
+  else await joinByCode(page, code);
+  await page.locator(".participant-name", { hasText: "(ты)" }).waitFor();
+}
+
+/** Leaves the room and enters it again: every element anew. */
+export async function rejoin(page: Page, code: string): Promise<void> {
+  await leaveRoom(page);
+  await enterAgain(page, code);
+}

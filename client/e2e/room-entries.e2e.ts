@@ -6,7 +6,7 @@ import { afterAll, describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { speechLikeWavFile } from "./voiceServers";
 import { voiceSuite } from "./voiceSuite";
-import type { TestWindow } from "./testWindow";
+import { eventually, tileNames, toasts } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.6.10";
@@ -22,10 +22,7 @@ const { signIn } = voiceSuite({
   browserArgs: [`--use-file-for-fake-audio-capture=${speech}`],
 });
 
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
-const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
 const lastToast = async (page: Page) => (await toasts(page)).slice(-1)[0];
-const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const ownItem = (page: Page) => page.locator(".room-item.own-room");
 const member = (page: Page, nickname: string) => page.locator(".member-item", { hasText: nickname });
 

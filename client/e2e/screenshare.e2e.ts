@@ -9,6 +9,7 @@ import { joinByCode, privateRoom } from "./privateRoom";
 import { picture, showsPicture } from "./screenSharePicture";
 import { voiceSuite } from "./voiceSuite";
 import type { TestWindow } from "./testWindow";
+import { eventually, tileNames, toasts } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.60";
@@ -26,9 +27,6 @@ const signIn = (nickname: string) =>
     },
   });
 
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
-const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
-const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 const shareButton = (page: Page) => page.locator(".voice-btn.screen");
 const viewerTitle = (page: Page) => page.locator(".screen-share-viewer .screen-share-title").allTextContents();
 
@@ -159,12 +157,7 @@ describe("a stranger of the club gets nothing", () => {
     await stranger.goOnline();
     const channel = stranger.realtime();
     channel.onAny((event: string, payload: Record<string, unknown>) => received.push({ event, payload }));
-    const granted = await fetch(`${CLUB_URL}/api/livekit/token`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json", Authorization: `Bearer ${stranger.token}` },
-      body: JSON.stringify({ room }),
-    });
-    expect(granted.status).toBe(200);
+    await stranger.grant(room);
     channel.emit("voice-room-joined", { roomName: room, participantCount: 3 });
 
     await shareButton(dana.page).click();

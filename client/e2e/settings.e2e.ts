@@ -6,6 +6,7 @@ import { describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { voiceSuite } from "./voiceSuite";
 import type { HostCall, TestWindow } from "./testWindow";
+import { eventually } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.50";
@@ -61,8 +62,6 @@ function standInHost() {
   };
 }
 
-/** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const hostCalls = (page: Page, prefix: string) =>
   page.evaluate((p) => (window as unknown as TestWindow).__hostCalls.filter((c) => c.cmd.startsWith(p)), prefix);
 /** The shortcuts named by the recorded host commands that begin with `prefix`. */

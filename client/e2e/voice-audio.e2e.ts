@@ -4,10 +4,11 @@
 import { rmSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { joinByCode, privateRoom } from "./privateRoom";
+import { joinByCode, privateRoom, rejoin } from "./privateRoom";
 import { launchVoiceBrowser, signedIn, speechLike, wavFile } from "./voiceServers";
 import { voiceSuite } from "./voiceSuite";
 import type { TestWindow } from "./testWindow";
+import { eventually } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.5.10";
@@ -157,7 +158,6 @@ function listenToSpeakers() {
   };
 }
 
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const db = (ratio: number) => 20 * Math.log10(ratio);
 
 /** The RMS level at which the listener's speakers get the player `identityOf` names, over 2 s. */
@@ -174,16 +174,6 @@ const played = (page: Page, name: string, ms = 2000) =>
     },
     { name, ms },
   );
-
-/** Leaves the room and joins it again (from the list where it stays, else by its code): elements anew. */
-async function rejoin(page: Page, code: string): Promise<void> {
-  await page.locator(".voice-btn.disconnect").click();
-  await page.locator(".participant").first().waitFor({ state: "detached" });
-  const listed = page.locator(".room-item", { hasText: "Код:" });
-  if (await listed.count()) await listed.first().click();
-  else await joinByCode(page, code);
-  await page.locator(".participant-name", { hasText: "(ты)" }).waitFor();
-}
 
 async function openSettings(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Настройки", exact: true }).click();

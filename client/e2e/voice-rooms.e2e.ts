@@ -6,7 +6,7 @@ import { afterAll, describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { audioPeak, speechLikeWavFile } from "./voiceServers";
 import { voiceSuite } from "./voiceSuite";
-import type { TestWindow } from "./testWindow";
+import { eventually, tileNames, toasts } from "./pageReads";
 
 // Own loopback addresses, apart from the other browser suites.
 const CLUB = "127.0.2.10";
@@ -24,11 +24,6 @@ const { signIn } = voiceSuite({
   clubsWithoutMedia: [{ address: NO_MEDIA, clubName: "Клуб Без Звука" }],
   browserArgs: [`--use-file-for-fake-audio-capture=${speech}`],
 });
-
-/** Polls for up to 15 s: joins, WebRTC and the server's events take their time. */
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
-const toasts = (page: Page) => page.evaluate(() => (window as unknown as TestWindow).__toasts as string[]);
-const tileNames = (page: Page) => page.locator(".participant-name").allTextContents();
 
 describe("voice rooms between two browser pages", () => {
   let anna: Page;

@@ -1,14 +1,19 @@
-// The development club and media servers for the voice browser tests and benchmarks (child processes on
-// loopback), Chromium with WebRTC on loopback, and a signed-in page.
+// The development club server and a media server for the voice browser tests and benchmarks (child processes
+// on loopback), Chromium with WebRTC on loopback, and a signed-in page. The media server is ours
+// (tools/media-server) or, with VERIV_MEDIA_SERVER=livekit, the real LiveKit server (tools/livekit).
 import { spawn, type ChildProcess } from "node:child_process";
+import { randomBytes } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
+import { liveKitMissing, startLiveKit } from "../../tools/livekit/livekit.mjs";
 import { wavBytes } from "../../tests/host-e2e/lib/wav.mjs";
 import { CHROMIUM_FLAGS, newContext, WEBRTC_FLAGS } from "./browser";
 
 export interface ToolServer {
+  /** The process id (for the benchmarks' CPU figures). */
+  pid(): number | undefined;
   stop(): Promise<void>;
   output(): string;
   /** Ends the process at once (SIGKILL), as a crash or a pulled plug would: nothing is closed cleanly. */
@@ -26,9 +31,10 @@ interface Running {
 }
 
 /** Spawns a tool and waits until its output says `ready`. */
-function spawnTool(folder: string, args: string[], ready: string): Promise<Running> {
+function spawnTool(folder: string, args: string[], ready: string, env?: NodeJS.ProcessEnv): Promise<Running> {
   const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", ...args], {
     cwd: resolve(__dirname, "../../tools", folder),
+    env: env && { ...process.env, ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";
@@ -60,10 +66,11 @@ const ended = (child: ChildProcess, signal: NodeJS.Signals) =>
     child.kill("SIGCONT");
   });
 
-async function startTool(folder: string, args: string[], ready: string): Promise<ToolServer> {
-  let current = await spawnTool(folder, args, ready);
+async function startTool(folder: string, args: string[], ready: string, env?: NodeJS.ProcessEnv): Promise<ToolServer> {
+  let current = await spawnTool(folder, args, ready, env);
   let earlier = "";
   return {
+    pid: () => current.child.pid,
     output: () => earlier + current.output(),
     stop: () => ended(current.child, "SIGTERM"),
     kill: () => ended(current.child, "SIGKILL"),
@@ -72,19 +79,34 @@ async function startTool(folder: string, args: string[], ready: string): Promise
     async restart() {
       await ended(current.child, "SIGTERM");
       earlier += current.output();
-      current = await spawnTool(folder, args, ready);
+      current = await spawnTool(folder, args, ready, env);
     },
   };
 }
 
-export const startMediaServer = (host: string, port = 7880) =>
-  startTool("media-server", ["--host", host, "--port", String(port)], "listening on");
+export type MediaServerKind = "ours" | "livekit";
+/** Which media server the voice suites run on. */
+export const mediaServerKind: MediaServerKind = process.env.VERIV_MEDIA_SERVER === "livekit" ? "livekit" : "ours";
+/** Why the suites cannot run on the chosen media server here, or undefined. */
+export const mediaServerMissing = mediaServerKind === "livekit" ? liveKitMissing() : undefined;
 
-export const startVoiceClubServer = (host: string, clubName: string, extra: string[] = []) =>
+/** The real server's key pair for this run, handed to the club servers through their environment. */
+const liveKitCredentials = { apiKey: "veriv-tests", apiSecret: randomBytes(24).toString("hex") };
+
+/** The media server of the club at `host` (WebSocket signalling on `port`); the benchmarks choose the kind. */
+export const startMediaServer = (host: string, port = 7880, kind = mediaServerKind): Promise<ToolServer> =>
+  kind === "livekit"
+    ? startLiveKit({ host, port, ...liveKitCredentials })
+    : startTool("media-server", ["--host", host, "--port", String(port)], "listening on");
+
+export const startVoiceClubServer = (host: string, clubName: string, extra: string[] = [], kind = mediaServerKind) =>
   startTool(
     "club-server",
     ["--host", host, "--port", "3003", "--club-name", clubName, "--media-url", `ws://${host}:7880`, ...extra],
     "listening on",
+    kind === "livekit"
+      ? { LIVEKIT_API_KEY: liveKitCredentials.apiKey, LIVEKIT_API_SECRET: liveKitCredentials.apiSecret }
+      : undefined,
   );
 
 /** Chromium with a fake microphone and WebRTC on loopback; extra flags for the benchmarks. */

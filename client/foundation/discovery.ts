@@ -15,7 +15,7 @@ export const FALLBACK_HOSTNAME = "PC-1";
 export const MAX_CLUB_NAME_LENGTH = 64;
 export const PROVISIONING_FILE = "Velmora Vede/config.json";
 /** The host command that reads the club's provisioning file for every account of the PC (null when none). */
-export const SYSTEM_PROVISIONING_COMMAND = "read_system_provisioning";
+const SYSTEM_PROVISIONING_COMMAND = "read_system_provisioning";
 /** The host's per-user application data directory. */
 export const APP_DATA_DIR = 14;
 
@@ -88,14 +88,14 @@ const decodeText = (content: unknown): string => {
 };
 
 /** What a provisioning file sets. */
-export interface ProvisionedServer {
+interface ProvisionedServer {
   serverUrl: string;
   livekitUrl: string;
   vedeName: string | null;
 }
 
 /** A provisioning file's server, or null when it names none (the file is then ignored). */
-export function readProvisioning(content: unknown): ProvisionedServer | null {
+function readProvisioning(content: unknown): ProvisionedServer | null {
   const file: unknown = JSON.parse(decodeText(content));
   if (typeof file !== "object" || file === null) return null;
   const { serverUrl, livekitUrl, vedeName } = file as Record<string, unknown>;

@@ -5,8 +5,6 @@
 
 /** How many characters of a name are drawn; the rest is cut with an ellipsis. */
 export const NAME_MAX_LENGTH = 64;
-/** A chat message as long as the input admits. */
-export const MESSAGE_MAX_LENGTH = 500;
 /** A server's refusal in a toast or under a form: a sentence or two. */
 export const NOTICE_MAX_LENGTH = 200;
 /** Accents stacked on one letter; more are dropped ("Zalgo" text grows over the lines above and below). */

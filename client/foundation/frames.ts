@@ -41,7 +41,7 @@ export function createFrames(
 }
 
 /** What a frame gives to handing items on; the rest wait for the next frame, so that no task grows long. */
-export const FRAME_BUDGET_MS = 8;
+const FRAME_BUDGET_MS = 8;
 
 export interface BatchOptions {
   /** Milliseconds of handing on a frame may take; the items left go on at the next frame. */

@@ -9,6 +9,7 @@ function fakeContext(state: AudioContextState = "running") {
     currentTime: 10,
     destination: {},
     resume: vi.fn(async () => {}),
+    suspend: async () => {},
     createOscillator() {
       const tone = { type: "", frequency: 0, start: 0, stop: 0, ramps: [] as unknown[] };
       tones.push(tone);
@@ -65,10 +66,14 @@ describe("notification sounds", () => {
         [1000, 0.04, 0.07, 0.1, 0.001],
       ],
     ],
-  ] as const)("%s: two sine tones", (cue, expected) => {
+  ] as const)("%s: two sine tones", async (cue, expected) => {
     const { context, tones } = fakeContext();
     createSounds(() => context).play(cue);
-    const at = (time: unknown) => +((time as number) - 10).toFixed(3);
+    // Scheduled once the output plays.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    // From the moment the cue starts at: the context's time, and the output's lead.
+    const base = tones[0].start;
+    const at = (time: unknown) => +((time as number) - base).toFixed(3);
     expect(
       tones.map((t) => [
         t.type,
@@ -91,7 +96,7 @@ describe("notification sounds", () => {
     );
   });
 
-  test("one shared output, created on first use and resumed when suspended", () => {
+  test("one shared output, created on first use and resumed when suspended", async () => {
     const { context, resume } = fakeContext("suspended");
     const make = vi.fn(() => context);
     const sounds = createSounds(make);
@@ -99,6 +104,7 @@ describe("notification sounds", () => {
     sounds.play("join");
     sounds.play("message");
     expect(make).toHaveBeenCalledTimes(1);
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(resume).toHaveBeenCalled();
   });
 });

@@ -1,4 +1,5 @@
 /** The three notification cues, each two sine tones on the app's tone output. */
+import { createAudioOutput } from "./audioOutput";
 import { createToneOutput, toneOutput } from "./toneOutput";
 
 export type Cue = "join" | "leave" | "message";
@@ -32,11 +33,11 @@ export interface Sounds {
 
 /** `makeContext` gives the cues an output of their own (tests); otherwise they share the app's. */
 export function createSounds(makeContext?: () => AudioContext): Sounds {
-  const output = makeContext ? createToneOutput(makeContext) : toneOutput;
+  const output = makeContext ? createToneOutput(createAudioOutput({ makeContext })) : toneOutput;
   return {
     play(cue) {
       try {
-        output.play((context, now) =>
+        output.play((context, now, destination) =>
           CUES[cue].map((tone) => {
             const oscillator = context.createOscillator();
             const gain = context.createGain();
@@ -45,7 +46,7 @@ export function createSounds(makeContext?: () => AudioContext): Sounds {
             gain.gain.setValueAtTime(tone.level, now + tone.start);
             gain.gain.exponentialRampToValueAtTime(tone.floor, now + tone.end);
             oscillator.connect(gain);
-            gain.connect(context.destination);
+            gain.connect(destination);
             oscillator.start(now + tone.start);
             oscillator.stop(now + tone.end);
             return oscillator;

@@ -5,7 +5,6 @@ import { CHAT_INPUT_LIMIT, type RoomChatState } from "./roomChat";
 import { TEXTS } from "./texts";
 import { Chat, Send, Speaker, SpeakerOff } from "../shell/ui/icons";
 import { Name } from "../shell/ui/Name";
-import { MESSAGE_MAX_LENGTH } from "../foundation/displayText";
 
 /** The chat as its view draws it: the histories and the input line, and what the view may do with them. */
 export interface RoomChatParts {
@@ -62,7 +61,7 @@ export function RoomChatView({ chat, roomId }: { chat: RoomChatParts; roomId: st
                 <Name text={message.sender} />
               </div>
               <div class="room-chat-text">
-                <Name text={message.text} maxLength={MESSAGE_MAX_LENGTH} />
+                <Name text={message.text} maxLength={CHAT_INPUT_LIMIT} />
               </div>
             </div>
           ))

@@ -18,7 +18,7 @@ export interface BoardUiState {
 /** The board's menus that close a moment after their control is left, by the state flag they clear. */
 type Menu = "scopeMenuOpen" | "suggestionsOpen";
 
-export const initialBoardUiState = (): BoardUiState => ({
+const initialBoardUiState = (): BoardUiState => ({
   scopeMenuOpen: false,
   suggestionsOpen: false,
   postsShown: POSTS_PAGE,

@@ -8,7 +8,7 @@ export const CHAT_HISTORY_LIMIT = 100;
 export const CHAT_INPUT_LIMIT = 500;
 export const CHAT_SOUND_KEY = "chatSoundMuted";
 /** A flood of messages rings once a second at most. */
-export const CHAT_SOUND_INTERVAL_MS = 1000;
+const CHAT_SOUND_INTERVAL_MS = 1000;
 const SCROLL_DELAY_MS = 50;
 
 export interface ChatMessageRecord {

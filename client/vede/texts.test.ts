@@ -1,7 +1,7 @@
 import { expect, test } from "vitest";
 import { TEXTS } from "./texts";
 
-// The Part's word stays for the many-form; one and few take theirs.
+// The word as the text has it stays for the many-form; one and few take their own.
 test.each([
   [0, "0 участников", "Максимум 0 комнат", "+0 игроков"],
   [1, "1 участник", "Максимум 1 комната", "+1 игрока"],

@@ -48,7 +48,7 @@ export const VOLUME_KEYS: Record<VolumeKind, "inputVolume" | "outputVolume"> = {
 export const ACTIVATION_THRESHOLD_KEY = "activationThreshold";
 export const RELEASE_DELAY_KEY = "pttReleaseDelay";
 /** Where the in-game badge's choice is kept: "true" or "false"; off when absent. */
-export const SHOW_MUTED_BADGE_KEY = "showMutedBadge";
+const SHOW_MUTED_BADGE_KEY = "showMutedBadge";
 
 export const DEFAULT_DEVICE = "default";
 export const DEFAULT_VOLUME = 100;
@@ -111,10 +111,15 @@ export class AudioSettings {
     }
   }
 
-  /** Reads the devices again; an error is logged and leaves the lists as they were. */
+  /**
+   * Reads the devices again; an error is logged and leaves the lists as they were. The system names its
+   * devices to a page only once the page may capture (before, one nameless entry per kind, with no id), and
+   * says nothing when that changes: the lists are read again when the dialog opens and after a capture.
+   */
   async readDevices(): Promise<void> {
+    if (!this.deps.mediaDevices) return;
     try {
-      const devices = await this.deps.mediaDevices!.enumerateDevices();
+      const devices = await this.deps.mediaDevices.enumerateDevices();
       this.state.set({
         audioDevices: {
           inputs: audioDevicesOf(devices, "audioinput"),

@@ -1,5 +1,6 @@
 import { DisconnectReason, RoomEvent } from "livekit-client";
 import { describe, expect, it, test, vi } from "vitest";
+import { createAudioOutput } from "../foundation/audioOutput";
 import { FakeAudioContext, FakeRemoteTrack, FakeRoom, fakeMedia } from "./testing/fakes";
 import { cleanRoomEachTest, roomOnFakes } from "./testing/connection";
 
@@ -161,14 +162,17 @@ describe("tear-down and a room lost", () => {
     expect(connection.getState().status).toBe("connected");
   });
 
-  it("200 join and leave cycles leave no audio elements, contexts, streams or listeners", async () => {
+  it("200 join and leave cycles leave no audio elements, running contexts, streams or listeners", async () => {
     const rooms: FakeRoom[] = [];
     const allMedia = fakeMedia();
+    const outputContext = new FakeAudioContext({});
+    const output = createAudioOutput({ makeContext: () => outputContext as unknown as AudioContext });
     for (let i = 0; i < 200; i += 1) {
       const room = new FakeRoom();
       rooms.push(room);
       room.addRemote("b");
-      const { connection } = roomOnFakes({ room, media: allMedia, settings: { outputVolume: i % 2 ? 150 : 80 } });
+      const settings = { outputVolume: i % 2 ? 150 : 80 };
+      const { connection } = roomOnFakes({ room, media: allMedia, output, settings });
       connection.start();
       await vi.advanceTimersByTimeAsync(0);
       room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, room.remoteParticipants.get("b"));
@@ -176,7 +180,11 @@ describe("tear-down and a room lost", () => {
     }
     await vi.runAllTimersAsync();
     expect(document.querySelectorAll("audio")).toHaveLength(0);
-    expect(FakeAudioContext.open.size).toBe(0);
+    // The page's output outlives the rooms: it rests, with nothing of theirs connected.
+    expect([...FakeAudioContext.open]).toEqual([outputContext]);
+    expect(outputContext.state).toBe("suspended");
+    expect(outputContext.gains.every((gain) => gain.connections.length === 0)).toBe(true);
+    expect(outputContext.gains).toHaveLength(100);
     expect(allMedia.streams.every((stream) => stream.stopped === 1)).toBe(true);
     expect(rooms.every((room) => room.listenerCount() === 0)).toBe(true);
   });

@@ -3,6 +3,7 @@
 // speakers at the output volume. The meter is read only while someone may look at it, and its level moves
 // in steps, so a flat signal changes nothing on the screen. In a voice room that captures the chosen
 // microphone the check listens to the room's chain rather than capturing it a second time.
+import { routeTo } from "../foundation/audioOutput";
 import { createStore, type Store } from "../foundation/store";
 import {
   chosenDevice,
@@ -182,10 +183,7 @@ export class MicCheck {
     running.gate.gain.value = settings.muted ? 0 : 1;
     running.playbackGain.gain.value = settings.outputVolume / 100;
     const { output } = running;
-    const sink = chosenDevice(settings.speakerDeviceId) ?? "";
-    if (typeof output.setSinkId === "function" && output.sinkId !== sink) {
-      output.setSinkId(sink).catch((error: unknown) => this.deps.log("[VoiceRoom] Output device error:", error));
-    }
+    void routeTo(output, chosenDevice(settings.speakerDeviceId) ?? "", this.deps.log);
     if (this.state.get().playback) {
       running.gate.connect(running.playbackGain);
       void output.play().catch(() => undefined);

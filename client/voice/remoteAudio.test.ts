@@ -1,4 +1,5 @@
 import { describe, expect, test } from "vitest";
+import { createAudioOutput } from "../foundation/audioOutput";
 import { RemoteAudioElements, type OutputLevels } from "./remoteAudio";
 import { FakeAudioContext, FakeRemoteTrack, INHERITED_NAMES } from "./testing/fakes";
 
@@ -13,7 +14,8 @@ describe.each(INHERITED_NAMES)("a remote player named %j", (name) => {
   const attach = (output: OutputLevels) => {
     const audio = new RemoteAudioElements();
     const context = new FakeAudioContext({});
-    const refused = audio.attach(name, name, new FakeRemoteTrack(), output, () => context as unknown as AudioContext);
+    const page = createAudioOutput({ makeContext: () => context as unknown as AudioContext });
+    const refused = audio.attach(name, name, new FakeRemoteTrack(), output, page);
     return { audio, refused, element: document.getElementById(`audio-${name}`) as HTMLAudioElement };
   };
 

@@ -1,6 +1,7 @@
 // Remote audio elements and their output levels. The maps are process-wide:
 // only one voice room view exists at a time, and a new view sweeps up whatever
 // an old one may have left.
+import { routeTo, type AudioOutput, type OutputHold } from "../foundation/audioOutput";
 import { volumeOf, type PlayerVolumeMap } from "./playerVolumes";
 
 /** The part of a LiveKit remote track this module uses. */
@@ -17,22 +18,6 @@ export interface OutputLevels {
   sinkId: string;
   /** Each player's own volume on top of the output volume, by nickname. */
   playerVolumes: PlayerVolumeMap;
-}
-
-/** Media elements, and audio contexts of newer engines, can pick their output device. */
-interface SinkTarget {
-  sinkId?: string;
-  setSinkId?(sinkId: string): Promise<void>;
-}
-
-/**
- * Sends a target's sound to the chosen device. An amplified participant plays through the output
- * context, which older engines (Chromium 102) cannot route: that sound stays on the default device.
- */
-function routeTo(target: object, sinkId: string): void {
-  const sink = target as SinkTarget;
-  if (typeof sink.setSinkId !== "function" || (sink.sinkId ?? "") === sinkId) return;
-  sink.setSinkId(sinkId).catch((error: unknown) => console.error("[Voice] Output device error:", error));
 }
 
 /** A participant's level as a gain: the output volume times the player's own volume. */
@@ -67,29 +52,39 @@ interface Player {
  */
 const rests = (muted: boolean, levels: OutputLevels) => muted || levels.deafened;
 
+/** What a gain stage holds besides its gain: the graph's source, its place on the output, and its hold. */
+interface Stage {
+  source: AudioNode;
+  unplug: () => void;
+  /** Held while the player's element plays; a resting player's stage lets the output rest. */
+  hold: OutputHold | null;
+}
+
+const anyRefused = (plays: Promise<boolean>[]): Promise<boolean> =>
+  Promise.all(plays).then((refused) => refused.includes(true));
+
 export class RemoteAudioElements {
   readonly elements = new Map<string, HTMLMediaElement>();
   readonly gainStages = new Map<string, GainNode>();
-  /** The graph's source of each gain stage, released with it. */
-  private readonly stageSources = new Map<string, AudioNode>();
+  private readonly stages = new Map<string, Stage>();
   /** Participants whose element rests. */
   private readonly resting = new Set<string>();
 
   private readonly players = new Map<string, Player>();
-  private outputContext: (() => AudioContext) | null = null;
+  private output: AudioOutput | null = null;
   private levels: OutputLevels | null = null;
 
   /**
    * Plays a subscribed track in a fresh element "audio-{identity}", or keeps it resting while the player's
-   * microphone is muted. Amplifies through the output context when the participant's level is above 100 %.
-   * Answers whether playing was refused.
+   * microphone is muted. Amplifies through the page's audio output when the participant's level is above
+   * 100 %. Answers whether playing was refused.
    */
   attach(
     identity: string,
     name: string,
     track: AttachableTrack,
     levels: OutputLevels,
-    outputContext: () => AudioContext,
+    output: AudioOutput,
     doc: Document = document,
     muted = false,
   ): Promise<boolean> {
@@ -98,7 +93,7 @@ export class RemoteAudioElements {
     element.id = `audio-${identity}`;
     element.autoplay = true;
     this.players.set(identity, { name, volume: null, muted, track });
-    this.outputContext = outputContext;
+    this.output = output;
     this.levels = levels;
     this.elements.set(identity, element);
     this.resting.add(identity);
@@ -120,66 +115,82 @@ export class RemoteAudioElements {
     if (!player || !element || !this.levels || resting === this.resting.has(identity)) return Promise.resolve(false);
     if (resting) {
       this.resting.add(identity);
+      this.releaseStage(identity);
       player.track.detach(element);
       return Promise.resolve(false);
     }
     this.resting.delete(identity);
     player.track.attach(element);
     this.feedStage(identity, element);
-    this.applyLevel(identity, element, this.levels);
-    return element.play().then(
+    const held = this.applyLevel(identity, element, this.levels);
+    const played = element.play().then(
       () => false,
       () => true,
     );
+    return anyRefused([held, played]);
   }
 
   /** A gain stage hears the stream the element plays now: attaching again gives the element a new one. */
   private feedStage(identity: string, element: HTMLMediaElement): void {
     const gain = this.gainStages.get(identity);
-    if (!gain || !this.outputContext || !(element.srcObject instanceof MediaStream)) return;
-    this.stageSources.get(identity)?.disconnect();
-    const source = this.outputContext().createMediaStreamSource(element.srcObject);
-    source.connect(gain);
-    this.stageSources.set(identity, source);
+    const stage = this.stages.get(identity);
+    if (!gain || !stage || !this.output || !(element.srcObject instanceof MediaStream)) return;
+    stage.source.disconnect();
+    stage.source = this.output.context().createMediaStreamSource(element.srcObject);
+    stage.source.connect(gain);
   }
 
   /**
    * An element plays through a gain stage when it starts louder than 100 %, or when a change of the
    * player's own volume takes it there. The output volume alone does not move an element that is playing.
+   * Answers whether the output refused to start for the stage.
    */
-  private applyLevel(identity: string, element: HTMLMediaElement, levels: OutputLevels): void {
+  private applyLevel(identity: string, element: HTMLMediaElement, levels: OutputLevels): Promise<boolean> {
     const player = this.players.get(identity);
     // A resting element gets its levels when it plays again.
-    if (!player || this.resting.has(identity)) return;
+    if (!player || this.resting.has(identity)) return Promise.resolve(false);
     const { name } = player;
     const ownVolume = volumeOf(levels.playerVolumes, name);
     const ownVolumeChanged = player.volume !== ownVolume;
     player.volume = ownVolume;
     let gain = this.gainStages.get(identity);
-    if (!gain && this.outputContext && ownVolumeChanged && playerLevel(levels, name) > 1) {
+    if (!gain && this.output && ownVolumeChanged && playerLevel(levels, name) > 1) {
       try {
-        const context = this.outputContext();
+        const context = this.output.context();
         // The element's stream, not the element: Chromium gives a graph only silence from an element that
         // plays a remote WebRTC stream, and lets the stream into a graph only while an element plays it.
         // The element keeps playing, muted, so the room's sound is heard once.
         const source = context.createMediaStreamSource(element.srcObject as MediaStream);
         gain = context.createGain();
-        source.connect(gain).connect(context.destination);
+        source.connect(gain);
         this.gainStages.set(identity, gain);
-        this.stageSources.set(identity, source);
+        this.stages.set(identity, { source, unplug: this.output.connect(gain), hold: null });
       } catch {
         gain = undefined;
       }
     }
-    if (gain) {
-      // The LiveKit client unmutes an element it attaches to.
-      element.muted = true;
-      gain.gain.value = gainStageValue(levels, name);
-      routeTo(gain.context, levels.sinkId);
-    } else {
+    if (!gain) {
       element.volume = plainElementVolume(levels, name);
-      routeTo(element, levels.sinkId);
+      // Chromium plays an element on its old device until a switch has settled: silent until then.
+      element.muted = true;
+      void routeTo(element, levels.sinkId).then(() => {
+        if (this.elements.get(identity) === element && !this.gainStages.has(identity)) element.muted = false;
+      });
+      return Promise.resolve(false);
     }
+    // The LiveKit client unmutes an element it attaches to.
+    element.muted = true;
+    gain.gain.value = gainStageValue(levels, name);
+    const stage = this.stages.get(identity);
+    if (!stage || stage.hold || !this.output) return Promise.resolve(false);
+    stage.hold = this.output.hold();
+    return stage.hold.refused;
+  }
+
+  private releaseStage(identity: string): void {
+    const stage = this.stages.get(identity);
+    stage?.hold?.release();
+    if (stage) stage.hold = null;
   }
 
   remove(identity: string, track?: AttachableTrack): void {
@@ -190,20 +201,22 @@ export class RemoteAudioElements {
       dropElement(element);
       this.elements.delete(identity);
     }
+    const stage = this.stages.get(identity);
+    if (stage) {
+      stage.hold?.release();
+      stage.unplug();
+      stage.source.disconnect();
+      this.stages.delete(identity);
+    }
     this.gainStages.get(identity)?.disconnect();
     this.gainStages.delete(identity);
-    this.stageSources.get(identity)?.disconnect();
-    this.stageSources.delete(identity);
     this.resting.delete(identity);
   }
 
   /** Removes every element of the maps, then every stray "audio-" element of the document. */
   removeAll(doc: Document = document): void {
     for (const identity of [...this.elements.keys()]) this.remove(identity);
-    for (const node of [...this.gainStages.values(), ...this.stageSources.values()]) node.disconnect();
-    this.gainStages.clear();
-    this.stageSources.clear();
-    this.outputContext = null;
+    this.output = null;
     this.levels = null;
     doc.querySelectorAll<HTMLMediaElement>('[id^="audio-"]').forEach(dropElement);
   }
@@ -213,10 +226,10 @@ export class RemoteAudioElements {
     this.levels = levels;
     const plays: Promise<boolean>[] = [];
     for (const [identity, element] of this.elements) {
-      this.applyLevel(identity, element, levels);
+      plays.push(this.applyLevel(identity, element, levels));
       plays.push(this.rest(identity, rests(this.players.get(identity)?.muted ?? false, levels)));
     }
-    return Promise.all(plays).then((refused) => refused.includes(true));
+    return anyRefused(plays);
   }
 }
 

@@ -1,5 +1,6 @@
 import { RoomEvent } from "livekit-client";
 import { afterEach, describe, expect, it, test, vi } from "vitest";
+import { createAudioOutput, RELEASE_DELAY_MS } from "../foundation/audioOutput";
 import { FakeAudioContext, FakeGain, FakeRemoteTrack, FakeRoom } from "./testing/fakes";
 import { cleanRoomEachTest, roomOnFakes, SETTINGS } from "./testing/connection";
 
@@ -188,6 +189,37 @@ describe("remote audio levels", () => {
       ctx.connection.destroy();
     });
 
+    it("the page's output runs only while an amplified player is heard", async () => {
+      const room = new FakeRoom();
+      const [loud, plain] = [room.addRemote("loud"), room.addRemote("plain")];
+      const context = new FakeAudioContext({});
+      context.state = "suspended";
+      const output = createAudioOutput({ makeContext: () => context as unknown as AudioContext });
+      const ctx = roomOnFakes({ room, output, settings: { outputVolume: 150 } });
+      ctx.connection.start();
+      await vi.runAllTimersAsync();
+      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), muted, loud);
+      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), unmuted, plain);
+      const states: string[] = [];
+      const step = async (action: () => void) => {
+        action();
+        await vi.advanceTimersByTimeAsync(RELEASE_DELAY_MS);
+        states.push(context.state);
+      };
+      // Both amplified; one speaks. His stage holds the output, and nothing else does.
+      await step(() => undefined);
+      await step(() => room.emit(RoomEvent.TrackMuted, muted, plain));
+      await step(() => room.emit(RoomEvent.TrackUnmuted, unmuted, loud));
+      await step(() => ctx.connection.toggleDeafen());
+      await step(() => ctx.connection.toggleDeafen());
+      await step(() => {
+        room.remoteParticipants.delete("loud");
+        room.emit(RoomEvent.ParticipantDisconnected, loud);
+      });
+      expect(states).toEqual(["running", "suspended", "running", "suspended", "running", "suspended"]);
+      ctx.connection.destroy();
+    });
+
     it("a refused play when a player speaks again shows the audio-blocked banner", async () => {
       const room = new FakeRoom();
       const quiet = room.addRemote("quiet");
@@ -246,20 +278,53 @@ describe("remote audio levels", () => {
       ]);
     });
 
-    it.each([
-      ["an engine that can route its output context", true, [["context", "speaker-2"]]],
-      ["an older engine, which keeps amplified sound on the default device", false, []],
-    ])("an amplified participant plays through the output context: %s", async (_, contextCanRoute, expected) => {
-      withSinks(contextCanRoute);
+    it("a player is silent until his element's switch to the chosen device has settled", async () => {
+      let settle = () => undefined as void;
+      vi.spyOn(HTMLMediaElement.prototype, "setSinkId").mockImplementation(
+        () => new Promise<void>((resolve) => (settle = resolve)),
+      );
       const room = new FakeRoom();
       const early = room.addRemote("early");
-      const { connection } = roomOnFakes({ room, settings: { outputVolume: 150, speakerDeviceId: "speaker-2" } });
+      const { connection } = roomOnFakes({ room, settings: { speakerDeviceId: "speaker-2" } });
       connection.start();
       await vi.runAllTimersAsync();
       room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
       await vi.advanceTimersByTimeAsync(0);
-      expect(routed()).toEqual(expected);
+      const element = document.getElementById("audio-early") as HTMLAudioElement;
+      // Until then Chromium would play him on the default device.
+      expect(element.muted).toBe(true);
+      settle();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(element.muted).toBe(false);
     });
+
+    it.each([
+      ["an engine that can route its output context: the context itself", true, [["context", "speaker-2"]]],
+      ["an older engine: through the output's one element", false, [["", "speaker-2"]]],
+    ])(
+      "an amplified participant plays on the device the page's output is routed to, %s",
+      async (_, contextCanRoute, expected) => {
+        withSinks(contextCanRoute);
+        const room = new FakeRoom();
+        const early = room.addRemote("early");
+        const context = new FakeAudioContext({});
+        const output = createAudioOutput({ makeContext: () => context as unknown as AudioContext });
+        // As the settings do for the chosen speakers.
+        output.route("speaker-2");
+        const { connection, audio } = roomOnFakes({
+          room,
+          output,
+          settings: { outputVolume: 150, speakerDeviceId: "speaker-2" },
+        });
+        connection.start();
+        await vi.runAllTimersAsync();
+        room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
+        await vi.advanceTimersByTimeAsync(0);
+        expect(routed()).toEqual(expected);
+        const stage = audio.gainStages.get("early") as unknown as FakeGain;
+        expect(stage.connections).toEqual([contextCanRoute ? context.destination : context.streamDestinations[0]]);
+      },
+    );
   });
 
   it("a participant who leaves takes his element along", async () => {

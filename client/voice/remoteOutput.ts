@@ -1,7 +1,8 @@
 // What the player hears of a voice room: the remote participants' elements with their levels and gain
 // stages, deafening, the route to the chosen output device, and whether the engine lets sound play.
 import { RoomEvent, Track } from "livekit-client";
-import { chosenDevice, type MediaFacilities } from "./microphone";
+import { audioOutput, type AudioOutput } from "../foundation/audioOutput";
+import { chosenDevice } from "./microphone";
 import type { ParticipantSource } from "./participants";
 import type { AttachableTrack, OutputLevels, RemoteAudioElements } from "./remoteAudio";
 import { TOGGLE_TONES } from "./tones";
@@ -10,7 +11,8 @@ import type { VoiceRoomSettings } from "../foundation/contracts";
 
 export interface RemoteOutputDeps {
   audio: RemoteAudioElements;
-  media: MediaFacilities;
+  /** Where amplified participants are heard; the page's shared output unless given. */
+  output?: AudioOutput;
   document: Document;
   /** Confirmation tone of the deafen toggle. */
   playTone?: (frequency: number) => void;
@@ -25,13 +27,14 @@ interface RemotePublication {
 type RemoteTrack = AttachableTrack & { kind: string };
 
 export class RemoteOutput implements RoomPart {
-  /** Amplifies participants above 100 %; created on first need. */
-  private outputContext: AudioContext | null = null;
+  private readonly output: AudioOutput;
 
   constructor(
     private readonly ctx: RoomPartContext,
     private readonly deps: RemoteOutputDeps,
-  ) {}
+  ) {
+    this.output = deps.output ?? audioOutput;
+  }
 
   bind(on: BindRoomEvent): void {
     const { audio } = this.deps;
@@ -51,9 +54,8 @@ export class RemoteOutput implements RoomPart {
         if (track.kind !== Track.Kind.Audio) return;
         const name = participant.name || participant.identity;
         const levels = this.outputLevels();
-        const context = () => this.useOutputContext();
         this.reportRefusedPlay(
-          audio.attach(participant.identity, name, track, levels, context, this.deps.document, publication.isMuted),
+          audio.attach(participant.identity, name, track, levels, this.output, this.deps.document, publication.isMuted),
         );
       },
     );
@@ -83,10 +85,9 @@ export class RemoteOutput implements RoomPart {
     }
   }
 
+  /** The shared output rests once no element plays through it. */
   close(): void {
     this.deps.audio.removeAll(this.deps.document);
-    if (this.outputContext) void this.outputContext.close().catch(() => undefined);
-    this.outputContext = null;
   }
 
   /** Volumes and the output device apply at once. */
@@ -117,7 +118,7 @@ export class RemoteOutput implements RoomPart {
       .then(() => this.restRoomContext())
       .catch(() => undefined);
     this.ctx.state.set({ audioBlocked: false });
-    if (this.outputContext?.state === "suspended") void this.outputContext.resume().catch(() => undefined);
+    this.output.resume();
   }
 
   /**
@@ -127,17 +128,6 @@ export class RemoteOutput implements RoomPart {
   private restRoomContext(): void {
     const context = this.ctx.room.audioContext;
     if (context?.state === "running") void context.suspend().catch(() => undefined);
-  }
-
-  private useOutputContext(): AudioContext {
-    if (!this.outputContext) this.outputContext = this.deps.media.createAudioContext({});
-    const context = this.outputContext;
-    if (context.state === "suspended") {
-      context.resume().catch(() => {
-        if (!this.ctx.lifetime.ended) this.ctx.state.set({ audioBlocked: true });
-      });
-    }
-    return context;
   }
 
   private outputLevels(): OutputLevels {

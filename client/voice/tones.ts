@@ -10,13 +10,13 @@ export const TOGGLE_TONES = { mute: 300, unmute: 500, deafen: 200, undeafen: 400
 
 export function playTone(frequency: number, output: ToneOutput = toneOutput): void {
   try {
-    output.play((context, now) => {
+    output.play((context, now, destination) => {
       const oscillator = context.createOscillator();
       const gain = context.createGain();
       oscillator.type = "sine";
       oscillator.frequency.value = frequency;
       gain.gain.value = TONE_LEVEL;
-      oscillator.connect(gain).connect(context.destination);
+      oscillator.connect(gain).connect(destination);
       oscillator.start(now);
       oscillator.stop(now + TONE_SECONDS);
       return [oscillator];

@@ -4,6 +4,7 @@
 // an old connection reaches a newer one.
 import { Room } from "livekit-client";
 import type { VoiceRoomSettings } from "../foundation/contracts";
+import type { AudioOutput } from "../foundation/audioOutput";
 import type { VoiceRoomHandle } from "../foundation/features";
 import { host as realHost, type Host } from "../foundation/host";
 import { createLifetime } from "../foundation/lifetime";
@@ -30,6 +31,8 @@ export interface VoiceRoomDeps {
   /** The voice gate of voice activation. */
   loadVoiceGate?: VoiceGateLoader;
   remoteAudio?: RemoteAudioElements;
+  /** Where amplified participants are heard; the page's shared output unless given. */
+  output?: AudioOutput;
   /** Where the microphone check finds the room's input chain. */
   roomMicrophone?: RoomMicrophoneStore;
   document?: Document;
@@ -79,7 +82,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     const media = deps.media ?? browserMedia;
     this.output = new RemoteOutput(ctx, {
       audio: deps.remoteAudio ?? sharedRemoteAudio,
-      media,
+      output: deps.output,
       document: deps.document ?? document,
       playTone: deps.playTone,
     });

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     application.setApplicationName(veriv::app::qt_text(id));
     // Window managers and the tray group the windows with the installed desktop entry of this name.
     application.setDesktopFileName(application.applicationName());
-    application.setApplicationVersion(QString::fromUtf8(veriv::config::kVersion.data()));
+    application.setApplicationVersion(veriv::app::qt_text(veriv::config::kVersion));
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 256}) {
         icon.addFile(QStringLiteral(":/veriv/icon-%1.png").arg(size), QSize(size, size));

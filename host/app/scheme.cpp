@@ -3,13 +3,15 @@
 #include <QUrl>
 #include <QWebEngineUrlScheme>
 
+#include "app/qt_text.h"
+
 namespace veriv::app {
 
 QUrl app_document_url(std::string_view path) {
     QUrl url;
     url.setScheme(kScheme);
     url.setHost(kSchemeHost);
-    const auto text = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    const auto text = qt_text(path);
     url.setPath(text.startsWith('/') ? text : '/' + text);
     return url;
 }

@@ -26,7 +26,7 @@ export const RECORD_MEMBERS = {
 };
 
 /** Member names the readers look for, and names that find inherited members of plain objects. */
-export const MEMBER_NAMES = [
+const MEMBER_NAMES = [
   ...new Set([...Object.values(RECORD_MEMBERS).flat(), "toString", "valueOf", "__proto__", "constructor"]),
 ];
 
@@ -75,7 +75,7 @@ export const outsideValue: fc.Arbitrary<unknown> = fc.letrec<{ value: unknown }>
 })).value;
 
 /** A record with some of the given members, each any value: the shapes a reader's checks are about. */
-export const outsideRecord = (members: readonly string[]): fc.Arbitrary<Record<string, unknown>> =>
+const outsideRecord = (members: readonly string[]): fc.Arbitrary<Record<string, unknown>> =>
   fc.record(Object.fromEntries(members.map((name) => [name, outsideValue])), { requiredKeys: [] });
 
 /** Either of the two: what a property of a reader runs on. */

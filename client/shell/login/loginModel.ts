@@ -40,7 +40,7 @@ export interface LoginDeps {
   showToast: (message: string) => void;
 }
 
-export const NICKNAME_MIN_LENGTH = 2;
+const NICKNAME_MIN_LENGTH = 2;
 
 /**
  * What is wrong with a typed nickname, or null: blank (spaces and invisible characters alone), then too

@@ -6,6 +6,7 @@ import type { SharedState } from "../../foundation/features";
 import type { Store } from "../../foundation/store";
 import type { AudioSettings } from "../../voice/audioSettings";
 import type { Hotkeys, HotkeysState } from "../../voice/hotkeys";
+import { browserMedia, type MediaFacilities } from "../../voice/microphone";
 import { SoundTab, type SoundTabActions } from "../../voice/SoundTab";
 import { Modal } from "../ui/Modal";
 import { useStore } from "../ui/useStore";
@@ -82,6 +83,15 @@ export function settingsViews(parts: SettingsParts, dialog: Store<{ open: boolea
     clearHotkey: (kind) => hotkeys.setHotkey(kind, ""),
   };
   const close = () => parts.close();
+  // The microphone check's capture may be the page's first: the devices get their names then.
+  const checkMedia: MediaFacilities = {
+    ...browserMedia,
+    getUserMedia: (constraints) =>
+      browserMedia.getUserMedia(constraints).then((stream) => {
+        void audio.readDevices();
+        return stream;
+      }),
+  };
   const Settings = () => {
     const { open } = useStore(dialog);
     const { hasActiveRoom, micMuted } = useStore(shared);
@@ -93,6 +103,7 @@ export function settingsViews(parts: SettingsParts, dialog: Store<{ open: boolea
           hotkeys={hotkeys.state}
           actions={soundActions}
           micMuted={hasActiveRoom && micMuted}
+          micCheck={{ media: checkMedia }}
         />
       ),
       application: (

@@ -1,10 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
+import { createAudioOutput } from "../../foundation/audioOutput";
 import { memoryStore } from "../../foundation/storage";
 import { fakeBridge, quietFakeTimersEachTest, VERSION_FILE } from "../../foundation/testing";
 import { click, flush, mountApp, text, texts, type } from "../testing";
 import { createRoomsFeature, type RoomsFeature } from "../../vede/roomsFeature";
-import { FakeRoom, fakeMedia } from "../../voice/testing/fakes";
+import { FakeAudioContext, FakeRoom, fakeMedia } from "../../voice/testing/fakes";
 import { createSettingsFeature, type SettingsFeature } from "./settingsFeature";
 
 const DEVICES = [
@@ -26,6 +27,10 @@ function fakeDevices() {
     change(next: typeof DEVICES) {
       devices = next;
       listeners.forEach((listener) => listener());
+    },
+    /** What the system names once the page may capture; it says nothing of the change. */
+    grant(next: typeof DEVICES) {
+      devices = next;
     },
     listeners,
   };
@@ -54,11 +59,13 @@ function mount(stored: Record<string, string> = {}, { trayAvailable = true } = {
   const storage = memoryStore(stored);
   const devices = fakeDevices();
   const playTone = vi.fn();
+  const output = createAudioOutput({ makeContext: () => new FakeAudioContext({}) as unknown as AudioContext });
+  vi.spyOn(output, "route");
   const { app, root } = mountApp({
     route: (url) => (url.endsWith("/livekit/token") ? { body: { token: "lk-token" } } : undefined),
     bridge: bridge.bridge,
     features: [
-      createSettingsFeature({ storage, mediaDevices: devices, window }),
+      createSettingsFeature({ storage, mediaDevices: devices, window, output }),
       createRoomsFeature({
         storage,
         voice: {
@@ -71,6 +78,7 @@ function mount(stored: Record<string, string> = {}, { trayAvailable = true } = {
           media: fakeMedia(),
           playTone,
           window,
+          output,
         },
       }),
     ],
@@ -78,7 +86,7 @@ function mount(stored: Record<string, string> = {}, { trayAvailable = true } = {
   const settings = app.features[0] as SettingsFeature;
   const roomsFeature = app.features[1] as RoomsFeature;
   const commands = (prefix: string) => bridge.calls.filter((c) => c.cmd.startsWith(prefix));
-  return { app, root, rooms, storage, devices, settings, roomsFeature, bridge, commands, playTone };
+  return { app, root, rooms, storage, devices, settings, roomsFeature, bridge, commands, playTone, output };
 }
 
 const choose = (select: Element | null, value: string) =>
@@ -138,7 +146,7 @@ describe("the settings dialog", () => {
   });
 
   it("lists the audio devices, names unnamed ones by their id, follows device changes, and hands the choice on", async () => {
-    const { root, app, settings, devices } = await openDialog();
+    const { root, app, settings, devices, output } = await openDialog();
     const [micSelect, speakerSelect] = root.querySelectorAll(".device-select");
     expect(texts(micSelect, "option")).toEqual([
       "По умолчанию",
@@ -150,12 +158,28 @@ describe("the settings dialog", () => {
     await choose(micSelect, "mic-usb-0001");
     await choose(speakerSelect, "spk-2");
     expect(settings.audioSettings.get()).toMatchObject({ micDeviceId: "mic-usb-0001", speakerDeviceId: "spk-2" });
+    // The page's own sounds (cues, tones, amplified players) go to the chosen speakers too.
+    expect(output.route).toHaveBeenLastCalledWith("spk-2");
+    await choose(speakerSelect, "default");
+    expect(output.route).toHaveBeenLastCalledWith("");
 
     await act(() => devices.change(DEVICES.slice(3, 4)));
     await flush();
     expect(texts(root.querySelector(".device-select")!, "option")).toEqual(["По умолчанию"]);
     app.dispose();
     expect(devices.listeners.size).toBe(0);
+  });
+
+  it("reads the devices again when the dialog opens: the system names them only once the page may capture", async () => {
+    const ctx = mount();
+    await act(() => ctx.devices.change([{ kind: "audiooutput", deviceId: "", label: "" }]));
+    await flush();
+    ctx.devices.grant(DEVICES);
+    await click(ctx.root.querySelector('.header-btn[data-tooltip="Настройки"]'));
+    await flush();
+    const speakerSelect = ctx.root.querySelectorAll(".device-select")[1];
+    expect(texts(speakerSelect, "option")).toEqual(["По умолчанию", "Наушники", "Динамик 01234567"]);
+    ctx.app.dispose();
   });
 
   it("stores volumes as they move and shows them in percent; they survive a restart, 0 included", async () => {

@@ -1,6 +1,7 @@
 // The settings feature: the audio settings, hotkey and application settings modules, the global mute and
 // deafen shortcuts, the room owner's mute, and the settings dialog. It comes before the rooms feature,
 // which reads `audioSettings` for the voice room.
+import { audioOutput, type AudioOutput } from "../../foundation/audioOutput";
 import type { AudioSettingsSource, SettingsDialogSource, VoiceRoomSettings } from "../../foundation/contracts";
 import type { Feature, FeatureFactory } from "../../foundation/features";
 import type { KeyValueStore } from "../../foundation/storage";
@@ -8,6 +9,7 @@ import { createStore, type Store } from "../../foundation/store";
 import { AudioSettings, type MediaDevicesLike } from "../../voice/audioSettings";
 import { GlobalShortcuts, wantedShortcuts } from "../../voice/globalShortcuts";
 import { Hotkeys } from "../../voice/hotkeys";
+import { chosenDevice } from "../../voice/microphone";
 import { PlayerVolumes } from "../../voice/playerVolumes";
 import { ApplicationSettings } from "./applicationSettings";
 import { settingsViews } from "./SettingsDialog";
@@ -27,6 +29,8 @@ export interface SettingsFeatureOptions {
   mediaDevices?: MediaDevicesLike | null;
   /** Where hotkey recording listens. */
   window?: EventTarget;
+  /** The page's audio output, which plays on the chosen speakers; the shared one unless given. */
+  output?: AudioOutput;
 }
 
 /** What the voice room takes of the settings: devices, noise suppression, volumes and the mode. */
@@ -68,7 +72,9 @@ export const createSettingsFeature =
       mute: () => ctx.shared.get().voiceRoom?.toggleMute(),
       deafen: () => ctx.shared.get().voiceRoom?.toggleDeafen(),
     });
+    const output = options.output ?? audioOutput;
     const sync = () => {
+      output.route(chosenDevice(audio.state.get().selectedSpeaker) ?? "");
       const next = voiceRoomSettings(audio, hotkeys, playerVolumes);
       if (!sameSettings(next, audioSettings.get())) audioSettings.set(next);
       const { micHotkey, deafenHotkey } = hotkeys.state.get();
@@ -86,7 +92,10 @@ export const createSettingsFeature =
       audioSettings,
       playerVolumes,
       settingsDialog,
-      openSettings: () => settingsDialog.set({ open: true }),
+      openSettings: () => {
+        void audio.readDevices();
+        settingsDialog.set({ open: true });
+      },
       close: () => {
         hotkeys.stopRecording();
         settingsDialog.set({ open: false });

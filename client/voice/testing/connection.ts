@@ -1,5 +1,6 @@
 // A voice room connection on the fakes, for the tests of its parts, and the clean start each test needs.
 import { afterEach, beforeEach, vi } from "vitest";
+import { createAudioOutput, type AudioOutput } from "../../foundation/audioOutput";
 import type { VoiceRoomSettings } from "../../foundation/contracts";
 import { RemoteAudioElements } from "../remoteAudio";
 import { createRoomMicrophone, type RoomMicrophoneStore } from "../roomMicrophone";
@@ -18,6 +19,8 @@ export function roomOnFakes(
     loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
     loadVoiceGate?: ReturnType<typeof fakeVoiceGateLoader>;
     roomMicrophone?: RoomMicrophoneStore;
+    /** The page's audio output; one of the room's own, over a fake context, unless given. */
+    output?: AudioOutput;
   } = {},
 ) {
   const roomMicrophone = options.roomMicrophone ?? createRoomMicrophone();
@@ -26,6 +29,8 @@ export function roomOnFakes(
   const room = options.room ?? new FakeRoom();
   const media = options.media ?? fakeMedia();
   const audio = new RemoteAudioElements();
+  const output =
+    options.output ?? createAudioOutput({ makeContext: () => new FakeAudioContext({}) as unknown as AudioContext });
   const log = vi.fn();
   const logError = vi.fn();
   const playTone = vi.fn();
@@ -42,6 +47,7 @@ export function roomOnFakes(
       loadSuppressor,
       loadVoiceGate,
       remoteAudio: audio,
+      output,
       roomMicrophone,
       log,
       logError,
@@ -54,6 +60,7 @@ export function roomOnFakes(
     room,
     media,
     audio,
+    output,
     connection,
     log,
     logError,

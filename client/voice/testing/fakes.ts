@@ -202,12 +202,15 @@ export class FakeAudioContext {
     this.analysers.push(analyser);
     return analyser;
   }
+  streamDestinations: Array<FakeNode & { stream: unknown }> = [];
   createMediaStreamDestination() {
     const track = { kind: "audio", id: "chain-track" };
     const tracks = { getAudioTracks: () => [track] };
     // Where the DOM has a MediaStream class, media elements take only its instances as a source.
     const stream = typeof MediaStream === "function" ? Object.assign(new MediaStream(), tracks) : tracks;
-    return { stream };
+    const destination = Object.assign(new FakeNode(), { stream });
+    this.streamDestinations.push(destination);
+    return destination;
   }
   oscillators: FakeOscillator[] = [];
   createOscillator() {

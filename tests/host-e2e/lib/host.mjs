@@ -320,15 +320,25 @@ export class Host {
   /**
    * @param {Display} display
    * @param {Profile} profile
-   * @param {{ args?: string[], env?: object, chromiumFlags?: string[], debugging?: boolean, debugAddress?: string,
-   *   executable?: string, root?: string }} options debugAddress: "address:port" of the remote debugging port
-   *   (default: a free port on 127.0.0.1); root: a system root to run the executable in (chroot; the same paths
-   *   inside), as `engines` gives
+   * @param {{ args?: string[], env?: object, chromiumFlags?: string[], fakeDevices?: boolean, debugging?: boolean,
+   *   debugAddress?: string, executable?: string, root?: string }} options debugAddress: "address:port" of the
+   *   remote debugging port (default: a free port on 127.0.0.1); fakeDevices: false plays and captures through
+   *   the system's sound server (its devices in `env`) instead of the web engine's fake devices; root: a system
+   *   root to run the executable in (chroot; the same paths inside), as `engines` gives
    */
   static async launch(
     display,
     profile,
-    { args = [], env = {}, chromiumFlags = [], debugging = true, debugAddress, executable = program, root: systemRoot } = {},
+    {
+      args = [],
+      env = {},
+      chromiumFlags = [],
+      fakeDevices = true,
+      debugging = true,
+      debugAddress,
+      executable = program,
+      root: systemRoot,
+    } = {},
   ) {
     if (!existsSync(executable)) throw new Error(`${executable} does not exist: build it with scripts/build.sh`);
     const host = new Host();
@@ -345,7 +355,10 @@ export class Host {
       XDG_DATA_HOME: profile.dataHome,
       XDG_RUNTIME_DIR: profile.runtimeDir,
       XDG_CONFIG_DIRS: profile.configDirs,
-      QTWEBENGINE_CHROMIUM_FLAGS: [...testChromiumFlags, ...chromiumFlags].join(" "),
+      QTWEBENGINE_CHROMIUM_FLAGS: [
+        ...testChromiumFlags.filter((flag) => fakeDevices || flag !== "--use-fake-device-for-media-stream"),
+        ...chromiumFlags,
+      ].join(" "),
       ...env,
     };
     delete environment.DBUS_SESSION_BUS_ADDRESS;
@@ -399,7 +412,11 @@ export class Host {
   /** Evaluates an expression (awaiting a promise) in the main document and answers its JSON value. */
   async evaluate(expression, client) {
     const c = client ?? (await this.main());
-    const { result, exceptionDetails } = await c.Runtime.evaluate({ expression, awaitPromise: true, returnByValue: true });
+    const { result, exceptionDetails } = await c.Runtime.evaluate({
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
+    });
     if (exceptionDetails) {
       throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
     }

@@ -2,16 +2,20 @@
 // display, each provisioned for the club on a profile of its own: the copies neither hand over to each other
 // nor share storage.
 import { Display, Host, Profile } from "./host.mjs";
-import { startClubServer, startMediaServer } from "./servers.mjs";
+import { mediaServers, startClubServer } from "./servers.mjs";
 
 /**
- * Starts the club, the display (with openbox when `windowManager`) and one copy per debugging address
- * (`{anna, boris}` → hosts by the same names); `prepare(host)` runs on each copy once launched. `stop()` ends all of it; a start that fails ends what it had started.
+ * Starts the club on `media` (one of `mediaServers`, ours unless given), the display (with openbox when
+ * `windowManager`) and one copy per debugging address (`{anna, boris}` → hosts by the same names), each launched
+ * with its own options of `launch` (by the same names) when given; `prepare(host)` runs on each copy once
+ * launched. `stop()` ends all of it; a start that fails ends what it had started.
  */
 export async function startTwoCopies({
   club: address,
   clubName,
   debug,
+  launch = {},
+  media = mediaServers[0],
   prepare = async () => {},
   windowManager = false,
 }) {
@@ -24,14 +28,14 @@ export async function startTwoCopies({
     await started.media?.stop();
   };
   try {
-    started.media = await startMediaServer(address);
-    started.club = await startClubServer(address, { clubName, mediaUrl: `ws://${address}:7880` });
+    started.media = await media.start(address);
+    started.club = await startClubServer(address, { clubName, mediaUrl: `ws://${address}:7880`, env: media.clubEnv });
     started.display = await Display.start({ tray: false, windowManager });
     for (const [name, debugAddress] of Object.entries(debug)) {
       const profile = await Profile.create();
       started.profiles.push(profile);
       await profile.writeProvisioning({ serverUrl: `http://${address}:3003`, vedeName: clubName });
-      const host = await Host.launch(started.display, profile, { debugAddress });
+      const host = await Host.launch(started.display, profile, { ...launch[name], debugAddress });
       started.hosts[name] = host;
       await prepare(host);
     }

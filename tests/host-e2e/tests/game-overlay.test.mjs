@@ -8,6 +8,7 @@ import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { Display, Host, Profile, skipWithoutProgram, sleep, waitFor } from "../lib/host.mjs";
 import { startClubServer, startMediaServer } from "../lib/servers.mjs";
+import { mutedRed, near, rgb } from "../lib/pixels.mjs";
 import { joinAnnasRoom } from "../lib/twoCopies.mjs";
 import { wavBytes } from "../lib/wav.mjs";
 
@@ -19,9 +20,6 @@ const SLOW = { timeout: 30000 };
 
 const GAME = "2060c0";
 const OTHER_GAME = "20a040";
-const colour = (hex) => [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
-const red = [0xef, 0x44, 0x44]; // the muted icon
-const near = (pixel, wanted, tolerance = 40) => pixel.every((value, i) => Math.abs(value - wanted[i]) <= tolerance);
 const whiteish = (pixel) => pixel.every((value) => value > 200);
 
 // The overlay's window at (20, 20): the badge in its top-left 56 × 56 square, the names' rows below it.
@@ -54,7 +52,7 @@ describe("the in-game overlay in the real program", { skip: skipWithoutProgram }
   const at = (shot, x, y) => shot.pixel(WINDOW.x + x, WINDOW.y + y);
   const redPixelsOfBadge = (shot) => {
     let count = 0;
-    for (let y = 0; y < 56; y += 1) for (let x = 0; x < 56; x += 1) if (near(at(shot, x, y), red)) count += 1;
+    for (let y = 0; y < 56; y += 1) for (let x = 0; x < 56; x += 1) if (near(at(shot, x, y), mutedRed)) count += 1;
     return count;
   };
   const whitePixelsOfRow = (shot, width) => {
@@ -155,9 +153,9 @@ describe("the in-game overlay in the real program", { skip: skipWithoutProgram }
       [0, ROW.top + ROW.height - 1],
       [box.width - 1, ROW.top + ROW.height - 1],
     ]) {
-      assert.deepEqual(at(shot, x, y), colour(GAME), `the game at (${x}, ${y}) of the overlay's window`);
+      assert.deepEqual(at(shot, x, y), rgb(GAME), `the game at (${x}, ${y}) of the overlay's window`);
     }
-    assert.deepEqual(at(shot, box.width + 2, ROW.top + 12), colour(GAME), "the game beside the row");
+    assert.deepEqual(at(shot, box.width + 2, ROW.top + 12), rgb(GAME), "the game beside the row");
     assert.equal(await annaDisplay.focusedWindow(), game.id);
 
     // A click on the name reaches the game.
@@ -181,7 +179,7 @@ describe("the in-game overlay in the real program", { skip: skipWithoutProgram }
           "the badge above the other window",
           async () => {
             const taken = await screen();
-            return near(at(taken, 0, 0), colour(OTHER_GAME), 0) && redPixelsOfBadge(taken) >= 20 ? taken : null;
+            return near(at(taken, 0, 0), rgb(OTHER_GAME), 0) && redPixelsOfBadge(taken) >= 20 ? taken : null;
           },
           { timeout: 10000, interval: 200 },
         );
@@ -200,7 +198,7 @@ describe("the in-game overlay in the real program", { skip: skipWithoutProgram }
     await anna.waitUntil(`!${badgeVisible}`, { timeout: 5000, client: annaOverlay });
     await waitFor("the badge's circle cut away", async () => {
       const shot = await screen();
-      return near(at(shot, ...BADGE_CENTRE), colour(GAME), 0) && whitePixelsOfRow(shot, await rowWidth()) >= 20;
+      return near(at(shot, ...BADGE_CENTRE), rgb(GAME), 0) && whitePixelsOfRow(shot, await rowWidth()) >= 20;
     });
     // Her own microphone is open now; its test tone beeps too briefly to count as speech.
     assert.ok((await anna.evaluate(speakerNames, annaOverlay)).includes("Боря"));

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { Display, Host, Profile, skipWithoutProgram, waitFor } from "../lib/host.mjs";
+import { mutedRed, near, rgb } from "../lib/pixels.mjs";
 
 const run = promisify(execFile);
 
@@ -13,9 +14,7 @@ const DEBUG = "127.0.7.10:9350";
 
 const BADGE = { x: 20, y: 20, size: 56 };
 const GAME_COLOUR = "2060c0";
-const game = [0x20, 0x60, 0xc0];
-const red = [0xef, 0x44, 0x44]; // the muted icon's colour
-const near = (pixel, colour, tolerance = 40) => pixel.every((value, i) => Math.abs(value - colour[i]) <= tolerance);
+const game = rgb(GAME_COLOUR);
 const isBadge = (box) =>
   box.x === BADGE.x && box.y === BADGE.y && box.width === BADGE.size && box.height === BADGE.size;
 
@@ -59,7 +58,7 @@ describe("the real program under a window manager", { skip: skipWithoutProgram }
       async () => {
         assert.deepEqual(await host.invoke("show_mute_overlay", { muted: true }), { ok: true, value: null });
         const area = await badgeArea(display);
-        return area.pixels.filter((pixel) => near(pixel, red)).length >= 20 ? area : null;
+        return area.pixels.filter((pixel) => near(pixel, mutedRed)).length >= 20 ? area : null;
       },
       { timeout: 15000, interval: 50 },
     );

@@ -1,4 +1,4 @@
-// What screen sharing shows: on engines from Qt 6.7 on the program asks, in a picker of its own, listing
+// What screen sharing shows: on engines from Qt 6.8 on the program asks, in a picker of its own, listing
 // the screens (the one the main window is on first) and the windows; on older ones it shares the first screen
 // and says once in its log that it cannot ask. Two RandR monitors side by side stand for a PC's two screens.
 import { after, before, describe, test } from "node:test";
@@ -63,7 +63,7 @@ describe("choosing what screen sharing shows", { skip: skipWithoutProgram }, () 
     if (picks) return t.skip("this engine asks");
     assert.deepEqual(await host.evaluate(firstFrame), { size: [640, 800] });
     assert.deepEqual(await host.evaluate(firstFrame), { size: [640, 800] });
-    const said = host.output.split("\n").filter((line) => line.includes("choosing a screen or window needs Qt 6.7"));
+    const said = host.output.split("\n").filter((line) => line.includes("choosing a screen or window needs Qt 6.8"));
     assert.equal(said.length, 1, host.output);
   });
 

@@ -4,6 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { skipWithoutProgram, waitFor } from "../lib/host.mjs";
+import { mediaServers } from "../lib/servers.mjs";
 import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
@@ -34,63 +35,70 @@ const remoteAudioPeak = `(async () => {
   return peak;
 })()`;
 
-describe("two players in two copies of the real program", { skip: skipWithoutProgram }, () => {
-  let copies;
-  let anna;
-  let boris;
+for (const server of mediaServers)
+  describe(
+    `two players in two copies of the real program, on ${server.title}`,
+    { skip: skipWithoutProgram || server.skip },
+    () => {
+      let copies;
+      let anna;
+      let boris;
 
-  async function signIn(host, nickname) {
-    await host.signInByNickname(nickname);
-    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-  }
+      async function signIn(host, nickname) {
+        await host.signInByNickname(nickname);
+        await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+      }
 
-  before(async () => {
-    copies = await startTwoCopies({ club: CLUB, clubName: CLUB_NAME, debug: DEBUG });
-    ({ anna, boris } = copies.hosts);
-  });
+      before(async () => {
+        copies = await startTwoCopies({ club: CLUB, clubName: CLUB_NAME, debug: DEBUG, media: server });
+        ({ anna, boris } = copies.hosts);
+      });
 
-  after(async () => {
-    await copies?.stop();
-  });
+      after(async () => {
+        await copies?.stop();
+      });
 
-  test("both sign in by nickname, each in a running copy of its own", async () => {
-    // Both copies reach the login screen before either signs in: they share the machine identifier, and a
-    // sign-in binds it, so a copy starting later would sign in as the first player by it.
-    const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
-    await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
-    await Promise.all([signIn(anna, "Аня"), signIn(boris, "Боря")]);
-    assert.equal(anna.child.exitCode, null, anna.output);
-    assert.equal(boris.child.exitCode, null, boris.output);
-  });
+      test("both sign in by nickname, each in a running copy of its own", async () => {
+        // Both copies reach the login screen before either signs in: they share the machine identifier, and a
+        // sign-in binds it, so a copy starting later would sign in as the first player by it.
+        const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
+        await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
+        await Promise.all([signIn(anna, "Аня"), signIn(boris, "Боря")]);
+        assert.equal(anna.child.exitCode, null, anna.output);
+        assert.equal(boris.child.exitCode, null, boris.output);
+      });
 
-  test("Аня opens her room; Боря joins it from the member list; each sees both tiles", async () => {
-    await joinAnnasRoom(anna, boris, SLOW);
-  });
+      test("Аня opens her room; Боря joins it from the member list; each sees both tiles", async () => {
+        await joinAnnasRoom(anna, boris, SLOW);
+      });
 
-  test("Боря hears Аня's microphone", async () => {
-    await boris.waitUntil(`document.querySelector("audio[id^='audio-']")?.srcObject instanceof MediaStream`, SLOW);
-    const peaks = [];
-    await waitFor(
-      "sound from Аня in Боря's copy",
-      async () => {
-        peaks.push(await boris.evaluate(remoteAudioPeak));
-        return peaks.at(-1) > 10;
-      },
-      { timeout: 15000 },
-    ).catch((error) => {
-      throw new Error(`${error.message}; peaks measured: ${peaks.join(", ")}`);
-    });
-  });
+      test("Боря hears Аня's microphone", async () => {
+        await boris.waitUntil(`document.querySelector("audio[id^='audio-']")?.srcObject instanceof MediaStream`, SLOW);
+        const peaks = [];
+        await waitFor(
+          "sound from Аня in Боря's copy",
+          async () => {
+            peaks.push(await boris.evaluate(remoteAudioPeak));
+            return peaks.at(-1) > 10;
+          },
+          { timeout: 15000 },
+        ).catch((error) => {
+          throw new Error(`${error.message}; peaks measured: ${peaks.join(", ")}`);
+        });
+      });
 
-  test("Аня's chat message reaches Боря", async () => {
-    await anna.type("input[placeholder='Написать сообщение...']", "привет, Боря");
-    await anna.pressEnter();
-    await boris.waitUntil(`JSON.stringify(${chatTexts}) === '["привет, Боря"]'`, SLOW);
-    assert.deepEqual(await anna.evaluate(chatTexts), ["привет, Боря"]);
-    assert.equal(await anna.evaluate(`document.querySelector(".room-chat-input input").value`), "");
-    assert.deepEqual(
-      await boris.evaluate(`[...document.querySelectorAll(".room-chat-sender")].map((sender) => sender.textContent)`),
-      ["Аня"],
-    );
-  });
-});
+      test("Аня's chat message reaches Боря", async () => {
+        await anna.type("input[placeholder='Написать сообщение...']", "привет, Боря");
+        await anna.pressEnter();
+        await boris.waitUntil(`JSON.stringify(${chatTexts}) === '["привет, Боря"]'`, SLOW);
+        assert.deepEqual(await anna.evaluate(chatTexts), ["привет, Боря"]);
+        assert.equal(await anna.evaluate(`document.querySelector(".room-chat-input input").value`), "");
+        assert.deepEqual(
+          await boris.evaluate(
+            `[...document.querySelectorAll(".room-chat-sender")].map((sender) => sender.textContent)`,
+          ),
+          ["Аня"],
+        );
+      });
+    },
+  );

@@ -245,7 +245,7 @@ export class Club {
     this.rooms.revoke(target.room, target.identity);
     const kicked = this.guests.byIdentity(target.identity);
     if (kicked) this.notify.evict(kicked.id, target.room);
-    this.rooms.drop(target.room, target.identity);
+    await this.droppedFromVoiceRoom(target.room, target.identity);
     return reply(200, { success: true });
   }
 
@@ -266,6 +266,53 @@ export class Club {
     if (this.rooms.ownerOf(room.value) !== guest.id) return refuse(403, texts.ownerOnly);
     this.rooms.clearBans(room.value);
     return reply(200, { success: true });
+  }
+
+  /** Per room, the occupancy work under way: reports of one room are counted in the order they came. */
+  private readonly counting = new Map<string, Promise<void>>();
+
+  private inTurn(room: string, work: () => Promise<void> | void): Promise<void> {
+    const next = (this.counting.get(room) ?? Promise.resolve()).then(work);
+    const settled = next.catch((error: unknown) => console.error(`[rooms] occupancy of ${room}: ${String(error)}`));
+    this.counting.set(room, settled);
+    void settled.then(() => {
+      if (this.counting.get(room) === settled) this.counting.delete(room);
+    });
+    return settled;
+  }
+
+  /**
+   * How many are in a room, the reporter in it or not: the media server's listing where it answers, for a
+   * client may report any number; its report only where the media server cannot say.
+   */
+  private async occupancy(room: string, identity: string, inRoom: boolean, reported: number): Promise<number> {
+    const listed = await this.settings.media.participantsOf(room);
+    if (listed === "unavailable") return reported;
+    const present = new Set(listed);
+    if (inRoom) present.add(identity);
+    else present.delete(identity);
+    return present.size;
+  }
+
+  /** "voice-room-joined": the guest is in the room at once (a screen share may follow his report); the count follows. */
+  joinedVoiceRoom(room: string, identity: string, reported: number): Promise<void> {
+    this.rooms.arrive(room, identity);
+    return this.inTurn(room, async () =>
+      this.rooms.join(room, identity, await this.occupancy(room, identity, true, reported)),
+    );
+  }
+
+  /** "voice-room-left": the guest is out of the room at once; the count follows. */
+  leftVoiceRoom(room: string, identity: string, remaining: number): Promise<void> {
+    this.rooms.depart(room, identity);
+    return this.inTurn(room, async () =>
+      this.rooms.leave(room, identity, await this.occupancy(room, identity, false, remaining)),
+    );
+  }
+
+  /** The guest's connection is gone without a report. */
+  droppedFromVoiceRoom(room: string, identity: string): Promise<void> {
+    return this.inTurn(room, () => this.rooms.drop(room, identity));
   }
 
   private roomCountChanged(roomName: string, participantCount: number): void {

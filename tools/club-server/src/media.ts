@@ -9,6 +9,8 @@ export interface Media {
   accessToken(room: string, identity: string, name: string): Promise<string>;
   removeParticipant(room: string, identity: string): Promise<MediaOutcome>;
   muteParticipant(room: string, identity: string): Promise<MediaOutcome>;
+  /** The identities in a room, from the room listing; "unavailable" when the media server cannot say. */
+  participantsOf(room: string): Promise<string[] | "unavailable">;
 }
 
 const TOKEN_TTL = "6h";
@@ -25,7 +27,7 @@ export function liveKitMedia(url: string, apiKey: string, apiSecret: string): Me
       return "done";
     } catch (error) {
       if (error instanceof TwirpError && error.status === 404 && error.code !== "bad_route") return "not_found";
-      console.error(`[media] room service call failed: ${(error as Error).message}`);
+      console.error(`[media] room service call failed: ${describeFailure(error)}`);
       return "unavailable";
     }
   };
@@ -40,6 +42,14 @@ export function liveKitMedia(url: string, apiKey: string, apiSecret: string): Me
     removeParticipant(room, identity) {
       return outcome(() => service.removeParticipant(room, identity));
     },
+    async participantsOf(room) {
+      try {
+        return (await service.listParticipants(room)).map((participant) => participant.identity);
+      } catch (error) {
+        console.error(`[media] room listing failed: ${describeFailure(error)}`);
+        return "unavailable";
+      }
+    },
     // The room service mutes tracks, not people: find the participant's audio tracks first.
     muteParticipant(room, identity) {
       return outcome(async () => {
@@ -51,4 +61,16 @@ export function liveKitMedia(url: string, apiKey: string, apiSecret: string): Me
       });
     },
   };
+}
+
+/** A JSON Web Token: three base64url parts. */
+const JWT = /[\w-]{8,}\.[\w-]{8,}\.[\w-]{8,}/g;
+
+/**
+ * What went wrong, fit for the log: the real server repeats a token it could not verify in its answer, and that
+ * is our room-administration token.
+ */
+export function describeFailure(error: unknown): string {
+  const text = error instanceof TwirpError ? `${error.status} ${error.code ?? "-"}: ${error.message}` : String(error);
+  return text.replace(JWT, "[token]");
 }

@@ -100,8 +100,8 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
       if (room === null) return;
       socket.leave(voice(room));
       socket.data.voiceRoom = null;
-      if (remaining === undefined) club.rooms.drop(room, identity);
-      else club.rooms.leave(room, identity, remaining);
+      if (remaining === undefined) void club.droppedFromVoiceRoom(room, identity);
+      else void club.leftVoiceRoom(room, identity, remaining);
     };
 
     socket.on("heartbeat", (_payload?: unknown, ack?: unknown) => {
@@ -118,7 +118,7 @@ export function attachRealtime(httpServer: HttpServer, club: Club): Server {
       if (arriving) leaveVoiceRoom(undefined);
       socket.join(voice(room.value));
       socket.data.voiceRoom = room.value;
-      club.rooms.join(room.value, identity, reported);
+      void club.joinedVoiceRoom(room.value, identity, reported);
       // Someone arriving while a share runs learns of it as if it had just started.
       const share = shares.inRoom(room.value);
       if (arriving && share && share.sharerId !== guest.id) {

@@ -79,6 +79,16 @@ export class Rooms {
     return this.present.get(name)?.has(identity) ?? false;
   }
 
+  /** The reporter is in the room from now on; how many are in it follows (`join`). */
+  arrive(name: string, identity: string): void {
+    this.update(name, () => setOf(this.present, name).add(identity));
+  }
+
+  /** The reporter is out of the room from now on; how many stay follows (`leave`). */
+  depart(name: string, identity: string): void {
+    this.update(name, () => this.present.get(name)?.delete(identity));
+  }
+
   /** "voice-room-joined": the reporter is in the room, which holds `reportedCount` people. */
   join(name: string, identity: string, reportedCount: number): void {
     this.update(name, () => {

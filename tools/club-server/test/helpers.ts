@@ -143,6 +143,8 @@ export class FakeRoomService {
   /** "room/identity" pairs that are connected, with their tracks. */
   readonly participants = new Map<string, { sid: string; type: string; muted?: boolean }[]>();
   down = false;
+  /** How long the room listing takes to answer. */
+  listingDelayMs = 0;
 
   private constructor(private readonly server: Server) {}
 
@@ -173,6 +175,12 @@ export class FakeRoomService {
       end(JSON.stringify(json));
     };
     if (this.down) return answer(503, { code: "unavailable", msg: "down" });
+    if (method === "ListParticipants") {
+      await sleep(this.listingDelayMs);
+      const prefix = `${body.room}/`;
+      const identities = [...this.participants.keys()].filter((key) => key.startsWith(prefix));
+      return answer(200, { participants: identities.map((key) => ({ identity: key.slice(prefix.length) })) });
+    }
     const tracks = this.participants.get(`${body.room}/${body.identity}`);
     if (!tracks) return answer(404, { code: "not_found", msg: "participant not found" });
     if (method === "GetParticipant") return answer(200, { identity: body.identity, tracks });

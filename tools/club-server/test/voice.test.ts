@@ -201,4 +201,70 @@ describe("voice-room access and moderation", () => {
     const gone = await token(owner, room);
     assert.equal(gone.status, 404);
   });
+
+  test("occupancy is what the media server lists, whatever a client reports; its report only when it cannot say", async () => {
+    const room = ownRoom();
+    const observer = await club.connect(owner.token);
+    const events = await club.connect(guest.token);
+    assert.equal((await token(guest, room)).status, 200);
+    media.participants.set(`${room}/${owner.id}`, []);
+    media.participants.set(`${room}/${guest.id}`, []);
+
+    const cases: { report: [string, number]; down?: boolean; count: number }[] = [
+      // The owner and the guest are listed: a claim of 40 counts 2.
+      { report: ["voice-room-joined", 40], count: 2 },
+      // Leaving, the guest is counted out even while the media server still lists him.
+      { report: ["voice-room-left", 7], count: 1 },
+      // A media server that cannot be asked leaves the client's word.
+      { report: ["voice-room-joined", 3], down: true, count: 3 },
+    ];
+    for (const { report, down, count } of cases) {
+      media.down = down ?? false;
+      const [event, participantCount] = report;
+      const settled = observer.next(
+        "room-participants-update",
+        (update) => update.roomName === room && update.participantCount === count,
+      );
+      events.emit(event, { roomName: room, participantCount });
+      await settled;
+      await observer.settle();
+      const counts = observer
+        .all("room-participants-update")
+        .filter((update) => update.roomName === room)
+        .map((update) => update.participantCount);
+      // On the way there the count may pass what the reporter's own arrival or departure makes it; never the claim.
+      if (participantCount !== count)
+        assert.ok(!counts.includes(participantCount), `${event} ${participantCount}: ${counts}`);
+      // Consumed, so that the next case sees only its own.
+      for (let left = observer.all("room-participants-update").length; left > 0; left--)
+        await observer.next("room-participants-update");
+    }
+    media.down = false;
+    media.participants.clear();
+    events.emit("voice-room-left", { roomName: room, participantCount: 0 });
+    await events.settle();
+  });
+
+  test("a guest is in the room as soon as he reports it, while the room listing is still to answer", async () => {
+    const room = ownRoom();
+    const events = await club.connect(guest.token);
+    assert.equal((await token(guest, room)).status, 200);
+    media.listingDelayMs = 1000;
+    try {
+      const refused = events
+        .next("screen-share:rejected", () => true, 500)
+        .then(
+          (payload) => payload,
+          () => null,
+        );
+      events.emit("voice-room-joined", { roomName: room, participantCount: 1 });
+      events.emit("screen-share:start", { roomName: room });
+      assert.equal(await refused, null, "the share was refused as not in the room");
+    } finally {
+      media.listingDelayMs = 0;
+      events.emit("screen-share:stop", { roomName: room });
+      events.emit("voice-room-left", { roomName: room, participantCount: 0 });
+      await events.settle();
+    }
+  });
 });

@@ -1,5 +1,5 @@
 // A room: its participants, who hears whom, data relaying and speakers.
-import { ParticipantUpdate, SignalResponse, SpeakerInfo, SpeakersChanged } from "@livekit/protocol";
+import { ParticipantInfo, ParticipantUpdate, SignalResponse, SpeakerInfo, SpeakersChanged } from "@livekit/protocol";
 import { recipientsOf, routeDataPacket } from "./data.ts";
 import { newSid } from "./ids.ts";
 import type { Participant } from "./participant.ts";
@@ -8,6 +8,11 @@ import type { DataKind } from "./subscriber.ts";
 
 /** How often speaker activity is judged. */
 const SPEAKER_TICK_MS = 100;
+/**
+ * How long news of a participant who publishes nothing waits, to go out with the others' in one update, as the
+ * real server does; a publisher's goes out at once.
+ */
+export const SUBSCRIBER_UPDATE_MS = 3000;
 
 export class Room {
   readonly sid = newSid("RM");
@@ -15,12 +20,16 @@ export class Room {
   private readonly participants = new Map<string, Participant>();
   private readonly speakers = new SpeakerDetector();
   private readonly speakerTimer: NodeJS.Timeout;
+  /** The latest news of each participant who publishes nothing, until the next batch. */
+  private readonly waitingUpdates = new Map<string, ParticipantInfo>();
+  private readonly updateTimer: NodeJS.Timeout;
 
   constructor(
     readonly name: string,
     private readonly onEmpty: (room: Room) => void,
   ) {
     this.speakerTimer = setInterval(() => this.announceSpeakers(this.speakers.evaluate(Date.now())), SPEAKER_TICK_MS);
+    this.updateTimer = setInterval(() => this.sendWaitingUpdates(), SUBSCRIBER_UPDATE_MS);
   }
 
   find(identity: string): Participant | undefined {
@@ -54,17 +63,31 @@ export class Room {
     this.sendUpdate(participant);
     this.announceSpeakers(this.speakers.remove(participant.sid));
     if (this.participants.size === 0) {
-      clearInterval(this.speakerTimer);
+      this.close();
       this.onEmpty(this);
     }
   }
 
-  /** Tells everyone else the participant's current state and tracks. */
+  /** Tells everyone else the participant's current state and tracks: at once for a publisher, else in a batch. */
   sendUpdate(participant: Participant): void {
-    const update = new SignalResponse({
-      message: { case: "update", value: new ParticipantUpdate({ participants: [participant.info()] }) },
-    });
+    const info = participant.info();
+    if (!info.isPublisher) {
+      this.waitingUpdates.set(info.identity, info);
+      return;
+    }
+    this.waitingUpdates.delete(info.identity);
+    const update = updateMessage([info]);
     for (const other of this.othersThan(participant)) other.send(update);
+  }
+
+  private sendWaitingUpdates(): void {
+    if (this.waitingUpdates.size === 0) return;
+    const infos = [...this.waitingUpdates.values()];
+    this.waitingUpdates.clear();
+    for (const participant of this.participants.values()) {
+      const news = infos.filter((info) => info.identity !== participant.identity);
+      if (news.length > 0) participant.send(updateMessage(news));
+    }
   }
 
   /** A publisher's track carries media now: every subscriber gets a section for it. */
@@ -92,6 +115,7 @@ export class Room {
 
   close(): void {
     clearInterval(this.speakerTimer);
+    clearInterval(this.updateTimer);
   }
 
   private announceSpeakers(changes: SpeakerChange[]): void {
@@ -99,6 +123,10 @@ export class Room {
     const message = speakersMessage(changes);
     for (const participant of this.participants.values()) participant.send(message);
   }
+}
+
+function updateMessage(participants: ParticipantInfo[]): SignalResponse {
+  return new SignalResponse({ message: { case: "update", value: new ParticipantUpdate({ participants }) } });
 }
 
 function speakersMessage(changes: SpeakerChange[]): SignalResponse {
@@ -116,6 +144,10 @@ export class RoomRegistry {
 
   find(name: string): Room | undefined {
     return this.rooms.get(name);
+  }
+
+  all(): Room[] {
+    return [...this.rooms.values()];
   }
 
   open(name: string): Room {

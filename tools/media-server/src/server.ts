@@ -72,6 +72,7 @@ export async function startMediaServer(partial: Partial<MediaServerOptions> = {}
           const method = url.pathname.slice(TWIRP_PREFIX.length);
           const reply = handleTwirp({ rooms, secretOf, nowSeconds, removed }, method, req.headers.authorization, body);
           options.log(`RoomService ${method}: ${reply.status}`);
+          if ("text" in reply) return sendText(res, reply.status, reply.text);
           res.writeHead(reply.status, { "Content-Type": "application/json" });
           res.end(JSON.stringify(reply.body));
         })

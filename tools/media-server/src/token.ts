@@ -8,6 +8,7 @@ export interface VideoGrant {
   room: string;
   roomJoin: boolean;
   roomAdmin: boolean;
+  roomList: boolean;
   canPublish: boolean;
   canSubscribe: boolean;
   canPublishData: boolean;
@@ -49,6 +50,7 @@ function readVideoGrant(raw: unknown): VideoGrant {
     room: typeof video.room === "string" ? video.room : "",
     roomJoin: flag("roomJoin", false),
     roomAdmin: flag("roomAdmin", false),
+    roomList: flag("roomList", false),
     canPublish,
     canSubscribe: flag("canSubscribe", true),
     canPublishData: flag("canPublishData", canPublish),

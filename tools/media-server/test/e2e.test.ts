@@ -1,9 +1,11 @@
-// End to end: the real livekit-client in headless Chromium against the server on loopback.
+// End to end: the real livekit-client in headless Chromium against the server on loopback, and the same
+// suite against the real LiveKit server, which ours stands in for: what passes there is the reference.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { RoomServiceClient } from "livekit-server-sdk";
 import type { Page } from "playwright-core";
-import { startMediaServer, type MediaServer } from "../src/server.ts";
+import { liveKitMissing, startLiveKit } from "../../livekit/livekit.mjs";
+import { startMediaServer } from "../src/server.ts";
 import { launchBrowser, type TestBrowser } from "./support/browser.ts";
 import { API_KEY, API_SECRET, joinToken } from "./support/tokens.ts";
 import { waitFor } from "./support/wait.ts";
@@ -16,9 +18,41 @@ const PATHS = [
   { title: "two peer connections", query: "?connections=two", connections: 2 },
 ];
 
-for (const path of PATHS)
-  describe(`livekit-client 2.25 in Chromium, ${path.title}`, { timeout: 600000 }, () => {
-    let server: MediaServer;
+const TARGETS: { title: string; skip: string | false; start(): Promise<{ url: string; close(): Promise<void> }> }[] = [
+  {
+    title: "this server",
+    skip: false,
+    start: () =>
+      startMediaServer({
+        port: 0,
+        apiKey: API_KEY,
+        apiSecret: API_SECRET,
+        log: process.env.E2E_CONSOLE ? console.log : undefined,
+      }),
+  },
+  {
+    title: "the real LiveKit server",
+    // Skipped where it is not installed, but never under CI, which must run it.
+    skip: process.env.CI === "true" ? false : (liveKitMissing() ?? false),
+    start: async () => {
+      const real = await startLiveKit({ host: "127.0.30.1", apiKey: API_KEY, apiSecret: API_SECRET });
+      return { url: real.url, close: () => real.stop() };
+    },
+  },
+];
+
+const SUITES = TARGETS.flatMap((target) =>
+  PATHS.map((path) => ({
+    target,
+    path,
+    title: `livekit-client 2.25 in Chromium, ${path.title}, on ${target.title}`,
+    options: { timeout: 600000, skip: target.skip },
+  })),
+);
+
+for (const { target, path, title, options } of SUITES)
+  describe(title, options, () => {
+    let server: { url: string; close(): Promise<void> };
     let browser: TestBrowser;
     let service: RoomServiceClient;
     const pages: Record<string, Page> = {};
@@ -38,12 +72,7 @@ for (const path of PATHS)
     };
 
     before(async () => {
-      server = await startMediaServer({
-        port: 0,
-        apiKey: API_KEY,
-        apiSecret: API_SECRET,
-        log: process.env.E2E_CONSOLE ? console.log : undefined,
-      });
+      server = await target.start();
       service = new RoomServiceClient(server.url.replace("ws://", "http://"), API_KEY, API_SECRET);
       browser = await launchBrowser();
     });
@@ -135,11 +164,16 @@ for (const path of PATHS)
       await waitForEvent("alice", "TrackMuted:bob");
     });
 
-    it("gives a third participant every published track", { timeout: 90000 }, async () => {
-      await join("carol");
-      await waitForEvent("carol", "TrackSubscribed:alice:audio");
-      await waitForEvent("carol", "TrackSubscribed:bob:audio");
-    });
+    it(
+      "gives a third participant every published track; one who publishes nothing is announced within 3 s",
+      { timeout: 90000 },
+      async () => {
+        await join("carol");
+        await waitForEvent("carol", "TrackSubscribed:alice:audio");
+        await waitForEvent("carol", "TrackSubscribed:bob:audio");
+        await waitForEvent("alice", "ParticipantConnected:carol");
+      },
+    );
 
     it(
       "removes a kicked participant: PARTICIPANT_REMOVED there, ParticipantDisconnected here",

@@ -55,12 +55,27 @@ describe("RoomService", () => {
     await publisher.next("mute", (m) => m.sid === trackSid && !m.muted);
   });
 
-  const REFUSALS: { title: string; call: () => Promise<unknown>; status: number; code: string }[] = [
+  it("lists the rooms with their occupancy, and a room's participants", async () => {
+    const rooms = await service().listRooms();
+    assert.deepEqual(
+      rooms.map((room) => [room.name, room.numParticipants, room.numPublishers]),
+      [[ROOM, 1, 1]],
+    );
+    assert.deepEqual(await service().listRooms(["vede-room-none"]), []);
+    assert.deepEqual(
+      (await service().listParticipants(ROOM)).map((p) => p.identity),
+      ["owner"],
+    );
+    assert.deepEqual(await service().listParticipants("vede-room-none"), []);
+  });
+
+  // The real server's answers, code for code (its texts too, but for a token it cannot verify, which it repeats).
+  const REFUSALS: { title: string; call: () => Promise<unknown>; status: number; code: string | undefined }[] = [
     {
-      title: "an unknown identity",
+      title: "muting someone who is not in the room",
       call: () => service().mutePublishedTrack(ROOM, "nobody", "TR_x", true),
-      status: 404,
-      code: "not_found",
+      status: 503,
+      code: "unavailable",
     },
     {
       title: "an unknown track",
@@ -94,19 +109,19 @@ describe("RoomService", () => {
           "owner",
         ),
       status: 401,
-      code: "unauthenticated",
+      code: undefined,
     },
     {
       title: "a token without room administration",
       call: () => callWith(context.httpUrl, adminToken(ROOM, false)),
-      status: 403,
-      code: "permission_denied",
+      status: 401,
+      code: "unauthenticated",
     },
     {
       title: "an administration token for another room",
       call: () => callWith(context.httpUrl, adminToken("vede-room-other")),
-      status: 403,
-      code: "permission_denied",
+      status: 401,
+      code: "unauthenticated",
     },
     {
       title: "no token",
@@ -136,7 +151,10 @@ describe("RoomService", () => {
       });
     const unknown = await post("toString", "{}");
     assert.equal(unknown.status, 404);
-    assert.deepEqual(await unknown.json(), { code: "bad_route", msg: "no such method: toString" });
+    assert.deepEqual(await unknown.json(), {
+      code: "bad_route",
+      msg: 'no handler for path "/twirp/livekit.RoomService/toString"',
+    });
     const malformed = await post("RemoveParticipant", "{");
     assert.equal(malformed.status, 400);
     assert.equal(malformed.headers.get("content-type"), "application/json");

@@ -1,0 +1,535 @@
+// The club at full size, on both media servers side by side (ours, and the real LiveKit server as the
+// reference): the real program under Xvfb as one player with a plain window focused (a game), the others as
+// Chromium pages with a speech-like fake microphone, N in one room. Then a club's worth of state on the page:
+// members online, rooms with occupancy, posts, and bursts of realtime events.
+//   bench/club/run.sh      (builds; RUNS=n, default 3; SIZES=2,4,8,12,16; SERVERS=ours,livekit; PARTS=room,state)
+// or, built: cd client && npx vite-node ../bench/club/club.ts  (VERBOSE=1 progress, JITTER=1 the jitter buffer of
+// every stream, THREADS=1 the busiest threads of the program, per window)
+import { rmSync } from "node:fs";
+import type { Browser, Page } from "playwright-core";
+import { io, type Socket } from "socket.io-client";
+import { startStaticServer } from "../../client/e2e/servers";
+import {
+  launchVoiceBrowser,
+  signedIn,
+  speechLikeWavFile,
+  startMediaServer,
+  startVoiceClubServer,
+  type MediaServerKind,
+  type ToolServer,
+} from "../../client/e2e/voiceServers";
+import { liveKitMissing } from "../../tools/livekit/livekit.mjs";
+import { Display, Host, Profile, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import { pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
+import { median } from "../lib/stats.mjs";
+
+const RUNS = Number(process.env.RUNS ?? 3);
+const SIZES = (process.env.SIZES ?? "2,4,8,12,16").split(",").map(Number);
+const SERVERS = (process.env.SERVERS ?? "ours,livekit").split(",") as MediaServerKind[];
+const PARTS = (process.env.PARTS ?? "room,state").split(",");
+/** Measuring windows per state and run. */
+const WINDOWS = 2;
+const SETTLE_MS = 5000;
+const MEASURE_MS = 10000;
+// Addresses of its own on loopback, apart from the suites' and the other benchmarks'.
+const CLUB = "127.0.17.10";
+const STATIC = "127.0.17.11";
+const DEBUG = "127.0.17.12:9345";
+const CLUB_NAME = "Клуб Полный";
+const LISTENER = "Слушатель";
+const SLOW = { timeout: 60000 };
+const log = (line: string) => process.env.VERBOSE === "1" && console.error(line);
+/** The club-state part: members online (the program among them), rooms with people, posts, events per burst. */
+const MEMBERS = 60;
+const ROOMS = 30;
+const POSTS = 200;
+const BURST = 1000;
+const BURSTS = 3;
+
+const tiles = `document.querySelectorAll(".participant").length`;
+const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
+
+/** Every peer connection of the page, for its receive statistics; installed before the page's scripts. */
+const RECORD_PEER_CONNECTIONS = `(() => {
+  const Native = window.RTCPeerConnection;
+  window.__pcs = [];
+  window.RTCPeerConnection = class extends Native {
+    constructor(...args) { super(...args); window.__pcs.push(this); }
+  };
+})();`;
+
+/** Per received audio stream: jitter-buffer delay (ms per emitted sample) since the last call, and bytes. */
+const JITTER_SINCE_LAST = `(async () => {
+  window.__jitterBefore ??= new Map();
+  const delays = [];
+  for (const pc of window.__pcs ?? []) {
+    if (pc.connectionState === "closed") continue;
+    for (const report of (await pc.getStats()).values()) {
+      if (report.type !== "inbound-rtp" || report.kind !== "audio" || !report.jitterBufferEmittedCount) continue;
+      const before = window.__jitterBefore.get(report.id) ?? { delay: 0, emitted: 0 };
+      window.__jitterBefore.set(report.id, { delay: report.jitterBufferDelay, emitted: report.jitterBufferEmittedCount });
+      const emitted = report.jitterBufferEmittedCount - before.emitted;
+      if (emitted > 0) delays.push((1000 * (report.jitterBufferDelay - before.delay)) / emitted);
+    }
+  }
+  return delays;
+})()`;
+
+/** RMS of every remote audio element's stream over 2 s, by the identity it plays. */
+const ENERGY_BY_IDENTITY = `(async () => {
+  const context = new AudioContext();
+  const taps = [...document.querySelectorAll("audio[id^='audio-']")]
+    .filter((element) => element.srcObject instanceof MediaStream)
+    .map((element) => {
+      const analyser = context.createAnalyser();
+      context.createMediaStreamSource(element.srcObject).connect(analyser);
+      return { identity: element.id.slice("audio-".length), analyser, sum: 0, count: 0 };
+    });
+  const samples = new Float32Array(2048);
+  for (const end = performance.now() + 2000; performance.now() < end; ) {
+    for (const tap of taps) {
+      tap.analyser.getFloatTimeDomainData(samples);
+      for (const sample of samples) tap.sum += sample * sample;
+      tap.count += samples.length;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 40));
+  }
+  await context.close();
+  return Object.fromEntries(taps.map((tap) => [tap.identity, Math.sqrt(tap.sum / Math.max(1, tap.count))]));
+})()`;
+
+/** The identity behind each tile's name on the program's page. */
+const IDENTITIES = `Object.fromEntries([...document.querySelectorAll(".participant")].map((tile) =>
+  [tile.querySelector(".participant-name").textContent, tile.dataset.identity]))`;
+
+interface RoomFigures {
+  cpu: number[];
+  pss: number[];
+  audioThreads: number[];
+  audioThreadCpu: number[];
+  mediaCpu: number[];
+  jitterMax: number[];
+  /** Speakers heard above -40 dBFS RMS, of those who speak. */
+  heard: string[];
+  /** The quietest speaker at the listener, dBFS RMS. */
+  quietestDb: number[];
+}
+interface JoinFigures {
+  /** The N-th player's click on "join" until the program shows N tiles. */
+  click: number[];
+  /**
+   * The N-th player's own page showing the room (he is connected and publishes) until the program shows N
+   * tiles: negative when the program shows him first.
+   */
+  connected: number[];
+}
+
+const emptyFigures = (): RoomFigures => ({
+  cpu: [],
+  pss: [],
+  audioThreads: [],
+  audioThreadCpu: [],
+  mediaCpu: [],
+  jitterMax: [],
+  heard: [],
+  quietestDb: [],
+});
+
+const key = (server: MediaServerKind, n: number, mode?: string) => [server, n, mode].filter(Boolean).join("|");
+const roomFigures = new Map<string, RoomFigures>();
+const joinFigures = new Map<string, JoinFigures>();
+
+/** Threads of the program's tree that carry audio (capture, output streams, the WebRTC audio path). */
+const AUDIO_THREAD = /audio|webrtc|rtc|decod|encod/i;
+
+async function measureRoom(
+  figures: RoomFigures,
+  host: Host,
+  media: ToolServer,
+  speakers: string[],
+  identities: Record<string, string>,
+) {
+  for (let window = 0; window < WINDOWS; window++) {
+    await host.evaluate(JITTER_SINCE_LAST);
+    const cpu = startCpuMeasurement(host.child.pid);
+    const mediaCpu = startCpuMeasurement(media.pid()!);
+    const threads = startThreadMeasurement(host.child.pid, 1000);
+    await sleep(MEASURE_MS);
+    figures.cpu.push(cpu());
+    figures.mediaCpu.push(mediaCpu());
+    const busy = threads();
+    if (process.env.THREADS === "1")
+      console.error(`  busiest threads: ${busy.slice(0, 10).map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`)}`);
+    const audio = busy.filter(({ thread }) => AUDIO_THREAD.test(thread.split("/")[1]));
+    figures.audioThreads.push(audio.length);
+    figures.audioThreadCpu.push(audio.reduce((sum, { cpu }) => sum + cpu, 0));
+    figures.pss.push(pssKiB(host.child.pid) / 1024);
+    const delays: number[] = await host.evaluate(JITTER_SINCE_LAST);
+    figures.jitterMax.push(Math.max(0, ...delays));
+    if (process.env.JITTER === "1") console.error(`  jitter-buffer ms per stream: ${delays.map((d) => d.toFixed(0))}`);
+  }
+  const energy: Record<string, number> = await host.evaluate(ENERGY_BY_IDENTITY);
+  const levels = speakers.map((name) => energy[identities[name]] ?? 0);
+  figures.heard.push(`${levels.filter((rms) => rms > 0.01).length}/${speakers.length}`);
+  if (levels.length) figures.quietestDb.push(20 * Math.log10(Math.max(1e-6, Math.min(...levels))));
+}
+
+/** The program on a profile provisioned for the benchmark's club. */
+async function launchProgram(display: Display, profile: Profile): Promise<Host> {
+  await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
+  return Host.launch(display, profile, { debugAddress: DEBUG });
+}
+
+/** One room of `n` on one media server: the program listens, muted; the others join from the member list. */
+async function roomRun(
+  kind: MediaServerKind,
+  n: number,
+  browser: Browser,
+  siteUrl: string,
+  display: Display,
+  game: string,
+) {
+  const media = await startMediaServer(CLUB, 7880, kind);
+  const club = await startVoiceClubServer(CLUB, CLUB_NAME, [], kind);
+  const profile = await Profile.create();
+  let host: Host | undefined;
+  const pages: Page[] = [];
+  try {
+    host = await launchProgram(display, profile);
+    const cdp = await host.main();
+    await cdp.Page.enable();
+    await cdp.Page.addScriptToEvaluateOnNewDocument({ source: RECORD_PEER_CONNECTIONS });
+    await cdp.Page.reload();
+    await host.waitUntil(`Array.isArray(window.__pcs)`, SLOW);
+    await host.signInByNickname(LISTENER);
+    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+    await host.evaluate(click(".room-connect-btn"));
+    await host.waitUntil(`${tiles} === 1`, SLOW);
+    await host.evaluate(click(".voice-btn.mute"));
+    await display.focus(game);
+
+    const names = Array.from({ length: n - 1 }, (_, i) => `Игрок ${i + 1}`);
+    const join = async (page: Page) => {
+      const listed = page.locator(".members-section .member-item", { hasText: LISTENER });
+      await listed.hover();
+      await listed.locator(".member-join-btn").click();
+    };
+    log(`${kind} N=${n}: the program is in its room; ${names.length} players sign in`);
+    for (const name of names) pages.push(await signedIn(browser, siteUrl, CLUB, name));
+    // All but the last join first; each mutes at once.
+    for (const page of pages.slice(0, -1)) {
+      await join(page);
+      await page.locator(".participant").nth(1).waitFor(SLOW);
+      await page.locator(".voice-btn.mute").click();
+    }
+    await host.waitUntil(`${tiles} === ${n - 1}`, SLOW);
+
+    // The N-th join: when the program shows N tiles, against the click and against his own connection.
+    // Kept in the page, not answered (an answered promise would be awaited here).
+    await host.evaluate(`void (window.__nthTile = new Promise((resolve) => {
+      const check = () => ${tiles} === ${n} && (resolve(Date.now()), observer.disconnect());
+      const observer = new MutationObserver(check);
+      observer.observe(document.body, { childList: true, subtree: true });
+    }))`);
+    const last = pages[pages.length - 1];
+    const clickedAt = Date.now();
+    await join(last);
+    await last.locator(".participant").nth(1).waitFor(SLOW);
+    const connectedAt: number = await last.evaluate(() => performance.timeOrigin + performance.now());
+    const nthTileAt: number = await host.evaluate(`window.__nthTile`);
+    const joins = joinFigures.get(key(kind, n)) ?? { click: [], connected: [] };
+    joins.click.push(nthTileAt - clickedAt);
+    joins.connected.push(nthTileAt - connectedAt);
+    joinFigures.set(key(kind, n), joins);
+    await last.locator(".voice-btn.mute").click();
+    const identities: Record<string, string> = await host.evaluate(IDENTITIES);
+
+    log(`${kind} N=${n}: all ${n} in the room`);
+    // (a) everyone muted
+    await sleep(SETTLE_MS);
+    const muted = roomFigures.get(key(kind, n, "muted")) ?? emptyFigures();
+    await measureRoom(muted, host, media, [], identities);
+    roomFigures.set(key(kind, n, "muted"), muted);
+
+    // (b) every other player speaking
+    const speakers = names.filter((_, i) => i % 2 === 0);
+    for (const [i, page] of pages.entries()) if (i % 2 === 0) await page.locator(".voice-btn.mute").click();
+    await sleep(SETTLE_MS);
+    const speaking = roomFigures.get(key(kind, n, "speaking")) ?? emptyFigures();
+    await measureRoom(speaking, host, media, speakers, identities);
+    roomFigures.set(key(kind, n, "speaking"), speaking);
+    console.error(
+      `${kind} N=${n}: join ${joins.click.at(-1)} ms from the click; muted ${muted.cpu.slice(-WINDOWS).map((c) => c.toFixed(1))} %, ` +
+        `speaking ${speaking.cpu.slice(-WINDOWS).map((c) => c.toFixed(1))} %, heard ${speaking.heard.at(-1)}`,
+    );
+  } finally {
+    await Promise.all(pages.map((page) => page.context().close()));
+    await host?.stop();
+    await profile.remove();
+    await club.stop();
+    await media.stop();
+  }
+}
+
+// ---- a club's worth of state ----
+
+interface Bot {
+  id: number;
+  nickname: string;
+  token: string;
+  socket?: Socket;
+}
+
+async function api(path: string, body: object, token?: string) {
+  const response = await fetch(`http://${CLUB}:3003/api${path}`, {
+    method: "POST",
+    headers: { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(`${path}: ${response.status} ${await response.text()}`);
+  return response.json();
+}
+
+async function signInBot(nickname: string, online: boolean): Promise<Bot> {
+  const { token, guest } = await api("/auth/login", { nickname });
+  const bot: Bot = { id: guest.id, nickname, token };
+  if (online) {
+    bot.socket = io(`http://${CLUB}:3003`, { path: "/socket.io", transports: ["websocket"], auth: { token } });
+    await new Promise<void>((resolve, reject) => {
+      bot.socket!.once("connect", () => resolve());
+      bot.socket!.once("connect_error", reject);
+    });
+  }
+  return bot;
+}
+
+interface StateFigures {
+  /** Realtime-channel frames the page received during the burst. */
+  frames: number[];
+  longestTask: number[];
+  settled: number[];
+  tasks: number[];
+}
+
+/** The longest task and the time until the page settles, for one burst of `BURST` events. */
+async function burst(host: Host, bots: Bot[], round: number, figures: StateFigures, received: { frames: number }) {
+  // Long tasks from the engine's own observer where it has one; else the gaps of a 5 ms timer loop (an event
+  // loop that cannot run its timer for longer than 50 ms was busy that long).
+  const method: string = await host.evaluate(`(() => {
+    window.__longTasks = [];
+    window.__longTaskObserver?.disconnect();
+    clearTimeout(window.__lagTimer);
+    if (PerformanceObserver.supportedEntryTypes?.includes("longtask")) {
+      window.__longTaskObserver = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries())
+          window.__longTasks.push({ start: performance.timeOrigin + entry.startTime, duration: entry.duration });
+      });
+      window.__longTaskObserver.observe({ entryTypes: ["longtask"] });
+      return "long-task observer";
+    }
+    let last = performance.now();
+    const tick = () => {
+      const now = performance.now();
+      if (now - last > 55) window.__longTasks.push({ start: performance.timeOrigin + last, duration: now - last - 5 });
+      last = now;
+      window.__lagTimer = setTimeout(tick, 5);
+    };
+    window.__lagTimer = setTimeout(tick, 5);
+    return "timer gaps";
+  })()`);
+  if (round === 0) console.error(`long tasks measured by: ${method}`);
+  // A task the page itself makes long: proof that the observer sees long tasks in this engine.
+  // (A task of the page's own: the debugger's evaluation is no task the observer counts.)
+  await host.evaluate(
+    `void setTimeout(() => { const end = performance.now() + 80; while (performance.now() < end); })`,
+  );
+  const roomBots = bots.slice(0, ROOMS);
+  const statuses = ["idle", "dnd", "online"];
+  const framesBefore = received.frames;
+  await sleep(200);
+  const startedAt = Date.now();
+  const sent: Promise<unknown>[] = [];
+  for (let i = 0; i < BURST; i++) {
+    if (i % 2 === 0) {
+      const bot = bots[(i / 2) % bots.length];
+      sent.push(api("/users/status", { status: statuses[(i + round) % statuses.length] }, bot.token));
+    } else {
+      // Each room's count moves on every time its turn comes.
+      const turn = (i - 1) / 2;
+      const bot = roomBots[turn % roomBots.length];
+      const participantCount = 1 + ((Math.floor(turn / roomBots.length) + round) % 5);
+      bot.socket!.emit("voice-room-joined", { roomName: `vede-room-${bot.id}`, participantCount });
+    }
+  }
+  await Promise.all(sent);
+  const lastSentAt = Date.now();
+  // Settled: no long task for 1 s after the last event went out.
+  let tasks: { start: number; duration: number }[] = [];
+  for (;;) {
+    await sleep(250);
+    tasks = await host.evaluate(`window.__longTasks`);
+    const lastEnd = Math.max(lastSentAt, ...tasks.map((t) => t.start + t.duration));
+    if (Date.now() - lastEnd > 1000) break;
+  }
+  const calibration = tasks.filter((t) => t.start < startedAt);
+  tasks = tasks.filter((t) => t.start >= startedAt);
+  if (calibration.length === 0) throw new Error("the page's long-task observer saw no long task at all");
+  const lastEnd = Math.max(lastSentAt, ...tasks.map((t) => t.start + t.duration));
+  figures.frames.push(received.frames - framesBefore);
+  figures.longestTask.push(Math.max(0, ...tasks.map((t) => t.duration)));
+  figures.settled.push(lastEnd - startedAt);
+  figures.tasks.push(tasks.length);
+  console.error(
+    `burst ${round + 1}: ${tasks.length} long tasks, longest ${Math.max(0, ...tasks.map((t) => t.duration)).toFixed(0)} ms, ` +
+      `settled ${lastEnd - startedAt} ms (events sent in ${lastSentAt - startedAt} ms)`,
+  );
+}
+
+async function stateRun(display: Display, figures: StateFigures) {
+  // No media server: the members' reports of their rooms stand (with one, its listing would count the bots,
+  // which are in no room of it, and no count would move).
+  const club = await startVoiceClubServer(CLUB, CLUB_NAME, [], "ours");
+  const profile = await Profile.create();
+  let host: Host | undefined;
+  const bots: Bot[] = [];
+  try {
+    host = await launchProgram(display, profile);
+    await host.signInByNickname(LISTENER);
+    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+    await display.focus(await host.mainWindow());
+    // Counts what reaches the page over its realtime channel.
+    const received = { frames: 0 };
+    const cdp = await host.main();
+    await cdp.Network.enable();
+    cdp.on("Network.webSocketFrameReceived", () => (received.frames += 1));
+    for (let i = 1; i < MEMBERS; i++) bots.push(await signInBot(`Игрок ${i}`, true));
+    // Posts: the members online write one each, the rest come from players signed in but not online.
+    for (let i = 0; i < POSTS; i++) {
+      const author = i < bots.length ? bots[i] : await signInBot(`Автор ${i}`, false);
+      await api("/lfg", { game: "CS2", map: "Mirage", team_size: 5, description: `Пост ${i + 1}` }, author.token);
+    }
+    // Rooms with people: each of the first ROOMS members is in his own room.
+    for (const bot of bots.slice(0, ROOMS)) {
+      await api("/livekit/token", { room: `vede-room-${bot.id}` }, bot.token);
+      bot.socket!.emit("voice-room-joined", { roomName: `vede-room-${bot.id}`, participantCount: 1 });
+    }
+    // The section's title counts them (a long list need not draw every member).
+    await host.waitUntil(
+      `document.querySelector(".members-section .sidebar-section-title")?.textContent.includes("(${MEMBERS - 1})")`,
+      SLOW,
+    );
+    await sleep(3000);
+    for (let round = 0; round < BURSTS; round++) {
+      await burst(host, bots, round, figures, received);
+      await sleep(1000);
+    }
+  } finally {
+    for (const bot of bots) bot.socket?.close();
+    await host?.stop();
+    await profile.remove();
+    await club.stop();
+  }
+}
+
+// ---- tables ----
+
+const spread = (values: number[], digits = 1) =>
+  values.length === 0
+    ? "–"
+    : `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
+
+function table(title: string[], header: string[], rows: string[][]) {
+  const widths = header.map((cell, column) => Math.max(cell.length, ...rows.map((row) => row[column].length)));
+  const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
+  console.log(`\n${title.join("\n")}`);
+  console.log(format(header));
+  console.log(format(widths.map((width) => "-".repeat(width))));
+  for (const row of rows) console.log(format(row));
+}
+
+function printRoomTable() {
+  const rows: string[][] = [];
+  for (const n of SIZES)
+    for (const mode of ["muted", "speaking"])
+      for (const server of SERVERS) {
+        const f = roomFigures.get(key(server, n, mode));
+        if (!f) continue;
+        const joins = joinFigures.get(key(server, n));
+        rows.push([
+          String(n),
+          mode === "muted" ? "everyone muted" : "every other speaks",
+          server === "ours" ? "ours" : "LiveKit",
+          spread(f.cpu),
+          spread(f.pss, 0),
+          `${spread(f.audioThreads, 0)} / ${spread(f.audioThreadCpu)}`,
+          spread(f.mediaCpu),
+          mode === "muted" ? spread(joins?.click ?? [], 0) : "",
+          mode === "muted" ? spread(joins?.connected ?? [], 0) : "",
+          mode === "speaking" ? spread(f.jitterMax, 0) : "",
+          mode === "speaking" ? `${f.heard.join(" ")} (${spread(f.quietestDb, 0)} dB)` : "",
+        ]);
+      }
+  table(
+    [
+      `One room of N: the program (listener, muted; a plain window focused) and N-1 Chromium pages. Median (min–max)`,
+      `of ${WINDOWS} windows of ${MEASURE_MS / 1000} s in each of ${RUNS} runs; CPU in % of one core.`,
+    ],
+    [
+      "N",
+      "players",
+      "server",
+      "program CPU %",
+      "PSS MiB",
+      "audio threads / CPU %",
+      "server CPU %",
+      "N-th click→tile ms",
+      "N-th own room→tile ms",
+      "max jitter buffer ms",
+      "speakers heard (quietest)",
+    ],
+    rows,
+  );
+}
+
+function printStateTable(figures: StateFigures) {
+  table(
+    [
+      `A club's worth of state on the program's page: ${MEMBERS} members online, ${ROOMS} rooms with people, ${POSTS} posts;`,
+      `bursts of ${BURST} realtime events (member status and room occupancy, half each). Median (min–max) of ${figures.settled.length} bursts.`,
+    ],
+    ["figure", "value"],
+    [
+      ["realtime frames the page received per burst", spread(figures.frames, 0)],
+      ["longest main-thread task ms", spread(figures.longestTask, 0)],
+      ["long tasks per burst", spread(figures.tasks, 0)],
+      ["burst start until settled ms", spread(figures.settled, 0)],
+    ],
+  );
+}
+
+async function main() {
+  const missing = SERVERS.includes("livekit") ? liveKitMissing() : undefined;
+  if (missing) throw new Error(missing);
+  const speech = speechLikeWavFile(30);
+  const site = await startStaticServer(STATIC);
+  const browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speech}`]);
+  const display = await Display.start({ tray: false });
+  const state: StateFigures = { frames: [], longestTask: [], settled: [], tasks: [] };
+  try {
+    const game = await display.openPlainWindow();
+    for (let run = 0; run < RUNS; run++) {
+      if (PARTS.includes("room"))
+        for (const n of SIZES) for (const server of SERVERS) await roomRun(server, n, browser, site.url, display, game);
+      if (PARTS.includes("state")) await stateRun(display, state);
+    }
+    if (PARTS.includes("room")) printRoomTable();
+    if (PARTS.includes("state")) printStateTable(state);
+  } finally {
+    await display.stop();
+    await browser.close();
+    await site.stop();
+    rmSync(speech, { force: true });
+  }
+}
+
+await main();
