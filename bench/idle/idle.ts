@@ -461,7 +461,10 @@ async function programPass(bench: Bench, program: Program, pass: number): Promis
 
     // The in-game overlay, while the plain window (the game) has the focus: the muted badge that stays, drawn
     // once; then with the partner speaking, his name below it for as long as he speaks.
-    if (wanted("in-game overlay")) {
+    if (
+      wanted("voice room, in-game overlay: muted badge stays") ||
+      wanted("voice room, in-game overlay: badge and a speaker's name")
+    ) {
       await showMutedBadge(host, true);
       await state("voice room, in-game overlay: muted badge stays");
       await partner.locator(".voice-btn.mute").click();
@@ -504,26 +507,27 @@ async function programPass(bench: Bench, program: Program, pass: number): Promis
       await flip("Порог активации");
     }
     // A player in a headset: no echo cancellation.
-    if (wanted("no echo cancellation") && (await flip("Эхоподавление"))) {
+    const noEcho = "voice room, microphone open, no echo cancellation";
+    if ((wanted(noEcho) || wanted(`${noEcho}, speaking`)) && (await flip("Эхоподавление"))) {
       await rejoin(host);
-      await state("voice room, microphone open, no echo cancellation");
-      await state("voice room, microphone open, no echo cancellation, speaking", { speaking: true });
+      await state(noEcho);
+      await state(`${noEcho}, speaking`, { speaking: true });
       await flip("Эхоподавление");
     }
-    if (wanted("suppression off")) {
+    if (wanted("voice room, microphone open, suppression off, speaking")) {
       await flip("Подавление шума");
       await rejoin(host);
       await state("voice room, microphone open, suppression off, speaking", { speaking: true });
       await flip("Подавление шума");
     }
     // One after the other: the strong switch is enabled once suppression is on again.
-    if (wanted("RNNoise") && (await flip("Усиленное подавление шума"))) {
+    if (wanted("voice room, microphone open, RNNoise, speaking") && (await flip("Усиленное подавление шума"))) {
       await rejoin(host);
       await state("voice room, microphone open, RNNoise, speaking", { speaking: true });
       await flip("Усиленное подавление шума");
     }
 
-    if (wanted("board")) {
+    if (wanted(`main screen, board with ${POSTS} posts`)) {
       await partner.context().close();
       partner = undefined;
       await host.evaluate(click(".voice-btn.disconnect"));
