@@ -64,6 +64,27 @@ const CLUB_NAME = "Клуб Тишина";
 const AUTHOR = "Автор";
 /** The speech-like microphone of the speaking states: syllables of a gliding voice, 60 s before it repeats. */
 const SPEECH_SECONDS = 60;
+/** The microphone of a quiet room with a PC's fan in it: low noise, 20 s before it repeats. */
+const FAN_SECONDS = 20;
+/** The fan's level at the microphone, RMS in dB of full scale: a quiet club room, far below a voice. */
+const FAN_DB = -50;
+
+/**
+ * A fan's hum as a sample function: white noise (a fixed sequence) through a one-pole low-pass at 1 kHz,
+ * at FAN_DB. Called once per sample, in order.
+ */
+function fanNoise(sampleRate = 48000) {
+  const pole = 1 - Math.exp((-2 * Math.PI * 1000) / sampleRate);
+  // The low-pass keeps sqrt(pole / (2 - pole)) of the white noise's RMS (1 / sqrt(3) for uniform noise).
+  const scale = 10 ** (FAN_DB / 20) / (Math.sqrt(pole / (2 - pole)) / Math.sqrt(3));
+  let seed = 1;
+  let value = 0;
+  return () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    value += pole * ((seed / 1073741824 - 1) * scale - value);
+    return value;
+  };
+}
 const SLOW = { timeout: 30000 };
 
 interface Row {
@@ -370,6 +391,7 @@ interface Bench {
   game: string;
   sound: Awaited<ReturnType<typeof startSoundServer<false>>> | null;
   speech: string;
+  fan: string;
   browser: Awaited<ReturnType<typeof launchVoiceBrowser>>;
   site: { url: string };
 }
@@ -382,7 +404,7 @@ const SWITCHES = `[...document.querySelectorAll(".settings-section .toggle")].ma
  * program's machine finds no guest of a pass before) and a fresh profile; the `pass` numbers the players.
  */
 async function programPass(bench: Bench, program: Program, pass: number): Promise<Row[]> {
-  const { display, game, sound, speech, browser, site } = bench;
+  const { display, game, sound, speech, fan, browser, site } = bench;
   const media = await startMediaServer(CLUB);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME);
   const profile = await Profile.create();
@@ -405,10 +427,13 @@ async function programPass(bench: Bench, program: Program, pass: number): Promis
     const windows = { main: await host.mainWindow(), game, overlay };
     let switches: string[] = [];
     const wanted = (name: string) => !ONLY || ONLY.some((text) => name.includes(text));
-    /** Measures a state; `speaking`: the player's microphone hears the speech file meanwhile. */
-    const state = async (name: string, { speaking = false } = {}) => {
+    /**
+     * Measures a state; `speaking`: the player's microphone hears the speech file meanwhile, `fan`: the
+     * fan's noise; else the silence of the null source.
+     */
+    const state = async (name: string, { speaking = false, fan: noisy = false } = {}) => {
       if (!wanted(name)) return;
-      sound?.speak(speaking ? speech : null);
+      sound?.speak(speaking ? speech : noisy ? fan : null);
       rows.push(await measure(name, display, host!, windows, sound?.pid ?? null));
       if (sound) {
         const streams = { playback: sound.streams(), capture: sound.captures() };
@@ -501,8 +526,11 @@ async function programPass(bench: Bench, program: Program, pass: number): Promis
     await host.waitUntil(`document.querySelector(".participant-status")?.textContent !== "Микрофон выкл."`, SLOW);
     await state("voice room, microphone open, defaults");
     await state("voice room, microphone open, defaults, speaking", { speaking: true });
+    // A real microphone is never digitally silent: the fan's noise, what the encoder's DTX must rest on.
+    await state("voice room, microphone open, defaults, fan noise", { fan: true });
     if (await flip("Порог активации")) {
       await state("voice room, microphone open, voice activation");
+      await state("voice room, microphone open, voice activation, fan noise", { fan: true });
       await state("voice room, microphone open, voice activation, speaking", { speaking: true });
       await flip("Порог активации");
     }
@@ -551,6 +579,7 @@ async function main() {
   if (missing) throw new Error(`${missing}; or measure with the engine's fake devices: SOUND=fake`);
   const programs = programsToMeasure();
   const speech = wavFile("idle-speech", SPEECH_SECONDS, speechLike);
+  const fan = wavFile("idle-fan", FAN_SECONDS, fanNoise());
   const sound = FAKE_SOUND ? null : await startSoundServer({ record: false, speech: true, defaultRate: SOUND_RATE });
   const site = await startStaticServer(STATIC);
   // The partner's microphone speaks (voice-like syllables) whenever he opens it.
@@ -561,7 +590,7 @@ async function main() {
   let mumble: MumbleReference | null = null;
   try {
     const game = await display.openPlainWindow();
-    const bench: Bench = { display, game, sound, speech, browser, site };
+    const bench: Bench = { display, game, sound, speech, fan, browser, site };
     const wanted = (name: string) => !ONLY || ONLY.some((text) => name.includes(text));
     if (sound && MUMBLE) {
       mumble = await MumbleReference.start({
@@ -569,6 +598,7 @@ async function main() {
         game,
         sound,
         speech,
+        fan,
         address: MURMUR,
         wanted,
         timing: { SETTLE_MS, MEASURE_MS },
@@ -592,6 +622,7 @@ async function main() {
     await site.stop();
     await sound?.stop();
     rmSync(speech, { force: true });
+    rmSync(fan, { force: true });
   }
 }
 

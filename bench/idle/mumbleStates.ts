@@ -17,6 +17,7 @@ interface Options {
   game: string;
   sound: { pid: number; env: { PULSE_SERVER: string }; speak(file: string | null): void };
   speech: string;
+  fan: string;
   address: string;
   wanted: (state: string) => boolean;
   timing: { SETTLE_MS: number; MEASURE_MS: number };
@@ -27,6 +28,7 @@ interface MumbleState {
   transmit: Transmit;
   muted: boolean;
   speaking: boolean;
+  fan?: boolean;
 }
 
 const STATES: MumbleState[] = [
@@ -37,6 +39,13 @@ const STATES: MumbleState[] = [
     transmit: TRANSMIT.voiceActivity,
     muted: false,
     speaking: false,
+  },
+  {
+    state: "voice room, microphone open, voice activity, fan noise",
+    transmit: TRANSMIT.voiceActivity,
+    muted: false,
+    speaking: false,
+    fan: true,
   },
   {
     state: "voice room, microphone open, voice activity, speaking",
@@ -60,7 +69,8 @@ export function referenceOf(state: string): string | undefined {
   if (STATES.some((mumble) => mumble.state === state)) return state;
   if (!state.includes("microphone open")) return undefined;
   if (state.includes("suppression off")) return "voice room, microphone open, continuous, speaking";
-  return `voice room, microphone open, voice activity${state.endsWith("speaking") ? ", speaking" : ""}`;
+  const tail = state.endsWith("speaking") ? ", speaking" : state.endsWith("fan noise") ? ", fan noise" : "";
+  return `voice room, microphone open, voice activity${tail}`;
 }
 
 /**
@@ -95,10 +105,10 @@ export class MumbleReference {
 
   /** One measurement of each state, the player's client launched anew in each. */
   async pass(): Promise<MumbleRow[]> {
-    const { display, game, sound, speech, timing, wanted } = this.options;
+    const { display, game, sound, speech, fan: noise, timing, wanted } = this.options;
     const rows: MumbleRow[] = [];
-    for (const { state, transmit, muted, speaking } of STATES.filter(({ state }) => wanted(state))) {
-      sound.speak(speaking ? speech : null);
+    for (const { state, transmit, muted, speaking, fan } of STATES.filter(({ state }) => wanted(state))) {
+      sound.speak(speaking ? speech : fan ? noise : null);
       await this.player.launch(this.server, transmit);
       if (muted) await this.player.mute(true);
       await display.focus(game);
