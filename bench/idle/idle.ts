@@ -40,7 +40,9 @@ const ONLY = process.env.ONLY?.split(",");
 const ENGINES = (process.env.ENGINES ?? "6.4").split(/[\s,]+/).filter(Boolean) as (keyof typeof engines)[];
 /**
  * PROGRAMS="before=/path/to/program,main=/path/to/other" measures these builds instead (an A/B of commits):
- * each drives the same states, and a state whose setting a build does not have is left out for it.
+ * each drives the same states, and a state whose setting a build does not have is left out for it. A build
+ * for Qt 6.8 names the root it runs in after an "@" (label=path@root), and the run goes on under
+ * `scripts/debian13.sh mounts`.
  */
 const PROGRAMS = (process.env.PROGRAMS ?? "").split(",").filter(Boolean);
 /** FOCUS=game measures only while the plain window has the focus (the sound table's figures), in half the time. */
@@ -380,9 +382,10 @@ const realDeviceFlags = () => testChromiumFlags.filter((flag: string) => flag !=
 function programsToMeasure(): Program[] {
   if (PROGRAMS.length) {
     return PROGRAMS.map((entry) => {
-      const [label, executable] = entry.split("=");
-      if (!label || !executable) throw new Error(`PROGRAMS: "${entry}" is not label=path`);
-      return { label, executable };
+      const [label, place] = entry.split("=");
+      const [executable, root] = (place ?? "").split("@");
+      if (!label || !executable) throw new Error(`PROGRAMS: "${entry}" is not label=path or label=path@root`);
+      return { label, executable, root };
     });
   }
   return ENGINES.map((engine) => ({ label: `Qt ${engine}`, ...engines[engine] }));
