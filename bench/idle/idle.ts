@@ -198,17 +198,34 @@ const KEEP_PEER_CONNECTIONS = `(() => {
   window.RTCPeerConnection.prototype = Original.prototype;
 })()`;
 
-/** The audio packets the page has sent so far, and when (Date.now()). */
-const sentPackets = (host: Host): Promise<{ packets: number; at: number }> =>
+/**
+ * The audio packets the page has sent so far, and when (Date.now()); and the energy and the duration of the
+ * sound its senders were given (the media sources' `totalAudioEnergy` and `totalSamplesDuration`).
+ */
+const sentPackets = (host: Host): Promise<{ packets: number; at: number; energy: number; seconds: number }> =>
   host.evaluate(`(async () => {
     let packets = 0;
+    let energy = 0;
+    let seconds = 0;
     for (const connection of window.__peerConnections ?? []) {
       (await connection.getStats()).forEach((report) => {
         if (report.type === "outbound-rtp" && report.kind === "audio") packets += report.packetsSent;
+        if (report.type === "media-source" && report.kind === "audio") {
+          energy += report.totalAudioEnergy ?? 0;
+          seconds += report.totalSamplesDuration ?? 0;
+        }
       });
     }
-    return { packets, at: Date.now() };
+    return { packets, at: Date.now(), energy, seconds };
   })()`);
+
+/** The RMS level in dB of full scale of what the senders were given between two counts; null for nothing. */
+function sentLevelDb(before: { energy: number; seconds: number }, after: { energy: number; seconds: number }) {
+  const seconds = after.seconds - before.seconds;
+  if (seconds <= 0) return null;
+  const power = (after.energy - before.energy) / seconds;
+  return power > 0 ? 10 * Math.log10(power) : -Infinity;
+}
 
 /** A program to measure: a label for the tables, its executable, and the root it runs in (Qt 6.8). */
 interface Program {
@@ -253,6 +270,8 @@ async function measure(
     if (packetsBefore) {
       const after = await sentPackets(host);
       row.packets.push(((after.packets - packetsBefore.packets) * 1000) / (after.at - packetsBefore.at));
+      const level = sentLevelDb(packetsBefore, after);
+      if (level !== null) console.error(`  ${state}: the senders were given ${level.toFixed(1)} dB RMS`);
     }
     if (!focused) {
       const overlayAfter = await documentWork(windows.overlay);
