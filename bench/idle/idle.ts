@@ -227,6 +227,35 @@ function sentLevelDb(before: { energy: number; seconds: number }, after: { energ
   return power > 0 ? 10 * Math.log10(power) : -Infinity;
 }
 
+/**
+ * How long a new capture with the room's processing takes from the request to its first sound, three
+ * times (ms): what a press would wait for if push-to-talk opened its capture only then.
+ */
+const captureDelays = (host: Host): Promise<string> =>
+  host.evaluate(`(async () => {
+    const delays = [];
+    for (let i = 0; i < 3; i++) {
+      const asked = performance.now();
+      const stream = await navigator.mediaDevices.getUserMedia({
+        audio: { echoCancellation: true, noiseSuppression: true, autoGainControl: false, sampleRate: 48000, channelCount: 1 },
+      });
+      const context = new AudioContext({ sampleRate: 48000 });
+      const analyser = context.createAnalyser();
+      context.createMediaStreamSource(stream).connect(analyser);
+      const samples = new Float32Array(analyser.fftSize);
+      // The first sound: the capture's samples reach the graph (time out after 2 s).
+      while (performance.now() - asked < 2000) {
+        analyser.getFloatTimeDomainData(samples);
+        if (samples.some((sample) => sample !== 0)) break;
+        await new Promise((resolve) => setTimeout(resolve, 2));
+      }
+      delays.push(Math.round(performance.now() - asked));
+      stream.getTracks().forEach((track) => track.stop());
+      await context.close();
+    }
+    return delays.join(", ");
+  })()`);
+
 /** A program to measure: a label for the tables, its executable, and the root it runs in (Qt 6.8). */
 interface Program {
   label: string;
@@ -540,6 +569,13 @@ async function programPass(bench: Bench, program: Program, pass: number): Promis
     // Push-to-talk with nobody pressing: unlike a muted open microphone, its capture stays ready for a press.
     await chooseMode(host, "ptt");
     await state("voice room, push-to-talk, nobody presses");
+    if (wanted("voice room, push-to-talk, nobody presses") && sound) {
+      // What a press would wait for if push-to-talk opened its capture only then (the fan's noise: a first
+      // sound whenever the capture starts).
+      sound.speak(fan);
+      console.error(`  a new capture of the microphone, until its first sound: ${await captureDelays(host)} ms`);
+      sound.speak(null);
+    }
     // Back to an open microphone, which opens on the switch.
     await chooseMode(host, "voice");
 
