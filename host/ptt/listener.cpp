@@ -169,6 +169,11 @@ bool Listener::modifiers_held(const KeyCombo& combo) const {
 
 void Listener::press() {
     const std::lock_guard lock(emit_mutex_);
+    // A stop or a screen lock may have come between handle()'s checks and here, and found nothing to release:
+    // pressing now would leave the microphone open.
+    if (!PTT_ENABLED.load() || screen_locked_.load()) {
+        return;
+    }
     // The keyboard's auto-repeat ends here.
     if (PTT_PRESSED.exchange(true)) {
         return;
