@@ -4,7 +4,7 @@ import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
 import type { AudioSettingsState, VolumeKind } from "./audioSettings";
 import type { HotkeysState } from "./hotkeys";
-import { SettingRow, Toggle } from "../shell/ui/settingsControls";
+import { SettingRow, ToggleRow } from "../shell/ui/settingsControls";
 import type { MicCheckDeps } from "./micCheck";
 import { browserMedia } from "./microphone";
 import { loadNoiseSuppressor } from "./noiseSuppressor";
@@ -103,13 +103,12 @@ export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck =
       ) : (
         <ThresholdRow threshold={state.activationThreshold} onThreshold={actions.setActivationThreshold} />
       )}
-      <SettingRow label={TEXTS.showMutedBadge} description={TEXTS.showMutedBadgeDescription}>
-        <Toggle
-          label={TEXTS.showMutedBadge}
-          on={state.showMutedBadge}
-          onToggle={() => actions.setShowMutedBadge(!state.showMutedBadge)}
-        />
-      </SettingRow>
+      <ToggleRow
+        label={TEXTS.showMutedBadge}
+        description={TEXTS.showMutedBadgeDescription}
+        on={state.showMutedBadge}
+        onToggle={() => actions.setShowMutedBadge(!state.showMutedBadge)}
+      />
 
       <h3>{TEXTS.hotkeys}</h3>
       <SettingRow label={TEXTS.micHotkey} description={ptt ? TEXTS.micHotkeyPushToTalk : TEXTS.micHotkeyToggle}>
@@ -120,28 +119,25 @@ export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck =
       </SettingRow>
 
       <h3>{TEXTS.processing}</h3>
-      <SettingRow label={TEXTS.noiseSuppression} description={TEXTS.noiseSuppressionDescription}>
-        <Toggle
-          label={TEXTS.noiseSuppression}
-          on={state.noiseSuppression}
-          onToggle={() => actions.setNoiseSuppression(!state.noiseSuppression)}
-        />
-      </SettingRow>
-      <SettingRow label={TEXTS.strongNoiseSuppression} description={TEXTS.strongNoiseSuppressionDescription}>
-        <Toggle
-          label={TEXTS.strongNoiseSuppression}
-          on={state.noiseSuppression && state.strongNoiseSuppression}
-          disabled={!state.noiseSuppression}
-          onToggle={() => actions.setStrongNoiseSuppression(!state.strongNoiseSuppression)}
-        />
-      </SettingRow>
-      <SettingRow label={TEXTS.echoCancellation} description={TEXTS.echoCancellationDescription}>
-        <Toggle
-          label={TEXTS.echoCancellation}
-          on={state.echoCancellation}
-          onToggle={() => actions.setEchoCancellation(!state.echoCancellation)}
-        />
-      </SettingRow>
+      <ToggleRow
+        label={TEXTS.noiseSuppression}
+        description={TEXTS.noiseSuppressionDescription}
+        on={state.noiseSuppression}
+        onToggle={() => actions.setNoiseSuppression(!state.noiseSuppression)}
+      />
+      <ToggleRow
+        label={TEXTS.strongNoiseSuppression}
+        description={TEXTS.strongNoiseSuppressionDescription}
+        on={state.noiseSuppression && state.strongNoiseSuppression}
+        disabled={!state.noiseSuppression}
+        onToggle={() => actions.setStrongNoiseSuppression(!state.strongNoiseSuppression)}
+      />
+      <ToggleRow
+        label={TEXTS.echoCancellation}
+        description={TEXTS.echoCancellationDescription}
+        on={state.echoCancellation}
+        onToggle={() => actions.setEchoCancellation(!state.echoCancellation)}
+      />
     </div>
   );
 }

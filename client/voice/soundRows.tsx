@@ -2,7 +2,7 @@
 // threshold on it, push-to-talk's release delay, the microphone check and the hotkey buttons.
 import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
-import { SettingRow, Toggle } from "../shell/ui/settingsControls";
+import { SettingRow, Toggle, ToggleRow } from "../shell/ui/settingsControls";
 import { Cross } from "../shell/ui/icons";
 import type { AudioDevice, VolumeKind } from "./audioSettings";
 import { DEFAULT_DEVICE } from "./audioSettings";
@@ -187,8 +187,11 @@ export function ReleaseDelayRow({ delay, onDelay }: { delay: number; onDelay(ms:
 export function MicCheckToggle({ check }: { check: MicCheck }) {
   const { playback } = useStore(check.state);
   return (
-    <SettingRow label={TEXTS.micCheck} description={TEXTS.micCheckDescription}>
-      <Toggle label={TEXTS.micCheck} on={playback} onToggle={() => check.setPlayback(!playback)} />
-    </SettingRow>
+    <ToggleRow
+      label={TEXTS.micCheck}
+      description={TEXTS.micCheckDescription}
+      on={playback}
+      onToggle={() => check.setPlayback(!playback)}
+    />
   );
 }
