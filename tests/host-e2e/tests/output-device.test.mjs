@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { skipWithoutProgram, waitFor } from "../lib/host.mjs";
 import { SINKS, soundServerMissing, startSoundServer } from "../lib/soundServer.mjs";
-import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
+import { joinAnnasRoom, signInBoth, startTwoCopies } from "../lib/twoCopies.mjs";
 import { wavBytes } from "../lib/wav.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
@@ -70,15 +70,7 @@ describe("the chosen output device in the real program", { skip }, () => {
       },
     });
     ({ anna, boris } = copies.hosts);
-    const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
-    await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
-    for (const [host, nickname] of [
-      [anna, "Аня"],
-      [boris, "Боря"],
-    ]) {
-      await host.signInByNickname(nickname);
-      await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-    }
+    await signInBoth(anna, boris, SLOW);
   });
 
   after(async () => {
