@@ -133,8 +133,14 @@ describe("the chosen output device in the real program", { skip }, () => {
       timeout: 15000,
     }).catch(() => assert.deepEqual(sound.streams(), [], "Аня's streams on the sound server once all are quiet"));
 
+    // The speakers were recorded all along: on the daemon's one clock their recorder has as much as the
+    // headset's, which heard everything above (a fast run may take less than 5 s of it).
+    await waitFor(
+      "the speakers' recording as long as the headset's",
+      () => since(fromStart, "speakers").samples >= since(fromStart, "headset").samples - 48000 / 5,
+      { timeout: 5000 },
+    );
     const speakersAll = since(fromStart, "speakers");
-    assert.ok(speakersAll.samples > 48000 * 5, "the speakers were recorded all along");
     assert.ok(speakersAll.peak < SILENT_PEAK, `nothing on the speakers: ${JSON.stringify(speakersAll)}`);
   });
 });
