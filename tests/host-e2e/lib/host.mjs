@@ -471,6 +471,12 @@ export class Host {
     await this.pressEnter(client);
   }
 
+  /** Signs in by nickname and waits for the main screen, where the own room can be opened. */
+  async signInToMainScreen(nickname, wait) {
+    await this.signInByNickname(nickname);
+    await this.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, wait);
+  }
+
   /** Waits until a document's bridge exists. */
   async bridgeReady(client) {
     await waitFor("the bridge", () => this.evaluate("typeof window.__VERIV__ === 'object'", client));
