@@ -117,6 +117,8 @@ export async function startSoundServer({ record: recorded = true, speech = false
     XDG_RUNTIME_DIR: runtime,
     PULSE_RUNTIME_PATH: join(dir, "run"),
     PULSE_STATE_PATH: join(dir, "state"),
+    // Named outright: started this way the daemon reads no daemon.conf from XDG_CONFIG_HOME.
+    PULSE_CONFIG: join(dir, "pulse", "daemon.conf"),
   };
   // No real-time scheduling and no idle exit: the server's CPU may be measured, and it must not end.
   const daemon = spawn(
