@@ -2,7 +2,7 @@ import { RoomEvent } from "livekit-client";
 import { describe, expect, it, test, vi } from "vitest";
 import { createAudioOutput, RELEASE_DELAY_MS } from "../foundation/audioOutput";
 import { FakeAudioContext, FakeGain, FakeRemoteTrack, FakeRoom } from "./testing/fakes";
-import { cleanRoomEachTest, roomOnFakes, SETTINGS } from "./testing/connection";
+import { cleanRoomEachTest, roomOnFakes, roomWithEarlyPlayer, SETTINGS } from "./testing/connection";
 
 cleanRoomEachTest();
 
@@ -43,16 +43,7 @@ describe("whether sound may play", () => {
 });
 
 describe("remote audio levels", () => {
-  async function connectedWith(outputVolume: number) {
-    const room = new FakeRoom();
-    const early = room.addRemote("early", "Ранний");
-    const ctx = roomOnFakes({ room, settings: { outputVolume } });
-    ctx.connection.start();
-    await vi.runAllTimersAsync();
-    room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
-    await vi.advanceTimersByTimeAsync(0);
-    return { ...ctx, element: () => document.getElementById("audio-early") as HTMLAudioElement };
-  }
+  const connectedWith = (outputVolume: number) => roomWithEarlyPlayer({ settings: { outputVolume } });
 
   test.each([
     ["50 % plays at half volume", 50, 0.5, undefined],

@@ -1,9 +1,8 @@
 // Where the room's players are heard: the chosen output device, for plain elements and amplified players.
-import { RoomEvent } from "livekit-client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createAudioOutput } from "../foundation/audioOutput";
-import { FakeAudioContext, FakeGain, FakeRemoteTrack, FakeRoom } from "./testing/fakes";
-import { cleanRoomEachTest, roomOnFakes, SETTINGS } from "./testing/connection";
+import { FakeAudioContext, FakeGain } from "./testing/fakes";
+import { cleanRoomEachTest, roomWithEarlyPlayer, SETTINGS } from "./testing/connection";
 
 cleanRoomEachTest();
 
@@ -32,13 +31,7 @@ describe("output device", () => {
 
   it("plays on the chosen device, follows a change at once, and leaves the default alone", async () => {
     withSinks(false);
-    const room = new FakeRoom();
-    const early = room.addRemote("early");
-    const { connection } = roomOnFakes({ room, settings: { speakerDeviceId: "speaker-2" } });
-    connection.start();
-    await vi.runAllTimersAsync();
-    room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
-    await vi.advanceTimersByTimeAsync(0);
+    const { connection } = await roomWithEarlyPlayer({ settings: { speakerDeviceId: "speaker-2" } });
     connection.updateSettings({ ...SETTINGS, speakerDeviceId: "speaker-3" });
     connection.updateSettings({ ...SETTINGS, speakerDeviceId: "default" });
     connection.updateSettings({ ...SETTINGS, speakerDeviceId: "default", outputVolume: 90 });
@@ -54,14 +47,7 @@ describe("output device", () => {
     vi.spyOn(HTMLMediaElement.prototype, "setSinkId").mockImplementation(
       () => new Promise<void>((resolve) => (settle = resolve)),
     );
-    const room = new FakeRoom();
-    const early = room.addRemote("early");
-    const { connection } = roomOnFakes({ room, settings: { speakerDeviceId: "speaker-2" } });
-    connection.start();
-    await vi.runAllTimersAsync();
-    room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
-    await vi.advanceTimersByTimeAsync(0);
-    const element = document.getElementById("audio-early") as HTMLAudioElement;
+    const element = (await roomWithEarlyPlayer({ settings: { speakerDeviceId: "speaker-2" } })).element();
     // Until then Chromium would play him on the default device.
     expect(element.muted).toBe(true);
     settle();
@@ -76,21 +62,14 @@ describe("output device", () => {
     "an amplified participant plays on the device the page's output is routed to, %s",
     async (_, contextCanRoute, expected) => {
       withSinks(contextCanRoute);
-      const room = new FakeRoom();
-      const early = room.addRemote("early");
       const context = new FakeAudioContext({});
       const output = createAudioOutput({ makeContext: () => context as unknown as AudioContext });
       // As the settings do for the chosen speakers.
       output.route("speaker-2");
-      const { connection, audio } = roomOnFakes({
-        room,
+      const { audio } = await roomWithEarlyPlayer({
         output,
         settings: { outputVolume: 150, speakerDeviceId: "speaker-2" },
       });
-      connection.start();
-      await vi.runAllTimersAsync();
-      room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
-      await vi.advanceTimersByTimeAsync(0);
       expect(routed()).toEqual(expected);
       const stage = audio.gainStages.get("early") as unknown as FakeGain;
       expect(stage.connections).toEqual([contextCanRoute ? context.destination : context.streamDestinations[0]]);

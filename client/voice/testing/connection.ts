@@ -1,4 +1,5 @@
 // A voice room connection on the fakes, for the tests of its parts, and the clean start each test needs.
+import { RoomEvent } from "livekit-client";
 import { afterEach, beforeEach, vi } from "vitest";
 import { createAudioOutput, type AudioOutput } from "../../foundation/audioOutput";
 import type { VoiceRoomSettings } from "../../foundation/contracts";
@@ -6,23 +7,30 @@ import { RemoteAudioElements } from "../remoteAudio";
 import { createRoomMicrophone, type RoomMicrophoneStore } from "../roomMicrophone";
 import type { VoiceRoomCallbacks } from "../voiceRoom";
 import { VoiceRoomConnection } from "../voiceRoomConnection";
-import { FakeAudioContext, FakeRoom, fakeMedia, fakeSuppressorLoader, fakeVoiceGateLoader } from "./fakes";
+import {
+  FakeAudioContext,
+  FakeRemoteTrack,
+  FakeRoom,
+  fakeMedia,
+  fakeSuppressorLoader,
+  fakeVoiceGateLoader,
+} from "./fakes";
 
 export const SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
 
-export function roomOnFakes(
-  options: {
-    settings?: Partial<VoiceRoomSettings>;
-    callbacks?: VoiceRoomCallbacks;
-    media?: ReturnType<typeof fakeMedia>;
-    room?: FakeRoom;
-    loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
-    loadVoiceGate?: ReturnType<typeof fakeVoiceGateLoader>;
-    roomMicrophone?: RoomMicrophoneStore;
-    /** The page's audio output; one of the room's own, over a fake context, unless given. */
-    output?: AudioOutput;
-  } = {},
-) {
+export interface RoomOnFakesOptions {
+  settings?: Partial<VoiceRoomSettings>;
+  callbacks?: VoiceRoomCallbacks;
+  media?: ReturnType<typeof fakeMedia>;
+  room?: FakeRoom;
+  loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
+  loadVoiceGate?: ReturnType<typeof fakeVoiceGateLoader>;
+  roomMicrophone?: RoomMicrophoneStore;
+  /** The page's audio output; one of the room's own, over a fake context, unless given. */
+  output?: AudioOutput;
+}
+
+export function roomOnFakes(options: RoomOnFakesOptions = {}) {
   const roomMicrophone = options.roomMicrophone ?? createRoomMicrophone();
   const loadSuppressor = options.loadSuppressor ?? fakeSuppressorLoader();
   const loadVoiceGate = options.loadVoiceGate ?? fakeVoiceGateLoader();
@@ -70,6 +78,18 @@ export function roomOnFakes(
     loadVoiceGate,
     roomMicrophone,
   };
+}
+
+/** A connected room on the fakes in which the player "early" ("Ранний") has just been subscribed. */
+export async function roomWithEarlyPlayer(options: RoomOnFakesOptions = {}) {
+  const room = options.room ?? new FakeRoom();
+  const early = room.addRemote("early", "Ранний");
+  const fakes = roomOnFakes({ ...options, room });
+  fakes.connection.start();
+  await vi.runAllTimersAsync();
+  room.emit(RoomEvent.TrackSubscribed, new FakeRemoteTrack(), {}, early);
+  await vi.advanceTimersByTimeAsync(0);
+  return { ...fakes, element: () => document.getElementById("audio-early") as HTMLAudioElement };
 }
 
 /** Fake timers, no audio context left open and an empty document before each test. */
