@@ -1,10 +1,12 @@
 // The club at full size, on both media servers side by side (ours, and the real LiveKit server as the
-// reference): the real program under Xvfb as one player with a plain window focused (a game), the others as
-// Chromium pages with a speech-like fake microphone, N in one room. Then a club's worth of state on the page:
-// members online, rooms with occupancy, posts, and bursts of realtime events.
-//   bench/club/run.sh      (builds; RUNS=n, default 3; SIZES=2,4,8,12,16; SERVERS=ours,livekit; PARTS=room,state)
+// reference) and on each engine of ENGINES side by side: the real program under Xvfb as one player with a
+// plain window focused (a game), playing through a sound server of its own, the others as Chromium pages with
+// a speech-like fake microphone, N in one room. Then a club's worth of state on the page: members online,
+// rooms with occupancy, posts, and bursts of realtime events.
+//   bench/club/run.sh      (builds; RUNS=n, default 3; SIZES=2,4,8,12,16; SERVERS=ours,livekit; PARTS=room,state;
+//                           ENGINES="6.4 6.8", default 6.4)
 // or, built: cd client && npx vite-node ../bench/club/club.ts  (VERBOSE=1 progress, JITTER=1 the jitter buffer of
-// every stream, THREADS=1 the busiest threads of the program, per window)
+// every stream, THREADS=1 the busiest threads of the program, per window; Qt 6.8 under scripts/debian13.sh mounts)
 import { rmSync } from "node:fs";
 import type { Browser, Page } from "playwright-core";
 import { io, type Socket } from "socket.io-client";
@@ -19,14 +21,17 @@ import {
   type ToolServer,
 } from "../../client/e2e/voiceServers";
 import { liveKitMissing } from "../../tools/livekit/livekit.mjs";
-import { Display, Host, Profile, sleep } from "../../tests/host-e2e/lib/host.mjs";
-import { pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
+import { Display, Host, Profile, chosenEngines, engines, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import { soundServerMissing, startSoundServer, type SoundDevices } from "../../tests/host-e2e/lib/soundServer.mjs";
+import { ownPssKiB, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
 const RUNS = Number(process.env.RUNS ?? 3);
 const SIZES = (process.env.SIZES ?? "2,4,8,12,16").split(",").map(Number);
 const SERVERS = (process.env.SERVERS ?? "ours,livekit").split(",") as MediaServerKind[];
 const PARTS = (process.env.PARTS ?? "room,state").split(",");
+type Engine = keyof typeof engines;
+const ENGINES = chosenEngines() as Engine[];
 /** Measuring windows per state and run. */
 const WINDOWS = 2;
 const SETTLE_MS = 5000;
@@ -49,14 +54,32 @@ const BURSTS = 3;
 const tiles = `document.querySelectorAll(".participant").length`;
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
 
-/** Every peer connection of the page, for its receive statistics; installed before the page's scripts. */
+/**
+ * Every peer connection of the page, for its receive statistics, and every audio context, to tell which
+ * renders; installed before the page's scripts.
+ */
 const RECORD_PEER_CONNECTIONS = `(() => {
   const Native = window.RTCPeerConnection;
   window.__pcs = [];
   window.RTCPeerConnection = class extends Native {
     constructor(...args) { super(...args); window.__pcs.push(this); }
   };
+  const NativeContext = window.AudioContext;
+  window.__audioContexts = [];
+  window.AudioContext = class extends NativeContext {
+    constructor(options) { super(options); window.__audioContexts.push({ context: this, options: options ?? {} }); }
+  };
 })();`;
+
+/**
+ * The page's audio contexts that render now, each by whose it is: the LiveKit client's (made with an
+ * interactive latency hint), the microphone's input chain (made at the capture's sample rate) or the page's
+ * shared output (made without options).
+ */
+const RUNNING_CONTEXTS = `window.__audioContexts
+  .filter(({ context }) => context.state === "running")
+  .map(({ options }) => options.latencyHint === "interactive" ? "LiveKit" : options.sampleRate ? "input chain" : "output")
+  .sort().join("+") || "none"`;
 
 /** Per received audio stream: jitter-buffer delay (ms per emitted sample) since the last call, and bytes. */
 const JITTER_SINCE_LAST = `(async () => {
@@ -105,9 +128,15 @@ const IDENTITIES = `Object.fromEntries([...document.querySelectorAll(".participa
 interface RoomFigures {
   cpu: number[];
   pss: number[];
+  /** The anonymous and shared-memory part of the PSS: what the program holds itself, whatever else maps its libraries. */
+  ownPss: number[];
   audioThreads: number[];
   audioThreadCpu: number[];
   mediaCpu: number[];
+  /** The sound server's CPU, which the program's output streams cost it. */
+  soundCpu: number[];
+  /** The page's audio contexts that rendered at the end of each window. */
+  contexts: string[];
   jitterMax: number[];
   /** Speakers heard above -40 dBFS RMS, of those who speak. */
   heard: string[];
@@ -127,25 +156,33 @@ interface JoinFigures {
 const emptyFigures = (): RoomFigures => ({
   cpu: [],
   pss: [],
+  ownPss: [],
   audioThreads: [],
   audioThreadCpu: [],
   mediaCpu: [],
+  soundCpu: [],
+  contexts: [],
   jitterMax: [],
   heard: [],
   quietestDb: [],
 });
 
-const key = (server: MediaServerKind, n: number, mode?: string) => [server, n, mode].filter(Boolean).join("|");
+const key = (server: MediaServerKind, engine: Engine, n: number, mode?: string) =>
+  [server, engine, n, mode].filter(Boolean).join("|");
 const roomFigures = new Map<string, RoomFigures>();
 const joinFigures = new Map<string, JoinFigures>();
 
-/** Threads of the program's tree that carry audio (capture, output streams, the WebRTC audio path). */
-const AUDIO_THREAD = /audio|webrtc|rtc|decod|encod/i;
+/**
+ * Threads of the program's tree that carry audio (capture, output streams, the WebRTC audio path, and the
+ * sound server client's own thread in the engine's audio service, PulseAudio's "threaded-ml").
+ */
+const AUDIO_THREAD = /audio|webrtc|rtc|decod|encod|threaded-ml/i;
 
 async function measureRoom(
   figures: RoomFigures,
   host: Host,
   media: ToolServer,
+  sound: SoundDevices,
   speakers: string[],
   identities: Record<string, string>,
 ) {
@@ -153,10 +190,13 @@ async function measureRoom(
     await host.evaluate(JITTER_SINCE_LAST);
     const cpu = startCpuMeasurement(host.child.pid);
     const mediaCpu = startCpuMeasurement(media.pid()!);
+    const soundCpu = startCpuMeasurement(sound.pid);
     const threads = startThreadMeasurement(host.child.pid, 1000);
     await sleep(MEASURE_MS);
     figures.cpu.push(cpu());
     figures.mediaCpu.push(mediaCpu());
+    figures.soundCpu.push(soundCpu());
+    figures.contexts.push(await host.evaluate(RUNNING_CONTEXTS));
     const busy = threads();
     if (process.env.THREADS === "1")
       console.error(`  busiest threads: ${busy.slice(0, 10).map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`)}`);
@@ -164,6 +204,7 @@ async function measureRoom(
     figures.audioThreads.push(audio.length);
     figures.audioThreadCpu.push(audio.reduce((sum, { cpu }) => sum + cpu, 0));
     figures.pss.push(pssKiB(host.child.pid) / 1024);
+    figures.ownPss.push(ownPssKiB(host.child.pid) / 1024);
     const delays: number[] = await host.evaluate(JITTER_SINCE_LAST);
     figures.jitterMax.push(Math.max(0, ...delays));
     if (process.env.JITTER === "1") console.error(`  jitter-buffer ms per stream: ${delays.map((d) => d.toFixed(0))}`);
@@ -174,20 +215,26 @@ async function measureRoom(
   if (levels.length) figures.quietestDb.push(20 * Math.log10(Math.max(1e-6, Math.min(...levels))));
 }
 
-/** The program on a profile provisioned for the benchmark's club. */
-async function launchProgram(display: Display, profile: Profile): Promise<Host> {
+/**
+ * The program on a profile provisioned for the benchmark's club, on one engine; with a sound server it plays
+ * and captures there instead of on the engine's fake devices.
+ */
+async function launchProgram(display: Display, profile: Profile, engine: Engine, sound?: SoundDevices): Promise<Host> {
   await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-  return Host.launch(display, profile, { debugAddress: DEBUG });
+  const devices = sound ? { fakeDevices: false, env: sound.env } : {};
+  return Host.launch(display, profile, { debugAddress: DEBUG, ...engines[engine], ...devices });
 }
 
 /** One room of `n` on one media server: the program listens, muted; the others join from the member list. */
 async function roomRun(
   kind: MediaServerKind,
+  engine: Engine,
   n: number,
   browser: Browser,
   siteUrl: string,
   display: Display,
   game: string,
+  sound: SoundDevices,
 ) {
   const media = await startMediaServer(CLUB, 7880, kind);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME, [], kind);
@@ -195,7 +242,7 @@ async function roomRun(
   let host: Host | undefined;
   const pages: Page[] = [];
   try {
-    host = await launchProgram(display, profile);
+    host = await launchProgram(display, profile, engine, sound);
     const cdp = await host.main();
     await cdp.Page.enable();
     await cdp.Page.addScriptToEvaluateOnNewDocument({ source: RECORD_PEER_CONNECTIONS });
@@ -214,7 +261,8 @@ async function roomRun(
       await listed.hover();
       await listed.locator(".member-join-btn").click();
     };
-    log(`${kind} N=${n}: the program is in its room; ${names.length} players sign in`);
+    const label = `${kind} Qt ${engine} N=${n}`;
+    log(`${label}: the program is in its room; ${names.length} players sign in`);
     for (const name of names) pages.push(await signedIn(browser, siteUrl, CLUB, name));
     // All but the last join first; each mutes at once.
     for (const page of pages.slice(0, -1)) {
@@ -237,29 +285,29 @@ async function roomRun(
     await last.locator(".participant").nth(1).waitFor(SLOW);
     const connectedAt: number = await last.evaluate(() => performance.timeOrigin + performance.now());
     const nthTileAt: number = await host.evaluate(`window.__nthTile`);
-    const joins = joinFigures.get(key(kind, n)) ?? { click: [], connected: [] };
+    const joins = joinFigures.get(key(kind, engine, n)) ?? { click: [], connected: [] };
     joins.click.push(nthTileAt - clickedAt);
     joins.connected.push(nthTileAt - connectedAt);
-    joinFigures.set(key(kind, n), joins);
+    joinFigures.set(key(kind, engine, n), joins);
     await last.locator(".voice-btn.mute").click();
     const identities: Record<string, string> = await host.evaluate(IDENTITIES);
 
-    log(`${kind} N=${n}: all ${n} in the room`);
+    log(`${label}: all ${n} in the room`);
     // (a) everyone muted
     await sleep(SETTLE_MS);
-    const muted = roomFigures.get(key(kind, n, "muted")) ?? emptyFigures();
-    await measureRoom(muted, host, media, [], identities);
-    roomFigures.set(key(kind, n, "muted"), muted);
+    const muted = roomFigures.get(key(kind, engine, n, "muted")) ?? emptyFigures();
+    await measureRoom(muted, host, media, sound, [], identities);
+    roomFigures.set(key(kind, engine, n, "muted"), muted);
 
     // (b) every other player speaking
     const speakers = names.filter((_, i) => i % 2 === 0);
     for (const [i, page] of pages.entries()) if (i % 2 === 0) await page.locator(".voice-btn.mute").click();
     await sleep(SETTLE_MS);
-    const speaking = roomFigures.get(key(kind, n, "speaking")) ?? emptyFigures();
-    await measureRoom(speaking, host, media, speakers, identities);
-    roomFigures.set(key(kind, n, "speaking"), speaking);
+    const speaking = roomFigures.get(key(kind, engine, n, "speaking")) ?? emptyFigures();
+    await measureRoom(speaking, host, media, sound, speakers, identities);
+    roomFigures.set(key(kind, engine, n, "speaking"), speaking);
     console.error(
-      `${kind} N=${n}: join ${joins.click.at(-1)} ms from the click; muted ${muted.cpu.slice(-WINDOWS).map((c) => c.toFixed(1))} %, ` +
+      `${label}: join ${joins.click.at(-1)} ms from the click; muted ${muted.cpu.slice(-WINDOWS).map((c) => c.toFixed(1))} %, ` +
         `speaking ${speaking.cpu.slice(-WINDOWS).map((c) => c.toFixed(1))} %, heard ${speaking.heard.at(-1)}`,
     );
   } finally {
@@ -385,7 +433,7 @@ async function burst(host: Host, bots: Bot[], round: number, figures: StateFigur
   );
 }
 
-async function stateRun(display: Display, figures: StateFigures) {
+async function stateRun(display: Display, engine: Engine, figures: StateFigures) {
   // No media server: the members' reports of their rooms stand (with one, its listing would count the bots,
   // which are in no room of it, and no count would move).
   const club = await startVoiceClubServer(CLUB, CLUB_NAME, [], "ours");
@@ -393,7 +441,7 @@ async function stateRun(display: Display, figures: StateFigures) {
   let host: Host | undefined;
   const bots: Bot[] = [];
   try {
-    host = await launchProgram(display, profile);
+    host = await launchProgram(display, profile, engine);
     await host.signInByNickname(LISTENER);
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
     await display.focus(await host.mainWindow());
@@ -447,40 +495,56 @@ function table(title: string[], header: string[], rows: string[][]) {
   for (const row of rows) console.log(format(row));
 }
 
+/** How often each value came, most often first: "LiveKit ×4, none ×2". */
+const tally = (values: string[]) =>
+  [...values.reduce((counts, value) => counts.set(value, (counts.get(value) ?? 0) + 1), new Map<string, number>())]
+    .sort((a, b) => b[1] - a[1])
+    .map(([value, count]) => (count === values.length ? value : `${value} ×${count}`))
+    .join(", ");
+
 function printRoomTable() {
   const rows: string[][] = [];
   for (const n of SIZES)
     for (const mode of ["muted", "speaking"])
-      for (const server of SERVERS) {
-        const f = roomFigures.get(key(server, n, mode));
-        if (!f) continue;
-        const joins = joinFigures.get(key(server, n));
-        rows.push([
-          String(n),
-          mode === "muted" ? "everyone muted" : "every other speaks",
-          server === "ours" ? "ours" : "LiveKit",
-          spread(f.cpu),
-          spread(f.pss, 0),
-          `${spread(f.audioThreads, 0)} / ${spread(f.audioThreadCpu)}`,
-          spread(f.mediaCpu),
-          mode === "muted" ? spread(joins?.click ?? [], 0) : "",
-          mode === "muted" ? spread(joins?.connected ?? [], 0) : "",
-          mode === "speaking" ? spread(f.jitterMax, 0) : "",
-          mode === "speaking" ? `${f.heard.join(" ")} (${spread(f.quietestDb, 0)} dB)` : "",
-        ]);
-      }
+      for (const server of SERVERS)
+        for (const engine of ENGINES) {
+          const f = roomFigures.get(key(server, engine, n, mode));
+          if (!f) continue;
+          const joins = joinFigures.get(key(server, engine, n));
+          rows.push([
+            String(n),
+            mode === "muted" ? "everyone muted" : "every other speaks",
+            server === "ours" ? "ours" : "LiveKit",
+            engine,
+            spread(f.cpu),
+            spread(f.pss, 0),
+            spread(f.ownPss, 0),
+            `${spread(f.audioThreads, 0)} / ${spread(f.audioThreadCpu)}`,
+            tally(f.contexts),
+            spread(f.soundCpu),
+            spread(f.mediaCpu),
+            mode === "muted" ? spread(joins?.click ?? [], 0) : "",
+            mode === "muted" ? spread(joins?.connected ?? [], 0) : "",
+            mode === "speaking" ? spread(f.jitterMax, 0) : "",
+            mode === "speaking" ? `${f.heard.join(" ")} (${spread(f.quietestDb, 0)} dB)` : "",
+          ]);
+        }
   table(
     [
-      `One room of N: the program (listener, muted; a plain window focused) and N-1 Chromium pages. Median (min–max)`,
-      `of ${WINDOWS} windows of ${MEASURE_MS / 1000} s in each of ${RUNS} runs; CPU in % of one core.`,
+      `One room of N: the program (listener, muted; a plain window focused; on a sound server of its own) and N-1`,
+      `Chromium pages. Median (min–max) of ${WINDOWS} windows of ${MEASURE_MS / 1000} s in each of ${RUNS} runs; CPU in % of one core.`,
     ],
     [
       "N",
       "players",
       "server",
+      "Qt",
       "program CPU %",
       "PSS MiB",
+      "of it anon+shm MiB",
       "audio threads / CPU %",
+      "page contexts running",
+      "sound server CPU %",
       "server CPU %",
       "N-th click→tile ms",
       "N-th own room→tile ms",
@@ -491,40 +555,49 @@ function printRoomTable() {
   );
 }
 
-function printStateTable(figures: StateFigures) {
+function printStateTable(figures: Map<Engine, StateFigures>) {
+  const all = (read: (f: StateFigures) => number[]) => ENGINES.map((engine) => read(figures.get(engine)!));
   table(
     [
       `A club's worth of state on the program's page: ${MEMBERS} members online, ${ROOMS} rooms with people, ${POSTS} posts;`,
-      `bursts of ${BURST} realtime events (member status and room occupancy, half each). Median (min–max) of ${figures.settled.length} bursts.`,
+      `bursts of ${BURST} realtime events (member status and room occupancy, half each). Median (min–max) of ${BURSTS * RUNS} bursts.`,
     ],
-    ["figure", "value"],
+    ["figure", ...ENGINES.map((engine) => `Qt ${engine}`)],
     [
-      ["realtime frames the page received per burst", spread(figures.frames, 0)],
-      ["longest main-thread task ms", spread(figures.longestTask, 0)],
-      ["long tasks per burst", spread(figures.tasks, 0)],
-      ["burst start until settled ms", spread(figures.settled, 0)],
+      ["realtime frames the page received per burst", ...all((f) => f.frames).map((v) => spread(v, 0))],
+      ["longest main-thread task ms", ...all((f) => f.longestTask).map((v) => spread(v, 0))],
+      ["long tasks per burst", ...all((f) => f.tasks).map((v) => spread(v, 0))],
+      ["burst start until settled ms", ...all((f) => f.settled).map((v) => spread(v, 0))],
     ],
   );
 }
 
 async function main() {
-  const missing = SERVERS.includes("livekit") ? liveKitMissing() : undefined;
+  const missing = (SERVERS.includes("livekit") ? liveKitMissing() : undefined) ?? soundServerMissing();
   if (missing) throw new Error(missing);
   const speech = speechLikeWavFile(30);
   const site = await startStaticServer(STATIC);
   const browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speech}`]);
   const display = await Display.start({ tray: false });
-  const state: StateFigures = { frames: [], longestTask: [], settled: [], tasks: [] };
+  // The program's devices, as on a club PC: an output stream of the engine's to a sound server, which its
+  // fake devices would replace by a timer of their own.
+  const sound = await startSoundServer({ record: false });
+  const state = new Map<Engine, StateFigures>(
+    ENGINES.map((engine) => [engine, { frames: [], longestTask: [], settled: [], tasks: [] }]),
+  );
   try {
     const game = await display.openPlainWindow();
     for (let run = 0; run < RUNS; run++) {
       if (PARTS.includes("room"))
-        for (const n of SIZES) for (const server of SERVERS) await roomRun(server, n, browser, site.url, display, game);
-      if (PARTS.includes("state")) await stateRun(display, state);
+        for (const n of SIZES)
+          for (const server of SERVERS)
+            for (const engine of ENGINES) await roomRun(server, engine, n, browser, site.url, display, game, sound);
+      if (PARTS.includes("state")) for (const engine of ENGINES) await stateRun(display, engine, state.get(engine)!);
     }
     if (PARTS.includes("room")) printRoomTable();
     if (PARTS.includes("state")) printStateTable(state);
   } finally {
+    await sound.stop();
     await display.stop();
     await browser.close();
     await site.stop();

@@ -14,7 +14,7 @@ import {
   startMediaServer,
   startVoiceClubServer,
 } from "../../client/e2e/voiceServers";
-import { Display, Host, Profile, engines, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import { Display, Host, Profile, chosenEngines, engines, sleep } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssByProcess, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
@@ -26,7 +26,7 @@ const PROCESSES = process.env.PROCESSES === "1";
 /** ONLY=a,b measures only the states whose name holds one of the texts; the others are passed through. */
 const ONLY = process.env.ONLY?.split(",");
 /** ENGINES="6.4 6.8" measures the program on each engine in turn (Qt 6.8 in the Debian 13 root). */
-const ENGINES = (process.env.ENGINES ?? "6.4").split(/[\s,]+/).filter(Boolean) as (keyof typeof engines)[];
+const ENGINES = chosenEngines() as (keyof typeof engines)[];
 const SETTLE_MS = 3000;
 const MEASURE_MS = 10000;
 const POSTS = 20;
