@@ -21,16 +21,17 @@ run_packages=(
   cmake g++ make pkg-config curl
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev brotli
-  libx11-dev libxi-dev libxrandr-dev
+  libx11-dev libxi-dev libxrandr-dev libxss-dev
   # cpack's dependency search
   dpkg-dev file
   # scripts/run.sh without a display: a virtual one, a tray host and the screenshot
   xvfb xdotool trayer imagemagick x11-utils fonts-dejavu-core
 )
 # What the tests need on either system: the unit tests, the test tools, the package checks, the program's
-# tests under a window manager, and the output-device tests' sound server with two devices and its recorder.
+# tests under a window manager (xinput: a device hierarchy change for the push-to-talk suite), and the
+# output-device tests' sound server with two devices and its recorder.
 engine_test_packages=(libgtest-dev libgmock-dev libxtst-dev lintian appstream desktop-file-utils openbox
-  x11-xserver-utils pulseaudio pulseaudio-utils)
+  x11-xserver-utils xinput pulseaudio pulseaudio-utils)
 test_packages=(
   "${engine_test_packages[@]}"
   git libbenchmark-dev

@@ -4,19 +4,27 @@
 // engine's remote debugging port on loopback.
 // The second player of the voice room is the client in Debian's Chromium, not a second copy of the program:
 // a copy would share the program's libraries and so halve their part of the measured PSS.
+// The program's sound goes through a private PulseAudio daemon (SOUND=fake: the engine's fake devices
+// instead, with no sound server), whose CPU is counted beside the program's; Mumble, measured on the same
+// daemon in the same run, is the reference.
 //   bench/idle/run.sh      (builds; RUNS=n measurements of each state and focus, default 3)
 // or, built: cd client && RUNS=3 npx vite-node ../bench/idle/idle.ts
+import { rmSync } from "node:fs";
 import { startStaticServer } from "../../client/e2e/servers";
 import {
   launchVoiceBrowser,
   signedIn,
+  speechLike,
   speechLikeWavFile,
   startMediaServer,
   startVoiceClubServer,
+  wavFile,
 } from "../../client/e2e/voiceServers";
-import { Display, Host, Profile, chosenEngines, engines, sleep } from "../../tests/host-e2e/lib/host.mjs";
+import { Display, Host, Profile, chosenEngines, engines, sleep, testChromiumFlags } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssByProcess, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
+import { soundServerMissing, startSoundServer } from "../lib/soundServer.mjs";
 import { median } from "../lib/stats.mjs";
+import { measureMumble, type MumbleRow } from "./mumbleStates";
 
 const RUNS = Number(process.env.RUNS ?? 3);
 /** THREADS=1 also prints the busiest threads of each measurement (to find what keeps a state busy). */
@@ -27,6 +35,12 @@ const PROCESSES = process.env.PROCESSES === "1";
 const ONLY = process.env.ONLY?.split(",");
 /** ENGINES="6.4 6.8" measures the program on each engine in turn (Qt 6.8 in the Debian 13 root). */
 const ENGINES = chosenEngines() as (keyof typeof engines)[];
+/** SOUND=fake: the engine's fake capture device and no sound server, for machines without PulseAudio. */
+const FAKE_SOUND = process.env.SOUND === "fake";
+/** SOUND_RATE=48000: the sound server offers 48 kHz, as PipeWire does (PulseAudio's own default is 44.1 kHz). */
+const SOUND_RATE = process.env.SOUND_RATE ? Number(process.env.SOUND_RATE) : undefined;
+/** MUMBLE=0 leaves the reference out. */
+const MUMBLE = process.env.MUMBLE !== "0";
 const SETTLE_MS = 3000;
 const MEASURE_MS = 10000;
 const POSTS = 20;
@@ -34,7 +48,10 @@ const POSTS = 20;
 const CLUB = "127.0.16.20";
 const STATIC = "127.0.16.21";
 const DEBUG = "127.0.16.22:9340";
+const MURMUR = "127.0.16.23";
 const CLUB_NAME = "Клуб Тишина";
+/** The speech-like microphone of the speaking states: syllables of a gliding voice, 60 s before it repeats. */
+const SPEECH_SECONDS = 60;
 const SLOW = { timeout: 30000 };
 
 interface Row {
@@ -46,6 +63,11 @@ interface Row {
   /** The overlay document's renderer while the window is not focused: CPU % of one core, style and layout passes. */
   overlayCpu: number[];
   overlayPasses: number[];
+  /** The sound server's CPU over the same measurements, by focus; empty with fake devices. */
+  soundFocused: number[];
+  soundUnfocused: number[];
+  /** Audio packets the program sent per second while not focused. */
+  packets: number[];
 }
 
 /** What the web engine counts for a document: its renderer's CPU seconds, and its style and layout passes. */
@@ -67,17 +89,32 @@ async function documentWork(client: MetricsClient): Promise<DocumentWork> {
 
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
 
-/** Chooses the microphone mode in the settings dialog ("voice" or "ptt"), as a player would. */
-async function chooseMode(host: Host, mode: "voice" | "ptt") {
+/** Runs `action` in the open settings dialog, then closes it (its microphone check ends with it). */
+async function inSettings(host: Host, action: string) {
   await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
-  await host.waitUntil(`document.querySelector(".mode-select") !== null`);
-  await host.evaluate(`(() => {
-    const select = document.querySelector(".mode-select");
-    select.value = ${JSON.stringify(mode)};
-    select.dispatchEvent(new Event("change", { bubbles: true }));
-  })()`);
+  await host.waitUntil(`document.querySelector(".modal") !== null`);
+  await host.evaluate(action);
   await host.evaluate(click(".modal-overlay"));
   await host.waitUntil(`document.querySelector(".modal") === null`);
+}
+
+/** Chooses the microphone mode in the settings dialog ("voice" or "ptt"), as a player would. */
+const chooseMode = (host: Host, mode: "voice" | "ptt") =>
+  inSettings(
+    host,
+    `(() => {
+      const select = document.querySelector(".mode-select");
+      select.value = ${JSON.stringify(mode)};
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    })()`,
+  );
+
+/** Leaves the room and joins it again: capture settings apply at a new connection. */
+async function rejoin(host: Host) {
+  await host.evaluate(click(".voice-btn.disconnect"));
+  await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+  await host.evaluate(click(".room-connect-btn"));
+  await host.waitUntil(`document.querySelectorAll(".participant").length === 2`, SLOW);
 }
 
 /** Signs guests in over HTTP and has each write one looking-for-group post. */
@@ -108,23 +145,69 @@ async function showMutedBadge(host: Host, on: boolean) {
   await host.waitUntil(`document.querySelector(".modal") === null`);
 }
 
-/** Measures the current state RUNS times with each focus. */
+/**
+ * Keeps every peer connection the page makes, so that what it sends can be counted: run before the page
+ * joins a room (the LiveKit client makes its connections at the join).
+ */
+const KEEP_PEER_CONNECTIONS = `(() => {
+  window.__peerConnections = [];
+  const Original = window.RTCPeerConnection;
+  window.RTCPeerConnection = function (...args) {
+    const connection = new Original(...args);
+    window.__peerConnections.push(connection);
+    return connection;
+  };
+  window.RTCPeerConnection.prototype = Original.prototype;
+})()`;
+
+/** The audio packets the page has sent so far, and when (Date.now()). */
+const sentPackets = (host: Host): Promise<{ packets: number; at: number }> =>
+  host.evaluate(`(async () => {
+    let packets = 0;
+    for (const connection of window.__peerConnections ?? []) {
+      (await connection.getStats()).forEach((report) => {
+        if (report.type === "outbound-rtp" && report.kind === "audio") packets += report.packetsSent;
+      });
+    }
+    return { packets, at: Date.now() };
+  })()`);
+
+/** Measures the current state RUNS times with each focus; the sound server's process beside the program's. */
 async function measure(
   state: string,
   display: Display,
   host: Host,
   windows: { main: string; game: string; overlay: MetricsClient },
+  soundPid: number | null,
 ) {
-  const row: Row = { state, focused: [], unfocused: [], pss: [], ownPss: [], overlayCpu: [], overlayPasses: [] };
+  const row: Row = {
+    state,
+    focused: [],
+    unfocused: [],
+    pss: [],
+    ownPss: [],
+    overlayCpu: [],
+    overlayPasses: [],
+    soundFocused: [],
+    soundUnfocused: [],
+    packets: [],
+  };
   for (let i = 0; i < RUNS; i++) {
     for (const focused of [true, false]) {
       await display.focus(focused ? windows.main : windows.game);
       await sleep(SETTLE_MS);
+      const packetsBefore = focused ? null : await sentPackets(host);
       const cpu = startCpuMeasurement(host.child.pid);
+      const soundCpu = soundPid === null ? null : startCpuMeasurement(soundPid);
       const threads = THREADS ? startThreadMeasurement(host.child.pid) : null;
       const overlayBefore = await documentWork(windows.overlay);
       await sleep(MEASURE_MS);
       (focused ? row.focused : row.unfocused).push(cpu());
+      if (soundCpu) (focused ? row.soundFocused : row.soundUnfocused).push(soundCpu());
+      if (packetsBefore) {
+        const after = await sentPackets(host);
+        row.packets.push(((after.packets - packetsBefore.packets) * 1000) / (after.at - packetsBefore.at));
+      }
       if (!focused) {
         const overlayAfter = await documentWork(windows.overlay);
         row.overlayCpu.push(((overlayAfter.cpu - overlayBefore.cpu) * 100) / (MEASURE_MS / 1000));
@@ -144,12 +227,50 @@ async function measure(
       }
     }
   }
-  console.error(`${state}: focused ${row.focused.map((v) => v.toFixed(1))}, not focused ${row.unfocused.map((v) => v.toFixed(2))}`);
+  const sound = row.soundUnfocused.length ? `, sound server ${row.soundUnfocused.map((v) => v.toFixed(2))}` : "";
+  console.error(
+    `${state}: focused ${row.focused.map((v) => v.toFixed(1))}, not focused ${row.unfocused.map((v) => v.toFixed(2))}${sound}`,
+  );
   return row;
 }
 
 const spread = (values: number[], digits: number) =>
-  `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
+  values.length
+    ? `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`
+    : "–";
+
+/** Program and sound server measured over the same seconds, added up measurement by measurement. */
+const sums = (program: number[], sound: number[]) => program.map((value, i) => value + (sound[i] ?? 0));
+
+function formatTable(header: string[], lines: string[][]) {
+  const widths = header.map((title, column) => Math.max(title.length, ...lines.map((line) => line[column].length)));
+  const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
+  console.log(format(header));
+  console.log(format(widths.map((width) => "-".repeat(width))));
+  for (const line of lines) console.log(format(line));
+}
+
+/** With another window focused: the program's states and Mumble's, each with the sound server's share. */
+function printSoundTable(rows: Row[], mumble: MumbleRow[]) {
+  console.log("\nWith another window focused, the program or Mumble plus the sound server, in % of one core:");
+  formatTable(
+    ["state", "program + sound server", "of it the sound server", "packets/s sent"],
+    [
+      ...rows.map((row) => [
+        row.state,
+        spread(sums(row.unfocused, row.soundUnfocused), 2),
+        spread(row.soundUnfocused, 2),
+        spread(row.packets, 0),
+      ]),
+      ...mumble.map((row) => [
+        `Mumble: ${row.state}`,
+        spread(sums(row.client, row.sound), 2),
+        spread(row.sound, 2),
+        "",
+      ]),
+    ],
+  );
+}
 
 function printTable(engine: string, rows: Row[]) {
   const header = [
@@ -170,18 +291,25 @@ function printTable(engine: string, rows: Row[]) {
     spread(row.overlayCpu, 2),
     spread(row.overlayPasses, 0),
   ]);
-  const widths = header.map((title, column) => Math.max(title.length, ...lines.map((line) => line[column].length)));
-  const format = (cells: string[]) => `| ${cells.map((cell, column) => cell.padEnd(widths[column])).join(" | ")} |`;
-  console.log(`\nQt ${engine}. Idle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`);
-  console.log(`${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`);
+  console.log(
+    `\nQt ${engine}. Idle cost by state: median (min–max) of ${RUNS} measurements of ${MEASURE_MS / 1000} s each after`,
+  );
+  console.log(
+    `${SETTLE_MS / 1000} s to settle; CPU of the program's process tree in % of one core; PSS summed over it,`,
+  );
   console.log("and the part of it that is anonymous or shared memory (not mapped files); the overlay document's");
   console.log("renderer process (its CPU, and its style and layout passes: none while nothing changes).");
-  console.log(format(header));
-  console.log(format(widths.map((width) => "-".repeat(width))));
-  for (const line of lines) console.log(format(line));
+  formatTable(header, lines);
 }
 
+/** The web engine's flags without its fake capture device: the program captures from the sound server. */
+const realDeviceFlags = () => testChromiumFlags.filter((flag: string) => flag !== "--use-fake-device-for-media-stream");
+
 async function main(engine: keyof typeof engines) {
+  const missing = FAKE_SOUND ? null : await soundServerMissing();
+  if (missing) throw new Error(`${missing}; or measure with the engine's fake devices: SOUND=fake`);
+  const speech = wavFile("idle-speech", SPEECH_SECONDS, speechLike);
+  const sound = FAKE_SOUND ? null : await startSoundServer({ defaultRate: SOUND_RATE });
   const site = await startStaticServer(STATIC);
   const media = await startMediaServer(CLUB);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME);
@@ -191,21 +319,35 @@ async function main(engine: keyof typeof engines) {
   const profile = await Profile.create();
   let host: Host | undefined;
   const rows: Row[] = [];
+  let mumble: MumbleRow[] = [];
   try {
     await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
     const game = await display.openPlainWindow();
-    host = await Host.launch(display, profile, { debugAddress: DEBUG, ...engines[engine] });
+    host = await Host.launch(display, profile, {
+      debugAddress: DEBUG,
+      ...engines[engine],
+      env: sound
+        ? { PULSE_SERVER: sound.env.PULSE_SERVER, QTWEBENGINE_CHROMIUM_FLAGS: realDeviceFlags().join(" ") }
+        : {},
+    });
     const overlay = await host.connect("/overlay.html");
     await overlay.Performance.enable();
     const windows = { main: await host.mainWindow(), game, overlay };
-    const state = async (name: string) => {
-      if (!ONLY || ONLY.some((text) => name.includes(text))) rows.push(await measure(name, display, host!, windows));
+    const wanted = (name: string) => !ONLY || ONLY.some((text) => name.includes(text));
+    /** Measures a state; `speaking`: the player's microphone hears the speech file meanwhile. */
+    const state = async (name: string, { speaking = false } = {}) => {
+      if (!wanted(name)) return;
+      await sound?.speak(speaking ? speech : null);
+      rows.push(await measure(name, display, host!, windows, sound?.pid ?? null));
+      if (sound) console.error(`  ${name}, streams of the sound server (Hz):`, JSON.stringify(await sound.streams()));
+      await sound?.speak(null);
     };
 
     await host.waitUntil(`document.querySelector("input[placeholder='Никнейм']") !== null`, SLOW);
     await state("login screen");
 
     await host.signInByNickname("Игрок");
+    await host.evaluate(KEEP_PEER_CONNECTIONS);
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
     await state("main screen, signed in");
 
@@ -261,21 +403,31 @@ async function main(engine: keyof typeof engines) {
     // Back to an open microphone, which opens on the switch.
     await chooseMode(host, "voice");
 
-    // One microphone open, first through RNNoise (suppression is on by default), then, after a new join
-    // with suppression off, without it: the difference is the suppressor's cost per active microphone.
+    // One microphone open with the defaults (the engine's suppressor and echo cancellation, nothing in the
+    // page's graph), quiet and talking; then with voice activation; then, each after a new join, without echo
+    // cancellation (a headset), with suppression off, and with RNNoise on top of the engine's suppressor.
     await host.evaluate(`document.querySelector(".participant-status").textContent === "Микрофон выкл." &&
       document.querySelector(".voice-btn.mute").click()`);
     await host.waitUntil(`document.querySelector(".participant-status")?.textContent !== "Микрофон выкл."`, SLOW);
-    await state("voice room, microphone open, RNNoise");
-    await host.evaluate(click(".header-btn[data-tooltip='Настройки']"));
-    await host.waitUntil(`document.querySelector(".modal") !== null`);
-    await host.evaluate(click(".toggle[aria-label='Подавление шума']"));
-    await host.evaluate(click(".modal-overlay"));
-    await host.evaluate(click(".voice-btn.disconnect"));
-    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-    await host.evaluate(click(".room-connect-btn"));
-    await host.waitUntil(`document.querySelectorAll(".participant").length === 2`, SLOW);
-    await state("voice room, microphone open, no RNNoise");
+    await state("voice room, microphone open, defaults");
+    await state("voice room, microphone open, defaults, speaking", { speaking: true });
+    await inSettings(host, click(".toggle[aria-label='Порог активации']"));
+    await state("voice room, microphone open, voice activation");
+    await state("voice room, microphone open, voice activation, speaking", { speaking: true });
+    await inSettings(host, click(".toggle[aria-label='Порог активации']"));
+    // A player in a headset: no echo cancellation, whose comfort noise keeps the encoder from resting.
+    await inSettings(host, click(".toggle[aria-label='Эхоподавление']"));
+    await rejoin(host);
+    await state("voice room, microphone open, no echo cancellation");
+    await inSettings(host, click(".toggle[aria-label='Эхоподавление']"));
+    await inSettings(host, click(".toggle[aria-label='Подавление шума']"));
+    await rejoin(host);
+    await state("voice room, microphone open, suppression off, speaking", { speaking: true });
+    // One after the other: the strong switch is enabled once suppression is on again.
+    await inSettings(host, click(".toggle[aria-label='Подавление шума']"));
+    await inSettings(host, click(".toggle[aria-label='Усиленное подавление шума']"));
+    await rejoin(host);
+    await state("voice room, microphone open, RNNoise, speaking", { speaking: true });
 
     await partner.context().close();
     await host.evaluate(click(".voice-btn.disconnect"));
@@ -283,8 +435,23 @@ async function main(engine: keyof typeof engines) {
     await writePosts(POSTS);
     await host.waitUntil(`document.querySelectorAll(".lfg-card").length === ${POSTS}`, SLOW);
     await state(`main screen, board with ${POSTS} posts`);
+    await host.stop();
+    host = undefined;
 
+    if (sound && MUMBLE) {
+      mumble = await measureMumble({
+        display,
+        game,
+        sound,
+        speech,
+        address: MURMUR,
+        runs: RUNS,
+        wanted,
+        timing: { SETTLE_MS, MEASURE_MS },
+      });
+    }
     printTable(engine, rows);
+    if (sound) printSoundTable(rows, mumble);
   } finally {
     await host?.stop();
     await display.stop();
@@ -293,6 +460,8 @@ async function main(engine: keyof typeof engines) {
     await club.stop();
     await media.stop();
     await site.stop();
+    await sound?.stop();
+    rmSync(speech, { force: true });
   }
 }
 

@@ -26,6 +26,8 @@ export interface TestWindow extends Window {
   __playing: HTMLMediaElement[];
   /** The RMS level an element's stream reaches the speakers at over `ms`. */
   __played(element: HTMLMediaElement, ms: number): Promise<number>;
+  /** The RMS level an element's stream reaches the speakers at every 20 ms over `ms`, with Date.now(). */
+  __levels(element: HTMLMediaElement, ms: number): Promise<Array<{ at: number; rms: number }>>;
   /** The power an element's stream reaches the speakers with below 1 kHz and from 4 to 12 kHz over `ms`. */
   __bands(element: HTMLMediaElement, ms: number): Promise<{ low: number; high: number }>;
   /** Every text the voice room's waiting view showed, in order (the fault suite). */

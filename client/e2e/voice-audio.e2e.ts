@@ -32,6 +32,17 @@ const noiseOnly = wavFile(
       NOISE_AMPLITUDE * n(t)
   )(noise(7)),
 );
+/**
+ * Three seconds of a voice far away (16 dB below the other; a voice, so that the encoder does not take it for
+ * silence as it does a quiet hiss), then two of a loud voice, again and again.
+ */
+const quietThenLoud = wavFile("audio-quiet-loud", 10, (t) => (t % 5 < 3 ? 0.16 : 1) * speechLike(t));
+/** A voice without pauses: a steady harmonic tone at 150 Hz. */
+const steadyVoice = wavFile("audio-steady", 6, (t) => {
+  let value = 0;
+  for (let k = 1; k <= 6; k += 1) value += Math.sin(2 * Math.PI * 150 * k * t) / k;
+  return 0.2 * value;
+});
 const speechInNoise = wavFile(
   "audio-speech-noise",
   6,
@@ -40,7 +51,9 @@ const speechInNoise = wavFile(
       speechLike(t) + NOISE_AMPLITUDE * n(t)
   )(noise(11)),
 );
-afterAll(() => [speech, noiseOnly, speechInNoise].forEach((file) => rmSync(file, { force: true })));
+afterAll(() =>
+  [speech, noiseOnly, speechInNoise, quietThenLoud, steadyVoice].forEach((file) => rmSync(file, { force: true })),
+);
 
 const { signIn, siteUrl } = voiceSuite({
   club: CLUB,
@@ -110,6 +123,20 @@ function listenToSpeakers() {
     }
     done();
     return factor * Math.sqrt(sum / count);
+  };
+  w.__levels = async (element: HTMLMediaElement, ms: number) => {
+    const { analyser, factor, done } = measureOf(element);
+    const samples = new Float32Array(1024);
+    const levels: Array<{ at: number; rms: number }> = [];
+    for (const end = Date.now() + ms; Date.now() < end;) {
+      analyser.getFloatTimeDomainData(samples);
+      let sum = 0;
+      for (const sample of samples) sum += sample * sample;
+      levels.push({ at: Date.now(), rms: factor * Math.sqrt(sum / samples.length) });
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    done();
+    return levels;
   };
   w.__bands = async (element: HTMLMediaElement, ms: number) => {
     const { analyser, factor, done } = measureOf(element);
@@ -282,7 +309,7 @@ describe("noise suppression at the listener", () => {
   /** Switches the speaker's suppression (it applies at the next connection) and joins again. */
   async function suppression(page: Page, on: boolean, code: string): Promise<void> {
     await openSettings(page);
-    const toggle = page.getByRole("switch", { name: "Подавление шума" });
+    const toggle = page.getByRole("switch", { name: "Подавление шума", exact: true });
     if ((await toggle.getAttribute("aria-checked")) !== String(on)) await toggle.click();
     await closeSettings(page);
     await rejoin(page, code);
@@ -332,4 +359,100 @@ describe("noise suppression at the listener", () => {
     expect(Math.abs(10 * Math.log10(talkOn.bands.low / talkOff.bands.low))).toBeLessThan(10);
     expect(10 * Math.log10(talkOff.bands.high / talkOn.bands.high)).toBeGreaterThanOrEqual(10);
   }, 240000);
+});
+
+/** The RMS levels at which the listener's speakers get the player `name`, every 20 ms over `ms`, with Date.now(). */
+const levels = (page: Page, name: string, ms: number) =>
+  page.evaluate(
+    ({ name, ms }) => {
+      const tile = [...document.querySelectorAll<HTMLElement>(".participant")].find(
+        (t) => t.querySelector(".participant-name")?.textContent === name,
+      );
+      const element = document.getElementById("audio-" + tile?.dataset.identity) as HTMLAudioElement;
+      return (window as unknown as TestWindow).__levels(element, ms);
+    },
+    { name, ms },
+  );
+
+describe("voice activation and push-to-talk's release delay at the listener", () => {
+  const browsers: Browser[] = [];
+  afterAll(() => Promise.all(browsers.map((browser) => browser.close())));
+
+  /** A speaker whose microphone plays `file`, with the engine's suppression off so that nothing hides the quiet. */
+  async function speakerWith(file: string, nickname: string): Promise<Page> {
+    const browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${file}`]);
+    browsers.push(browser);
+    const page = await signedIn(browser, siteUrl(), CLUB, nickname);
+    await openSettings(page);
+    await page.getByRole("switch", { name: "Подавление шума", exact: true }).click();
+    return page;
+  }
+
+  const SILENT = 0.001;
+  const share = (values: Array<{ rms: number }>, test: (rms: number) => boolean) =>
+    values.filter(({ rms }) => test(rms)).length / values.length;
+
+  test("above the threshold the other player hears the loud part, below it nothing of the quiet part", async () => {
+    const listener = await signIn("Гоша", { initScript: listenToSpeakers });
+    const talker = await speakerWith(quietThenLoud, "Тихоня");
+    await closeSettings(talker);
+    await privateRoom(listener, [talker]);
+    await eventually(() => played(listener, "Тихоня", 1000)).toBeGreaterThan(0.01);
+
+    // Without voice activation the far voice is heard between the loud parts.
+    const open = await levels(listener, "Тихоня", 10000);
+    const quiet = (rms: number) => rms >= SILENT && rms < 0.06;
+    expect(share(open, quiet)).toBeGreaterThan(0.4);
+
+    await openSettings(talker);
+    await talker.getByRole("switch", { name: "Порог активации" }).click();
+    await setRange(talker, "Порог активации", -18);
+    await closeSettings(talker);
+    await talker.waitForTimeout(1000);
+    const gated = await levels(listener, "Тихоня", 10000);
+    // The quiet half is cut, but for the short hold after each loud part; the loud half comes through.
+    console.log(
+      `far voice heard in ${share(open, quiet).toFixed(2)} of the time, gated ${share(gated, quiet).toFixed(2)}`,
+    );
+    expect(share(gated, quiet)).toBeLessThan(0.25);
+    expect(share(gated, (rms) => rms < SILENT)).toBeGreaterThan(0.3);
+    expect(share(gated, (rms) => rms > 0.06)).toBeGreaterThan(0.2);
+    // The talker is never shown muted: he is a player who says nothing.
+    expect(
+      await listener.locator(".participant", { hasText: "Тихоня" }).locator(".participant-status").allTextContents(),
+    ).not.toContain("Микрофон выкл.");
+  }, 120000);
+
+  test("a release delay keeps the voice after the push-to-talk key comes up, for about as long", async () => {
+    const listener = await signIn("Гриша", { initScript: listenToSpeakers });
+    const talker = await speakerWith(steadyVoice, "Рация");
+    await talker.locator(".mode-select").selectOption("ptt");
+    await closeSettings(talker);
+    await privateRoom(listener, [talker]);
+    await talker.locator(".participant-name", { hasText: "(ты)" }).waitFor();
+
+    /** From the key's release at the talker until the listener hears nothing more, in ms. */
+    async function tail(): Promise<number> {
+      await talker.locator(".participants").click();
+      await talker.keyboard.down("`");
+      await eventually(() => played(listener, "Рация", 300)).toBeGreaterThan(0.01);
+      const heard = levels(listener, "Рация", 2500);
+      await talker.waitForTimeout(700);
+      const releasedAt = await talker.evaluate(() => Date.now());
+      await talker.keyboard.up("`");
+      const after = (await heard).filter(({ at }) => at >= releasedAt);
+      const silentFrom = after.findIndex((_, i) => after.slice(i).every((level) => level.rms < SILENT));
+      expect(silentFrom).toBeGreaterThan(-1);
+      return after[silentFrom].at - releasedAt;
+    }
+
+    const atOnce = await tail();
+    await openSettings(talker);
+    await setRange(talker, "Задержка отпускания", 400);
+    await closeSettings(talker);
+    const delayed = await tail();
+    // The same way from key to speakers both times; the difference is the delay.
+    expect(delayed - atOnce).toBeGreaterThan(250);
+    expect(delayed - atOnce).toBeLessThan(650);
+  }, 120000);
 });

@@ -13,6 +13,14 @@ export interface VoiceRoomSettings {
   micDeviceId?: string;
   speakerDeviceId?: string;
   noiseSuppression?: boolean;
+  /** RNNoise on top of the engine's suppressor. */
+  strongNoiseSuppression?: boolean;
+  /** On unless switched off. */
+  echoCancellation?: boolean;
+  /** Voice activation's threshold in dB of full scale; null or absent: off. */
+  activationThreshold?: number | null;
+  /** How long push-to-talk keeps the microphone open after the release, in ms. */
+  pttReleaseDelay?: number;
   /** Percent, 0…200. */
   inputVolume: number;
   /** Percent, 0…200. */

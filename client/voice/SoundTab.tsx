@@ -1,8 +1,12 @@
-// The "Звук" tab: devices, volumes, the transmission mode, the two hotkeys and noise suppression.
+// The "Звук" tab: devices, volumes with the level meter, the transmission mode with voice activation's
+// threshold and push-to-talk's release delay, the two hotkeys, and the sound processing.
 import type { Store } from "../foundation/store";
 import { useStore } from "../shell/ui/useStore";
 import type { AudioDevice, AudioSettingsState, VolumeKind } from "./audioSettings";
 import { DEFAULT_DEVICE } from "./audioSettings";
+import { METER_FLOOR_DB } from "./micCheck";
+import { MAX_RELEASE_DELAY_MS } from "./pushToTalk";
+import { DEFAULT_THRESHOLD_DB, THRESHOLD_MAX_DB, THRESHOLD_MIN_DB } from "./voiceGate";
 import type { HotkeyKind } from "./hotkeyRules";
 import type { HotkeysState } from "./hotkeys";
 import { SettingRow, Toggle } from "../shell/ui/settingsControls";
@@ -135,6 +139,8 @@ function useMicCheck(audio: Store<AudioSettingsState>, muted: boolean, deps: Mic
     check.update({
       micDeviceId: state.selectedMic,
       noiseSuppression: state.noiseSuppression,
+      strongNoiseSuppression: state.strongNoiseSuppression,
+      echoCancellation: state.echoCancellation,
       inputVolume: state.inputVolume,
       outputVolume: state.outputVolume,
       speakerDeviceId: state.selectedSpeaker,
@@ -144,6 +150,8 @@ function useMicCheck(audio: Store<AudioSettingsState>, muted: boolean, deps: Mic
     check,
     state.selectedMic,
     state.noiseSuppression,
+    state.strongNoiseSuppression,
+    state.echoCancellation,
     state.inputVolume,
     state.outputVolume,
     state.selectedSpeaker,
@@ -153,7 +161,10 @@ function useMicCheck(audio: Store<AudioSettingsState>, muted: boolean, deps: Mic
   return check;
 }
 
-function MicLevel({ check, muted }: { check: MicCheck; muted: boolean }) {
+/** Where a level in dB sits on the meter, in percent of its width. */
+const meterPercent = (db: number) => Math.round(((db - METER_FLOOR_DB) / -METER_FLOOR_DB) * 100);
+
+function MicLevel({ check, muted, threshold }: { check: MicCheck; muted: boolean; threshold: number | null }) {
   const { level } = useStore(check.state);
   return (
     <SettingRow label={TEXTS.micLevel} description={muted ? TEXTS.micMuted : undefined}>
@@ -166,7 +177,56 @@ function MicLevel({ check, muted }: { check: MicCheck; muted: boolean }) {
         aria-valuenow={level}
       >
         <div class="mic-level-fill" style={{ width: `${level}%` }} />
+        {threshold !== null && <div class="mic-level-threshold" style={{ left: `${meterPercent(threshold)}%` }} />}
       </div>
+    </SettingRow>
+  );
+}
+
+/** Voice activation: off, or a threshold on the meter's scale below which nothing is sent. */
+function ThresholdRow({ threshold, onThreshold }: { threshold: number | null; onThreshold(db: number | null): void }) {
+  const on = threshold !== null;
+  return (
+    <SettingRow
+      label={TEXTS.activationThreshold}
+      description={on ? TEXTS.activationThresholdValue(threshold) : TEXTS.activationThresholdOff}
+    >
+      <div class="threshold-control">
+        {on && (
+          <input
+            type="range"
+            class="threshold-slider"
+            aria-label={TEXTS.activationThreshold}
+            min={THRESHOLD_MIN_DB}
+            max={THRESHOLD_MAX_DB}
+            step={1}
+            value={threshold}
+            onInput={(e) => onThreshold(Number(e.currentTarget.value))}
+          />
+        )}
+        <Toggle
+          label={TEXTS.activationThreshold}
+          on={on}
+          onToggle={() => onThreshold(on ? null : DEFAULT_THRESHOLD_DB)}
+        />
+      </div>
+    </SettingRow>
+  );
+}
+
+function ReleaseDelayRow({ delay, onDelay }: { delay: number; onDelay(ms: number): void }) {
+  return (
+    <SettingRow label={TEXTS.releaseDelay} description={TEXTS.releaseDelayValue(delay)}>
+      <input
+        type="range"
+        class="release-delay-slider"
+        aria-label={TEXTS.releaseDelay}
+        min={0}
+        max={MAX_RELEASE_DELAY_MS}
+        step={10}
+        value={delay}
+        onInput={(e) => onDelay(Number(e.currentTarget.value))}
+      />
     </SettingRow>
   );
 }
@@ -187,6 +247,10 @@ export interface SoundTabActions {
   setVolume(kind: VolumeKind, value: number): void;
   setVoiceActivation(on: boolean): void;
   setNoiseSuppression(on: boolean): void;
+  setStrongNoiseSuppression(on: boolean): void;
+  setEchoCancellation(on: boolean): void;
+  setActivationThreshold(db: number | null): void;
+  setReleaseDelay(ms: number): void;
   setShowMutedBadge(on: boolean): void;
   recordHotkey(kind: HotkeyKind): void;
   clearHotkey(kind: HotkeyKind): void;
@@ -235,7 +299,7 @@ export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck =
 
       <h3>{TEXTS.volume}</h3>
       <VolumeRow label={TEXTS.microphone} value={state.inputVolume} kind="input" onVolume={actions.setVolume} />
-      <MicLevel check={check} muted={micMuted} />
+      <MicLevel check={check} muted={micMuted} threshold={ptt ? null : state.activationThreshold} />
       <VolumeRow label={TEXTS.speakers} value={state.outputVolume} kind="output" onVolume={actions.setVolume} />
       <MicCheckToggle check={check} />
 
@@ -251,6 +315,11 @@ export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck =
           <option value={MODE_PTT}>{TEXTS.pushToTalk}</option>
         </select>
       </SettingRow>
+      {ptt ? (
+        <ReleaseDelayRow delay={state.pttReleaseDelay} onDelay={actions.setReleaseDelay} />
+      ) : (
+        <ThresholdRow threshold={state.activationThreshold} onThreshold={actions.setActivationThreshold} />
+      )}
       <SettingRow label={TEXTS.showMutedBadge} description={TEXTS.showMutedBadgeDescription}>
         <Toggle
           label={TEXTS.showMutedBadge}
@@ -273,6 +342,21 @@ export function SoundTab({ audio, hotkeys, actions, micMuted = false, micCheck =
           label={TEXTS.noiseSuppression}
           on={state.noiseSuppression}
           onToggle={() => actions.setNoiseSuppression(!state.noiseSuppression)}
+        />
+      </SettingRow>
+      <SettingRow label={TEXTS.strongNoiseSuppression} description={TEXTS.strongNoiseSuppressionDescription}>
+        <Toggle
+          label={TEXTS.strongNoiseSuppression}
+          on={state.noiseSuppression && state.strongNoiseSuppression}
+          disabled={!state.noiseSuppression}
+          onToggle={() => actions.setStrongNoiseSuppression(!state.strongNoiseSuppression)}
+        />
+      </SettingRow>
+      <SettingRow label={TEXTS.echoCancellation} description={TEXTS.echoCancellationDescription}>
+        <Toggle
+          label={TEXTS.echoCancellation}
+          on={state.echoCancellation}
+          onToggle={() => actions.setEchoCancellation(!state.echoCancellation)}
         />
       </SettingRow>
     </div>

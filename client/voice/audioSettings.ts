@@ -1,7 +1,10 @@
-// The audio settings module: volumes and the in-game badge (kept across runs), the transmission mode, noise
-// suppression and the chosen devices (back to their defaults at every start), and the system's audio devices.
+// The audio settings module: volumes, voice activation's threshold, push-to-talk's release delay and the
+// in-game badge (kept across runs), the transmission mode, the sound processing and the chosen devices (back
+// to their defaults at every start), and the system's audio devices.
 import type { KeyValueStore } from "../foundation/storage";
 import { createStore, type Store } from "../foundation/store";
+import { MAX_RELEASE_DELAY_MS } from "./pushToTalk";
+import { storedThreshold } from "./voiceGate";
 
 export interface AudioDevice {
   deviceId: string;
@@ -20,6 +23,13 @@ export interface AudioSettingsState {
   /** true: open microphone; false: push-to-talk. */
   voiceActivation: boolean;
   noiseSuppression: boolean;
+  /** RNNoise on top of the engine's suppressor. */
+  strongNoiseSuppression: boolean;
+  echoCancellation: boolean;
+  /** Voice activation's threshold in dB of full scale; null: off (the default). */
+  activationThreshold: number | null;
+  /** ms, 0…500. */
+  pttReleaseDelay: number;
   audioDevices: AudioDevices;
   selectedMic: string;
   selectedSpeaker: string;
@@ -34,6 +44,9 @@ export const VOLUME_KEYS: Record<VolumeKind, "inputVolume" | "outputVolume"> = {
   output: "outputVolume",
 };
 
+/** Storage keys of voice activation's threshold and push-to-talk's release delay. */
+export const ACTIVATION_THRESHOLD_KEY = "activationThreshold";
+export const RELEASE_DELAY_KEY = "pttReleaseDelay";
 /** Where the in-game badge's choice is kept: "true" or "false"; off when absent. */
 const SHOW_MUTED_BADGE_KEY = "showMutedBadge";
 
@@ -45,6 +58,12 @@ export const MAX_VOLUME = 200;
 export function storedVolume(text: string | null): number {
   const value = text === null ? NaN : parseInt(text, 10);
   return Number.isNaN(value) ? DEFAULT_VOLUME : Math.min(MAX_VOLUME, Math.max(0, value));
+}
+
+/** A stored release delay in whole ms within 0…500; 0 when absent or unreadable. */
+export function storedReleaseDelay(text: string | null): number {
+  const value = text === null ? NaN : Math.round(Number(text));
+  return Number.isFinite(value) ? Math.min(MAX_RELEASE_DELAY_MS, Math.max(0, value)) : 0;
 }
 
 /** The system's media devices as this module uses them; `navigator.mediaDevices` fits. */
@@ -74,6 +93,10 @@ export class AudioSettings {
       outputVolume: storedVolume(deps.storage.getItem(VOLUME_KEYS.output)),
       voiceActivation: true,
       noiseSuppression: true,
+      strongNoiseSuppression: false,
+      echoCancellation: true,
+      activationThreshold: storedThreshold(deps.storage.getItem(ACTIVATION_THRESHOLD_KEY)),
+      pttReleaseDelay: storedReleaseDelay(deps.storage.getItem(RELEASE_DELAY_KEY)),
       audioDevices: { inputs: [], outputs: [] },
       selectedMic: DEFAULT_DEVICE,
       selectedSpeaker: DEFAULT_DEVICE,
@@ -120,6 +143,28 @@ export class AudioSettings {
 
   setNoiseSuppression(noiseSuppression: boolean): void {
     this.state.set({ noiseSuppression });
+  }
+
+  setStrongNoiseSuppression(strongNoiseSuppression: boolean): void {
+    this.state.set({ strongNoiseSuppression });
+  }
+
+  setEchoCancellation(echoCancellation: boolean): void {
+    this.state.set({ echoCancellation });
+  }
+
+  /** A threshold in dB (kept within its range), or null to switch voice activation off. */
+  setActivationThreshold(threshold: number | null): void {
+    const activationThreshold = threshold === null ? null : storedThreshold(String(threshold));
+    if (activationThreshold === null) this.deps.storage.removeItem(ACTIVATION_THRESHOLD_KEY);
+    else this.deps.storage.setItem(ACTIVATION_THRESHOLD_KEY, String(activationThreshold));
+    this.state.set({ activationThreshold });
+  }
+
+  setReleaseDelay(ms: number): void {
+    const pttReleaseDelay = storedReleaseDelay(String(ms));
+    this.deps.storage.setItem(RELEASE_DELAY_KEY, String(pttReleaseDelay));
+    this.state.set({ pttReleaseDelay });
   }
 
   setSelectedMic(selectedMic: string): void {

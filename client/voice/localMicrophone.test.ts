@@ -60,8 +60,11 @@ describe("the capture and its input chain", () => {
   test.each([
     ["RNNoise sits between capture and gain, after the engine's own", undefined, true],
     ["RNNoise cannot load: the engine's own suppression, and one log line", new Error("no worklets"), false],
-  ])("noise suppression on: %s", async (_title, loadError, suppressed) => {
-    const { connection, media, log, loadSuppressor } = roomOnFakes({ loadSuppressor: fakeSuppressorLoader(loadError) });
+  ])("strong noise suppression on: %s", async (_title, loadError, suppressed) => {
+    const { connection, media, log, loadSuppressor } = roomOnFakes({
+      loadSuppressor: fakeSuppressorLoader(loadError),
+      settings: { strongNoiseSuppression: true },
+    });
     connection.start();
     await vi.runAllTimersAsync();
     expect(connection.getState().status).toBe("connected");
@@ -72,7 +75,9 @@ describe("the capture and its input chain", () => {
       expect(context.sources[0].connections).toEqual([suppressor.node]);
       expect(suppressor.node.connections).toEqual([context.gains[0]]);
     } else {
-      expect(context.sources[0].connections).toEqual([context.gains[0]]);
+      // Nothing of the graph has work: the capture itself is published, and the graph rests.
+      expect(context.sources).toEqual([]);
+      expect(context.state).toBe("suspended");
     }
     const fallbackLines = log.mock.calls.filter(([line]) => String(line).includes("Noise suppressor"));
     expect(fallbackLines).toEqual(
@@ -89,14 +94,12 @@ describe("the capture and its input chain", () => {
     ["an open microphone", false],
     ["push-to-talk", true],
   ])("with %s, the input chain and its RNNoise run only while the microphone is open", async (_title, pttMode) => {
-    const { connection, loadSuppressor } = roomOnFakes({ settings: { pttMode } });
+    const { connection, loadSuppressor } = roomOnFakes({ settings: { pttMode, strongNoiseSuppression: true } });
     connection.start();
     await vi.runAllTimersAsync();
     const [context] = FakeAudioContext.open;
     const [suppressor] = loadSuppressor.made;
-    const routed = () =>
-      context.sources[context.sources.length - 1].connections.includes(suppressor.node) &&
-      suppressor.node.connections.length === 1;
+    const routed = () => !!context.sources[context.sources.length - 1]?.connections.includes(suppressor.node);
     const running = () => {
       expect(context.state === "running").toBe(routed());
       return routed();
@@ -110,7 +113,8 @@ describe("the capture and its input chain", () => {
     // An open microphone captures anew after its mute.
     await vi.advanceTimersByTimeAsync(0);
     expect(running()).toBe(!pttMode);
-    expect(suppressor.node.connections).toHaveLength(running() ? 1 : 0);
+    // RNNoise keeps its link to the gain; only the capture's node comes and goes.
+    expect(suppressor.node.connections).toHaveLength(1);
     connection.destroy();
   });
 
@@ -143,9 +147,12 @@ describe("the capture and its input chain", () => {
       await vi.advanceTimersByTimeAsync(0);
       expect(live(media)).toHaveLength(1);
       expect(media.constraints[1]).toEqual(media.constraints[0]);
-      expect(context.state).toBe("running");
-      // The published track stays the same: nothing is published anew.
+      // Unprocessed, the new capture's own track goes onto the same publication, which the graph never joins.
+      expect(context.state).toBe("suspended");
       expect(room.localParticipant.published).toHaveLength(1);
+      const [, fresh] = media.streams;
+      expect(room.localParticipant.micTrack.replaced).toEqual([fresh.tracks[0]]);
+      expect(room.localParticipant.micTrack.sender.track).toBe(fresh.tracks[0]);
       connection.destroy();
     });
 

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { MicCheck, METER_INTERVAL_MS, meterLevel, type MicCheckSettings } from "./micCheck";
-import { holdInputChain, openInputChain } from "./microphone";
+import { holdInputChain, needsProcessing, openInputChain, sentTrack, setInputGate } from "./microphone";
 import { createRoomMicrophone } from "./roomMicrophone";
-import { FakeAudioContext, fakeMedia, fakeSuppressorLoader, type FakeGain, type FakeNode } from "./testing/fakes";
+import { FakeAudioContext, fakeMedia, FakeNode, fakeSuppressorLoader, type FakeGain } from "./testing/fakes";
 
 const sine = (amplitude: number, length = 480) =>
   Float32Array.from({ length }, (_, i) => amplitude * Math.sin((2 * Math.PI * i) / 48));
@@ -67,7 +67,7 @@ describe("the microphone check", () => {
 
   test("hears the chosen microphone through the suppressor and the input volume, read only while watched", async () => {
     const { check, media, context, loadSuppressor } = setup();
-    check.update({ ...SETTINGS, micDeviceId: "mic-2", inputVolume: 150 });
+    check.update({ ...SETTINGS, micDeviceId: "mic-2", inputVolume: 150, strongNoiseSuppression: true });
     await vi.advanceTimersByTimeAsync(0);
     expect((media.constraints[0].audio as MediaTrackConstraints).deviceId).toEqual({ exact: "mic-2" });
     const [gain, gate] = context().gains;
@@ -121,11 +121,12 @@ describe("the microphone check", () => {
 
   test("another microphone or suppression opens the capture again; stopping releases everything", async () => {
     const { check, media, loadSuppressor } = setup();
-    check.update(SETTINGS);
-    check.update({ ...SETTINGS, inputVolume: 50 });
+    const strong = { ...SETTINGS, strongNoiseSuppression: true };
+    check.update(strong);
+    check.update({ ...strong, inputVolume: 50 });
     await vi.advanceTimersByTimeAsync(0);
     expect(media.streams).toHaveLength(1);
-    check.update({ ...SETTINGS, noiseSuppression: false });
+    check.update({ ...strong, noiseSuppression: false });
     await vi.advanceTimersByTimeAsync(0);
     expect(media.streams).toHaveLength(2);
     expect(media.streams[0].stopped).toBe(1);
@@ -164,6 +165,9 @@ describe("the microphone check", () => {
         { ...capture, inputVolume: 120 },
         { media: parts.media, loadSuppressor: parts.loadSuppressor, log: parts.log },
       );
+      // Open, as a room's microphone is: published through its graph at this input volume.
+      chain.processed = needsProcessing(chain);
+      holdInputChain(chain, false);
       parts.room.set({ current: { chain, capture } });
       const roomGain = chain.gain as unknown as FakeGain;
       const roomContext = chain.context as unknown as FakeAudioContext;
@@ -221,6 +225,23 @@ describe("the microphone check", () => {
         levels.push(check.state.get().level);
       }
       expect(levels).toEqual([60, 0, 60]);
+      check.stop();
+    });
+
+    test("voice activation switched on or off in the room leaves the check listening at the gain", async () => {
+      const { check, chain, roomGain, roomContext } = await inRoom({});
+      sentTrack(chain);
+      check.update(SETTINGS);
+      await vi.advanceTimersByTimeAsync(0);
+      const [gate] = roomContext.gains.slice(-2);
+      const voiceGate = { node: new FakeNode(), setThreshold: vi.fn(), destroy: vi.fn() };
+      setInputGate(chain, voiceGate as never);
+      expect(roomGain.connections).toContain(gate);
+      expect(roomGain.connections).toContain(voiceGate.node);
+      setInputGate(chain, null);
+      expect(roomGain.connections).toContain(gate);
+      expect(roomGain.connections).not.toContain(voiceGate.node);
+      expect(voiceGate.destroy).toHaveBeenCalledTimes(1);
       check.stop();
     });
 

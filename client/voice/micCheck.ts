@@ -8,7 +8,9 @@ import { createStore, type Store } from "../foundation/store";
 import {
   chosenDevice,
   closeInputChain,
+  holdInputChain,
   openInputChain,
+  syncInputGraph,
   type InputChain,
   type InputChainDeps,
   type InputChainSettings,
@@ -147,6 +149,10 @@ export class MicCheck {
         return;
       }
     }
+    // The graph runs while the check listens, even where the room publishes its capture unprocessed.
+    chain.listeners += 1;
+    if (roomChain) syncInputGraph(chain);
+    else holdInputChain(chain, false);
     const { context } = chain;
     const gate = context.createGain();
     const analyser = context.createAnalyser();
@@ -222,5 +228,7 @@ export class MicCheck {
     }
     running.chain.gain.disconnect(running.gate);
     for (const node of [running.gate, running.analyser, running.playbackGain]) node.disconnect();
+    running.chain.listeners -= 1;
+    syncInputGraph(running.chain);
   }
 }

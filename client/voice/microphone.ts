@@ -1,12 +1,20 @@
-// Microphone capture and the input chain whose gain follows the input volume.
+// Microphone capture and the input chain. The chain's graph (RNNoise, the input volume's gain, the voice
+// gate) runs only while one of its stages has work; otherwise the capture itself is published, and the
+// graph's audio context, which would keep an output stream of its own open on the sound server, rests.
 import { wantedSuppressor, type Suppressor, type SuppressorLoader } from "./noiseSuppressor";
+import type { VoiceGate } from "./voiceGateNode";
 
 export const SAMPLE_RATE = 48000;
 export const AUDIO_BITRATE = 64000;
 
 export interface CaptureSettings {
   micDeviceId?: string;
+  /** The engine's suppressor; on by default. */
   noiseSuppression?: boolean;
+  /** RNNoise on top of the engine's suppressor, while noise suppression is on; off by default. */
+  strongNoiseSuppression?: boolean;
+  /** On by default; a player with a headset may switch it off. */
+  echoCancellation?: boolean;
 }
 
 export interface MediaFacilities {
@@ -24,13 +32,18 @@ export function chosenDevice(deviceId: string | undefined): string | undefined {
   return deviceId && deviceId !== "default" ? deviceId : undefined;
 }
 
-export function microphoneConstraints({ micDeviceId, noiseSuppression }: CaptureSettings): MediaStreamConstraints {
-  const device = chosenDevice(micDeviceId);
+/** What the engine's capture does itself: its suppressor and its echo cancellation, never its gain control. */
+const engineProcessing = ({ noiseSuppression, echoCancellation }: CaptureSettings) => ({
+  noiseSuppression: noiseSuppression ?? true,
+  echoCancellation: echoCancellation ?? true,
+  autoGainControl: false,
+});
+
+export function microphoneConstraints(settings: CaptureSettings): MediaStreamConstraints {
+  const device = chosenDevice(settings.micDeviceId);
   return {
     audio: {
-      noiseSuppression: noiseSuppression ?? true,
-      echoCancellation: true,
-      autoGainControl: false,
+      ...engineProcessing(settings),
       sampleRate: SAMPLE_RATE,
       channelCount: 1,
       ...(device ? { deviceId: { exact: device } } : {}),
@@ -39,15 +52,14 @@ export function microphoneConstraints({ micDeviceId, noiseSuppression }: Capture
 }
 
 /** Options for the LiveKit client's own capture when ours failed; the device is only preferred. */
-export function fallbackCaptureOptions({ micDeviceId, noiseSuppression }: CaptureSettings) {
-  const device = chosenDevice(micDeviceId);
-  return {
-    noiseSuppression: noiseSuppression ?? true,
-    echoCancellation: true,
-    autoGainControl: false,
-    ...(device ? { deviceId: device } : {}),
-  };
+export function fallbackCaptureOptions(settings: CaptureSettings) {
+  const device = chosenDevice(settings.micDeviceId);
+  return { ...engineProcessing(settings), ...(device ? { deviceId: device } : {}) };
 }
+
+/** RNNoise is wanted: strong suppression, and suppression on at all. */
+export const wantsRnnoise = ({ noiseSuppression, strongNoiseSuppression }: CaptureSettings) =>
+  (noiseSuppression ?? true) && !!strongNoiseSuppression;
 
 export interface InputChain {
   /** The capture; null while it rests (see restCapture). */
@@ -55,10 +67,17 @@ export interface InputChain {
   context: AudioContext;
   /** RNNoise between the capture and the gain; null when the engine's own suppression (or none) is used. */
   suppressor: Suppressor | null;
-  /** The capture's node; a fresh one each time the microphone opens. */
-  source: MediaStreamAudioSourceNode;
+  /** The capture's node while the graph runs; a fresh one each time it starts. */
+  source: MediaStreamAudioSourceNode | null;
   gain: GainNode;
-  /** The microphone is closed: the context is suspended and the capture out of the graph. */
+  /** The voice gate after the gain, while voice activation is on. */
+  gate: VoiceGate | null;
+  destination: MediaStreamAudioDestinationNode | null;
+  /** What is published goes through the graph; false: the capture itself is, and the graph serves only listeners. */
+  processed: boolean;
+  /** The microphone checks that listen to the graph: it runs for them too. */
+  listeners: number;
+  /** The microphone is closed: nothing of it is heard, so the graph rests. */
   held: boolean;
 }
 
@@ -74,51 +93,75 @@ export interface InputChainDeps {
 }
 
 /**
- * Captures the chosen microphone into context → source → suppressor (when wanted and loadable) → gain.
- * The engine's own suppression stays on in front of RNNoise: alone, RNNoise takes only 4–10 dB off loud
- * broadband noise (measured on white noise), the two together more than 10 dB. Whatever was built is
- * released again when a step fails.
+ * Captures the chosen microphone and builds its graph: context → source → RNNoise (when wanted and
+ * loadable) → gain. The engine's own suppression alone takes 16 dB off the suppression test's white noise,
+ * RNNoise alone 7 dB, both together 27 dB: RNNoise is the strong option on top, not the default. The chain
+ * starts unprocessed and held; `routeInputChain` decides. Whatever was built is released when a step fails.
  */
 export async function openInputChain(settings: InputChainSettings, deps: InputChainDeps): Promise<InputChain> {
   const context = deps.media.createAudioContext({ sampleRate: SAMPLE_RATE });
+  // Nothing runs in it until a stage has work.
+  void context.suspend().catch(() => undefined);
   let suppressor: Suppressor | null = null;
   let stream: MediaStream | null = null;
   try {
-    const wanted = settings.noiseSuppression ?? true;
-    suppressor = await wantedSuppressor(wanted, context, deps.loadSuppressor, deps.log);
-    stream = await deps.media.getUserMedia(microphoneConstraints({ ...settings, noiseSuppression: wanted }));
-    const source = context.createMediaStreamSource(stream);
+    suppressor = await wantedSuppressor(wantsRnnoise(settings), context, deps.loadSuppressor, deps.log);
+    stream = await deps.media.getUserMedia(microphoneConstraints(settings));
     const gain = context.createGain();
     gain.gain.value = settings.inputVolume / 100;
-    (suppressor ? source.connect(suppressor.node) : source).connect(gain);
-    return { stream, context, suppressor, source, gain, held: false };
+    suppressor?.node.connect(gain);
+    return {
+      stream,
+      context,
+      suppressor,
+      source: null,
+      gain,
+      gate: null,
+      destination: null,
+      processed: false,
+      listeners: 0,
+      held: true,
+    };
   } catch (error) {
-    closeInputChain({ stream, context, suppressor });
+    closeInputChain({ stream, context, suppressor, gate: null });
     throw error;
   }
 }
 
+/** The graph has work: the published sound needs a stage, or a check listens, and the microphone is open. */
+const graphRuns = (chain: InputChain) =>
+  !chain.held && chain.stream !== null && (chain.processed || chain.listeners > 0);
+
 /**
- * While the microphone is closed nothing of the chain is heard, so nothing of it runs: the context is
- * suspended (no render thread, no output stream of its own, RNNoise idle), and the capture leaves the graph.
- * Opening resumes the context with a fresh source node: the old one's buffer would hold up to 100 ms of
- * sound from before the opening, and that much delay on everything after it.
+ * Starts or rests the graph as its work says. Starting takes a fresh source node: an old one's buffer
+ * would hold up to 100 ms of sound from before, and that much delay on everything after it. Resting
+ * suspends the context: no render thread, no output stream, RNNoise idle.
  */
-export function holdInputChain(chain: InputChain, held: boolean): void {
-  if (chain.held === held) return;
-  chain.held = held;
+export function syncInputGraph(chain: InputChain): void {
+  const runs = graphRuns(chain);
+  if (runs === (chain.source !== null)) return;
   const { context, suppressor, gain } = chain;
-  chain.source.disconnect();
-  if (held) {
-    suppressor?.node.disconnect();
+  if (!runs) {
+    chain.source?.disconnect();
+    chain.source = null;
     void context.suspend().catch(() => undefined);
     return;
   }
-  if (!chain.stream) return;
-  chain.source = context.createMediaStreamSource(chain.stream);
-  (suppressor ? chain.source.connect(suppressor.node) : chain.source).connect(gain);
+  chain.source = context.createMediaStreamSource(chain.stream!);
+  chain.source.connect(suppressor ? suppressor.node : gain);
   void context.resume().catch(() => undefined);
 }
+
+/** The microphone opens or closes: the graph follows. */
+export function holdInputChain(chain: InputChain, held: boolean): void {
+  if (chain.held === held) return;
+  chain.held = held;
+  syncInputGraph(chain);
+}
+
+/** Whether what is published needs the graph: RNNoise, an input volume other than 100 % or the voice gate. */
+export const needsProcessing = (chain: Pick<InputChain, "suppressor" | "gate" | "gain">) =>
+  chain.suppressor !== null || chain.gate !== null || chain.gain.gain.value !== 1;
 
 /**
  * A player who mutes an open microphone may keep it muted for long: then the capture itself ends (the device
@@ -131,19 +174,44 @@ export function restCapture(chain: InputChain): void {
   chain.stream = null;
 }
 
-/** The chain's sound as a track to publish. */
-export function publishableTrack(chain: InputChain): MediaStreamTrack {
-  const destination = chain.context.createMediaStreamDestination();
-  chain.gain.connect(destination);
-  const [track] = destination.stream.getAudioTracks();
+/**
+ * Puts the voice gate between the gain and what is published, or takes it out (null). Only that link
+ * changes: a microphone check may listen at the gain too.
+ */
+export function setInputGate(chain: InputChain, gate: VoiceGate | null): void {
+  if (chain.gate === gate) return;
+  const previous = chain.gate;
+  chain.gate = gate;
+  if (chain.destination) {
+    chain.gain.disconnect(previous ? previous.node : chain.destination);
+    (gate ? chain.gain.connect(gate.node) : chain.gain).connect(chain.destination);
+  }
+  previous?.destroy();
+}
+
+/**
+ * The track to publish: the graph's output while what is published is processed, else the capture's own
+ * track; null while the capture rests.
+ */
+export function sentTrack(chain: InputChain): MediaStreamTrack | null {
+  if (!chain.processed) return chain.stream?.getAudioTracks()[0] ?? null;
+  if (!chain.destination) {
+    chain.destination = chain.context.createMediaStreamDestination();
+    (chain.gate ? chain.gain.connect(chain.gate.node) : chain.gain).connect(chain.destination);
+  }
+  const [track] = chain.destination.stream.getAudioTracks();
   if (!track) throw new Error("input chain has no audio track");
   return track;
 }
 
-type PartOfChain = Pick<InputChain, "context"> & { stream: MediaStream | null; suppressor: Suppressor | null };
+type PartOfChain = Pick<InputChain, "context" | "gate"> & {
+  stream: MediaStream | null;
+  suppressor: Suppressor | null;
+};
 
-export function closeInputChain({ stream, context, suppressor }: PartOfChain): void {
+export function closeInputChain({ stream, context, suppressor, gate }: PartOfChain): void {
   suppressor?.destroy();
+  gate?.destroy();
   void context.close().catch(() => undefined);
   stopStream(stream);
 }

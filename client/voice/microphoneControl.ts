@@ -31,7 +31,9 @@ export class MicrophoneControl implements RoomPart {
     private readonly deps: MicrophoneControlDeps,
   ) {
     this.capture = new LocalMicrophone(ctx, { ...deps, onRefused: () => this.setMuted(true) });
-    this.pushToTalk = new PushToTalkGate(deps.host, deps.window, (open) => this.setMuted(!open));
+    this.pushToTalk = new PushToTalkGate(deps.host, deps.window, (open) => this.setMuted(!open), {
+      releaseDelay: () => this.ctx.settings().pttReleaseDelay ?? 0,
+    });
   }
 
   setReady(ready: boolean): void {
@@ -48,6 +50,12 @@ export class MicrophoneControl implements RoomPart {
     const settings = this.ctx.settings();
     if (settings.inputVolume !== previous.inputVolume) this.capture.setInputVolume(settings.inputVolume);
     if (!!settings.pttMode !== !!previous.pttMode) this.applyMode();
+    if (
+      !!settings.pttMode !== !!previous.pttMode ||
+      (settings.activationThreshold ?? null) !== (previous.activationThreshold ?? null)
+    ) {
+      void this.capture.followVoiceActivation();
+    }
     this.followPushToTalk();
   }
 
@@ -88,6 +96,6 @@ export class MicrophoneControl implements RoomPart {
   }
 
   close(): void {
-    this.pushToTalk.stop();
+    this.pushToTalk.dispose();
   }
 }

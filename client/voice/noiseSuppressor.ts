@@ -4,6 +4,7 @@
 import workletUrl from "@sapphi-red/web-noise-suppressor/rnnoiseWorklet.js?url";
 import wasmUrl from "@sapphi-red/web-noise-suppressor/rnnoise.wasm?url";
 import simdWasmUrl from "@sapphi-red/web-noise-suppressor/rnnoise_simd.wasm?url";
+import { addWorkletModule } from "./worklets";
 
 /** A suppressor in one context: an audio node to put in the chain, and its release. */
 export interface Suppressor {
@@ -19,8 +20,6 @@ const SUPPRESSOR_RATE = 48000;
 
 /** The binary for this engine (with or without WebAssembly SIMD), fetched and checked once per document. */
 let binary: Promise<ArrayBuffer> | null = null;
-/** Worklet modules are added per context. */
-const workletAdded = new WeakMap<BaseAudioContext, Promise<void>>();
 
 /**
  * The smallest module that uses a SIMD instruction (`i32.const 0; i8x16.splat`): engines without WebAssembly
@@ -100,13 +99,7 @@ export const loadNoiseSuppressor: SuppressorLoader = async (context) => {
     throw error;
   });
   const wasmBinary = await binary;
-  let added = workletAdded.get(context);
-  if (!added) {
-    added = context.audioWorklet.addModule(workletUrl);
-    workletAdded.set(context, added);
-    added.catch(() => workletAdded.delete(context));
-  }
-  await added;
+  await addWorkletModule(context, workletUrl);
   const { RnnoiseWorkletNode } = await import("@sapphi-red/web-noise-suppressor");
   const node = new RnnoiseWorkletNode(context as AudioContext, { maxChannels: 1, wasmBinary });
   return {

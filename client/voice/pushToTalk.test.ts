@@ -1,5 +1,12 @@
 import { beforeEach, describe, expect, it, test, vi } from "vitest";
-import { isComboKey, holdsModifiers, listenInWindow, windowCombo, type KeyEventLike } from "./pushToTalk";
+import {
+  isComboKey,
+  holdsModifiers,
+  listenInWindow,
+  PushToTalkGate,
+  windowCombo,
+  type KeyEventLike,
+} from "./pushToTalk";
 
 const keyEvent = (key: string, code: string, modifiers: Partial<KeyEventLike> = {}): KeyEventLike => ({
   key,
@@ -113,5 +120,91 @@ describe("listening in the window", () => {
     key("keydown", { key: "m", code: "KeyM" });
     expect(press).not.toHaveBeenCalled();
     stop();
+  });
+});
+
+describe("the push-to-talk gate", () => {
+  beforeEach(() => vi.useFakeTimers());
+
+  /** A gate on the window's keys, in the host or outside it, with a release delay; `open` logs setOpen. */
+  function gate(delay = 0, inHost = false) {
+    const opened: boolean[] = [];
+    const host = { inHost: () => inHost, invoke: async () => null, listen: async () => async () => undefined } as never;
+    const target = new EventTarget();
+    const ptt = new PushToTalkGate(host, target, (open) => opened.push(open), { releaseDelay: () => delay });
+    ptt.follow("`");
+    return { ptt, opened, target };
+  }
+
+  test.each([
+    { title: "no delay closes at the release", delay: 0, closedAfter: 0 },
+    { title: "a delay keeps the last syllable", delay: 300, closedAfter: 300 },
+    { title: "a stored delay above the range is held to 500 ms", delay: 900, closedAfter: 500 },
+  ])("$title", async ({ delay, closedAfter }) => {
+    const { ptt, opened } = gate(delay);
+    ptt.press();
+    ptt.release();
+    if (closedAfter > 0) {
+      await vi.advanceTimersByTimeAsync(closedAfter - 1);
+      expect(opened).toEqual([true]);
+      await vi.advanceTimersByTimeAsync(1);
+    }
+    expect(opened).toEqual([true, false]);
+  });
+
+  it("a press within the delay keeps the microphone open, with no close and reopen", async () => {
+    const { ptt, opened } = gate(300);
+    ptt.press();
+    ptt.release();
+    await vi.advanceTimersByTimeAsync(200);
+    ptt.press();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(opened).toEqual([true]);
+    ptt.release();
+    await vi.advanceTimersByTimeAsync(300);
+    expect(opened).toEqual([true, false]);
+  });
+
+  test.each([
+    { title: "another combination", end: (ptt: PushToTalkGate) => ptt.follow("F9") },
+    { title: "the end of listening (mode, room)", end: (ptt: PushToTalkGate) => ptt.follow(null) },
+    { title: "the room's end", end: (ptt: PushToTalkGate) => ptt.dispose() },
+  ])("a stuck key never leaves it open: $title closes a held microphone at once", ({ end }) => {
+    const { ptt, opened } = gate(300);
+    ptt.press();
+    end(ptt);
+    expect(opened).toEqual([true, false]);
+    // Nor does the pending close of an earlier release run again later.
+    vi.runAllTimers();
+    expect(opened).toEqual([true, false]);
+  });
+
+  it("a release whose close is pending closes at once when listening ends", () => {
+    const { ptt, opened } = gate(300);
+    ptt.press();
+    ptt.release();
+    ptt.follow(null);
+    expect(opened).toEqual([true, false]);
+    vi.runAllTimers();
+    expect(opened).toEqual([true, false]);
+  });
+
+  test.each([
+    {
+      title: "outside the host the window losing the focus closes it: its key up goes elsewhere",
+      inHost: false,
+      opened: [true, false],
+    },
+    {
+      title: "in the host the global listener still sees the key, so the focus changes nothing",
+      inHost: true,
+      opened: [true],
+    },
+  ])("$title", ({ inHost, opened: expected }) => {
+    const { ptt, opened, target } = gate(0, inHost);
+    ptt.press();
+    target.dispatchEvent(new Event("blur"));
+    expect(opened).toEqual(expected);
+    ptt.dispose();
   });
 });

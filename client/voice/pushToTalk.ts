@@ -154,19 +154,42 @@ export function startPushToTalk(
   };
 }
 
+/** The longest release delay the sound tab offers, in ms. */
+export const MAX_RELEASE_DELAY_MS = 500;
+
+export interface PushToTalkOptions {
+  /** How long the microphone stays open after a release, in ms (0: it closes at once). */
+  releaseDelay?: () => number;
+  setTimeout?: (fn: () => void, ms: number) => unknown;
+  clearTimeout?: (handle: unknown) => void;
+}
+
 /**
  * One push-to-talk set-up at a time, renewed when its combination changes, and the held mark that makes
- * press and release idempotent. Press and release open and close the microphone; they play no tone.
+ * press and release idempotent. Press and release open and close the microphone; they play no tone. A
+ * release closes it after the player's release delay, so that the last syllable is heard; a press within
+ * the delay keeps it open. A stuck key never leaves it open: a set-up that ends (another combination, the
+ * mode, the room) closes a held microphone at once, and so does the window losing the focus where no host
+ * listener sees the key come up elsewhere.
  */
 export class PushToTalkGate {
   private held = false;
   private current: { key: string; stop: () => void } | null = null;
+  private closing: unknown = null;
+  private readonly unlistenBlur: () => void;
 
   constructor(
     private readonly host: Host,
     private readonly target: EventTarget,
     private readonly setOpen: (open: boolean) => void,
-  ) {}
+    private readonly options: PushToTalkOptions = {},
+  ) {
+    const blur = () => {
+      if (!this.host.inHost()) this.closeNow();
+    };
+    target.addEventListener("blur", blur);
+    this.unlistenBlur = () => target.removeEventListener("blur", blur);
+  }
 
   /** Listens for the combination (empty = the default), or for nothing when null. */
   follow(pttKey: string | null): void {
@@ -184,22 +207,54 @@ export class PushToTalkGate {
   press(): void {
     if (this.held || !this.current) return;
     this.held = true;
+    // Pressed again within the release delay: the microphone never closed.
+    if (this.cancelClosing()) return;
     this.setOpen(true);
   }
 
   release(): void {
     if (!this.held) return;
     this.held = false;
-    this.setOpen(false);
+    const delay = Math.min(MAX_RELEASE_DELAY_MS, Math.max(0, this.options.releaseDelay?.() ?? 0));
+    if (delay === 0) {
+      this.setOpen(false);
+      return;
+    }
+    this.closing = (this.options.setTimeout ?? setTimeout)(() => {
+      this.closing = null;
+      this.setOpen(false);
+    }, delay);
   }
 
   /** Forgets a press in effect: the microphone's mode decides anew. */
   forgetPress(): void {
     this.held = false;
+    this.cancelClosing();
   }
 
+  /** Ends the set-up; a held or closing microphone closes at once. */
   stop(): void {
     this.current?.stop();
     this.current = null;
+    this.closeNow();
+  }
+
+  dispose(): void {
+    this.stop();
+    this.unlistenBlur();
+  }
+
+  private closeNow(): void {
+    const wasOpen = this.held || this.cancelClosing();
+    this.held = false;
+    if (wasOpen) this.setOpen(false);
+  }
+
+  /** Cancels a close after the release delay; answers whether one was pending. */
+  private cancelClosing(): boolean {
+    if (this.closing === null) return false;
+    (this.options.clearTimeout ?? ((handle) => clearTimeout(handle as ReturnType<typeof setTimeout>)))(this.closing);
+    this.closing = null;
+    return true;
   }
 }

@@ -37,9 +37,18 @@ export const TEXTS = {
   deafen: "Отключить звук",
   deafenDescription: "Выключить динамики",
   pressKeys: "Нажмите клавиши...",
+  activationThreshold: "Порог активации",
+  activationThresholdOff: "Выкл.: передаётся всё, что слышит микрофон",
+  activationThresholdValue: (db: number) => `Тише ${db} дБ ничего не передаётся`,
+  releaseDelay: "Задержка отпускания",
+  releaseDelayValue: (ms: number) => `${ms} мс после отпускания клавиши`,
   processing: "Обработка звука",
   noiseSuppression: "Подавление шума",
   noiseSuppressionDescription: "Убирает фоновые звуки (вентилятор, клавиатура)",
+  strongNoiseSuppression: "Усиленное подавление шума",
+  strongNoiseSuppressionDescription: "Ещё и шум зала (RNNoise); нагружает процессор",
+  echoCancellation: "Эхоподавление",
+  echoCancellationDescription: "Убирает звук динамиков из микрофона; в наушниках можно выключить",
 
   // The hotkeys.
   micHotkeyName: "Микрофон",

@@ -44,6 +44,9 @@ export interface VoiceRoomCallbacks {
 export interface LocalMicrophoneTrack {
   mute(): Promise<unknown>;
   unmute(): Promise<unknown>;
+  /** Puts another track onto the publication's sender (the LiveKit client's own tracks have it). */
+  replaceTrack?(track: MediaStreamTrack, userProvided: boolean): Promise<unknown>;
+  readonly sender?: { replaceTrack(track: MediaStreamTrack | null): Promise<void> };
 }
 
 export interface TrackHolder {

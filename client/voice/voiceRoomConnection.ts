@@ -19,14 +19,17 @@ import { remoteAudio as sharedRemoteAudio, type RemoteAudioElements } from "./re
 import { RemoteOutput } from "./remoteOutput";
 import { RoomParticipants } from "./roomParticipants";
 import { roomMicrophone as sharedRoomMicrophone, type RoomMicrophoneStore } from "./roomMicrophone";
+import { loadVoiceGate, type VoiceGateLoader } from "./voiceGateNode";
 import { INITIAL_STATE, type RoomLike, type VoiceRoomCallbacks, type VoiceRoomState } from "./voiceRoom";
 
 export interface VoiceRoomDeps {
   livekitUrl: string;
   createRoom?: () => RoomLike;
   media?: MediaFacilities;
-  /** RNNoise for the microphone when noise suppression is on. */
+  /** RNNoise for the microphone when strong noise suppression is on. */
   loadSuppressor?: SuppressorLoader;
+  /** The voice gate of voice activation. */
+  loadVoiceGate?: VoiceGateLoader;
   remoteAudio?: RemoteAudioElements;
   /** Where amplified participants are heard; the page's shared output unless given. */
   output?: AudioOutput;
@@ -86,6 +89,7 @@ export class VoiceRoomConnection implements VoiceRoomHandle {
     this.microphone = new MicrophoneControl(ctx, {
       media,
       loadSuppressor: deps.loadSuppressor ?? loadNoiseSuppressor,
+      loadVoiceGate: deps.loadVoiceGate ?? loadVoiceGate,
       roomMicrophone: deps.roomMicrophone ?? sharedRoomMicrophone,
       showToast: deps.showToast,
       host: deps.host ?? realHost,

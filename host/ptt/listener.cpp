@@ -115,9 +115,10 @@ void Listener::handle(InputEvent event) noexcept {
     // A modifier key is never the main input, even when the combination names one.
     const bool key_matches = key && key->vk == event.vk && modifier == Modifier::none;
     const bool button_matches = mouse && mouse->button == event.button;
+    const bool may_press = !screen_locked_.load();
     switch (event.kind) {
         case InputKind::key_press:
-            if (key_matches && modifiers_held(*combo)) {
+            if (key_matches && may_press && modifiers_held(*combo)) {
                 press();
             }
             break;
@@ -130,7 +131,7 @@ void Listener::handle(InputEvent event) noexcept {
             }
             break;
         case InputKind::button_press:
-            if (button_matches && modifiers_held(*combo)) {
+            if (button_matches && may_press && modifiers_held(*combo)) {
                 press();
             }
             break;
@@ -142,6 +143,25 @@ void Listener::handle(InputEvent event) noexcept {
     }
 }
 
+void Listener::set_screen_locked(bool locked) noexcept {
+    screen_locked_.store(locked);
+    forget_modifiers();
+    if (locked) {
+        release_held("[PTT] Screen locked while held, releasing PTT");
+    }
+}
+
+void Listener::input_devices_changed() noexcept {
+    forget_modifiers();
+    release_held("[PTT] Input devices changed while held, releasing PTT");
+}
+
+void Listener::forget_modifiers() {
+    CTRL_HELD.store(false);
+    SHIFT_HELD.store(false);
+    ALT_HELD.store(false);
+}
+
 bool Listener::modifiers_held(const KeyCombo& combo) const {
     return (!combo.requires_ctrl || CTRL_HELD.load()) && (!combo.requires_shift || SHIFT_HELD.load()) &&
            (!combo.requires_alt || ALT_HELD.load());
@@ -149,6 +169,11 @@ bool Listener::modifiers_held(const KeyCombo& combo) const {
 
 void Listener::press() {
     const std::lock_guard lock(emit_mutex_);
+    // A stop or a screen lock may have come between handle()'s checks and here, and found nothing to release:
+    // pressing now would leave the microphone open.
+    if (!PTT_ENABLED.load() || screen_locked_.load()) {
+        return;
+    }
     // The keyboard's auto-repeat ends here.
     if (PTT_PRESSED.exchange(true)) {
         return;

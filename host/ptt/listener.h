@@ -55,10 +55,20 @@ class Listener {
     // Called by the input source for every key and mouse-button event, on its thread.
     void handle(InputEvent event) noexcept;
 
+    // The input source's word that it can no longer vouch for what is held, so that a stuck key never
+    // leaves the microphone open. While the screen is locked the lock screen gets the input: a key let go
+    // there never comes up for us (Windows' secure desktop), so a held combination is released, presses
+    // count for nothing until the unlock, and held modifiers are forgotten at both ends.
+    void set_screen_locked(bool locked) noexcept;
+    // A keyboard or mouse came or went: a key of an unplugged device never comes up. A held combination is
+    // released and held modifiers are forgotten; a key still held presses again with its next repeat.
+    void input_devices_changed() noexcept;
+
     bool pressed() const { return PTT_PRESSED.load(); }
 
   private:
     bool modifiers_held(const KeyCombo& combo) const;
+    void forget_modifiers();
     void press();
     // Clears PTT_PRESSED and, when it was set, emits the release that pairs the earlier press.
     void release_held(std::string_view reason);
@@ -77,6 +87,7 @@ class Listener {
     std::atomic<bool> SHIFT_HELD{false};
     std::atomic<bool> ALT_HELD{false};
     std::atomic<bool> LISTENER_STARTED{false};
+    std::atomic<bool> screen_locked_{false};
 };
 
 }  // namespace veriv::ptt

@@ -3,15 +3,23 @@
 // desktop's input until they return, and removes a hook whose procedure is slow. The procedure therefore
 // only translates the event into a fixed queue and posts the thread a message; the listener handles the
 // queue from the thread's message loop, after the procedure has returned.
+// A locked session's input goes to the secure desktop, which hooks never see: a key let go there never
+// comes up for us. So the thread also has a message-only window that hears the session lock and unlock and
+// keyboards and mice coming and going, and tells the listener.
 #include <array>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
+// After windows.h, which they build on.
+#include <dbt.h>
+#include <wtsapi32.h>
 
 #include "ptt/input_source.h"
+#include "ptt/win32_notifications.h"
 
 namespace veriv::ptt {
 namespace {
@@ -97,6 +105,98 @@ LRESULT CALLBACK hook_procedure(int code, WPARAM message, LPARAM record) {
     return CallNextHookEx(nullptr, code, message, record);
 }
 
+// Device interface classes of keyboards and mice (GUID_DEVINTERFACE_KEYBOARD, GUID_DEVINTERFACE_MOUSE).
+constexpr GUID kKeyboardInterfaces{
+    0x884b96c3, 0x56ef, 0x11d1, {0xbc, 0x8c, 0x00, 0xa0, 0xc9, 0x14, 0x05, 0xdd}};
+constexpr GUID kMouseInterfaces{0x378de44c, 0x56ef, 0x11d1, {0xbc, 0x8c, 0x00, 0xa0, 0xc9, 0x14, 0x05, 0xdd}};
+
+LRESULT CALLBACK notification_procedure(HWND window, UINT message, WPARAM detail, LPARAM data) {
+    if (hooked_listener && message == WM_WTSSESSION_CHANGE) {
+        switch (detail) {
+            case WTS_SESSION_LOCK:
+            case WTS_CONSOLE_DISCONNECT:
+            case WTS_REMOTE_DISCONNECT:
+                hooked_listener->set_screen_locked(true);
+                break;
+            // A session that comes back to this console goes through its lock screen, if it has one, and
+            // its unlock follows.
+            case WTS_SESSION_UNLOCK:
+            case WTS_CONSOLE_CONNECT:
+            case WTS_REMOTE_CONNECT:
+                hooked_listener->set_screen_locked(false);
+                break;
+            default:
+                break;
+        }
+        return 0;
+    }
+    if (hooked_listener && message == WM_DEVICECHANGE &&
+        (detail == DBT_DEVICEARRIVAL || detail == DBT_DEVICEREMOVECOMPLETE)) {
+        const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+        if (header && header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
+            hooked_listener->input_devices_changed();
+        }
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, detail, data);
+}
+
+// The message-only window and its registrations, from the hooks' installation to their removal.
+class Notifications {
+  public:
+    explicit Notifications(const InputSource::Log& log) {
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = notification_procedure;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = kNotificationWindowClass;
+        RegisterClassExW(&window_class);
+        window_ = CreateWindowExW(0, kNotificationWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  window_class.hInstance, nullptr);
+        if (!window_) {
+            log("[PTT] ERROR: no window for session and device notices, system error " +
+                std::to_string(GetLastError()) + "; a screen lock or an unplugged keyboard is not seen");
+            return;
+        }
+        session_ = WTSRegisterSessionNotification(window_, NOTIFY_FOR_THIS_SESSION);
+        if (!session_) {
+            log("[PTT] ERROR: no session notices, system error " + std::to_string(GetLastError()) +
+                "; a screen lock is not seen");
+        }
+        for (const GUID& interfaces : {kKeyboardInterfaces, kMouseInterfaces}) {
+            DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+            filter.dbcc_size = sizeof filter;
+            filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+            filter.dbcc_classguid = interfaces;
+            if (HDEVNOTIFY registered =
+                    RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE)) {
+                devices_.push_back(registered);
+            }
+        }
+    }
+
+    ~Notifications() {
+        for (HDEVNOTIFY registered : devices_) {
+            UnregisterDeviceNotification(registered);
+        }
+        if (session_) {
+            WTSUnRegisterSessionNotification(window_);
+        }
+        if (window_) {
+            DestroyWindow(window_);
+        }
+        UnregisterClassW(kNotificationWindowClass, GetModuleHandleW(nullptr));
+    }
+
+    Notifications(const Notifications&) = delete;
+    Notifications& operator=(const Notifications&) = delete;
+
+  private:
+    HWND window_ = nullptr;
+    bool session_ = false;
+    std::vector<HDEVNOTIFY> devices_;
+};
+
 }  // namespace
 
 class InputSource::Thread {
@@ -142,6 +242,7 @@ class InputSource::Thread {
             hooked_listener = nullptr;
             return;
         }
+        std::optional<Notifications> notifications(std::in_place, log_);
         log_("[PTT] Keyboard and mouse hooks installed");
         // The wait ends with WM_QUIT (the source is stopped) or an error.
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -149,8 +250,11 @@ class InputSource::Thread {
                 while (const auto input = pending_input.pop()) {
                     listener_.handle(*input);
                 }
+            } else if (message.hwnd) {
+                DispatchMessageW(&message);
             }
         }
+        notifications.reset();
         UnhookWindowsHookEx(mouse);
         UnhookWindowsHookEx(keyboard);
         hooked_listener = nullptr;

@@ -1,5 +1,8 @@
 // Linux input source: XInput2 raw events selected on the root window of an own display connection. Raw
-// events reach us whoever has the focus or a grab, and selecting them never takes input from anyone.
+// events reach us whoever has the focus or a grab, and selecting them never takes input from anyone. The
+// same connection hears the device hierarchy change (a keyboard plugged or unplugged, every device disabled
+// while the session's terminal is switched to a greeter) and the screen saver coming on, which lockers
+// start with.
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include "ptt/input_source.h"
 #include "ptt/x11_keysyms.h"
@@ -119,9 +123,21 @@ class InputSource::Thread {
         XISetMask(mask_bits, XI_RawKeyRelease);
         XISetMask(mask_bits, XI_RawButtonPress);
         XISetMask(mask_bits, XI_RawButtonRelease);
-        // Master devices only: every physical event then arrives once, not again from its slave device.
-        XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof mask_bits), mask_bits};
-        XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+        unsigned char hierarchy_bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(hierarchy_bits, XI_HierarchyChanged);
+        XIEventMask masks[] = {
+            // Master devices only: every physical event then arrives once, not again from its slave device.
+            {XIAllMasterDevices, static_cast<int>(sizeof mask_bits), mask_bits},
+            {XIAllDevices, static_cast<int>(sizeof hierarchy_bits), hierarchy_bits},
+        };
+        XISelectEvents(display, DefaultRootWindow(display), masks, 2);
+        int saver_error = 0;
+        if (XScreenSaverQueryExtension(display, &saver_event_, &saver_error)) {
+            XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
+        } else {
+            saver_event_ = -1;
+            log_("[PTT] The X server has no screen saver extension; a screen lock is not seen");
+        }
         keycodes_ = read_keycode_table(display);
         XSync(display, False);
         return true;
@@ -153,9 +169,22 @@ class InputSource::Thread {
             keycodes_ = read_keycode_table(display);
             return;
         }
+        if (saver_event_ >= 0 && event.type == saver_event_ + ScreenSaverNotify) {
+            const int state = reinterpret_cast<const XScreenSaverNotifyEvent&>(event).state;
+            if (state != ScreenSaverCycle) {
+                listener_.set_screen_locked(state == ScreenSaverOn);
+            }
+            return;
+        }
         XGenericEventCookie* cookie = &event.xcookie;
-        if (cookie->type != GenericEvent || cookie->extension != xi_opcode_ ||
-            !XGetEventData(display, cookie)) {
+        if (cookie->type != GenericEvent || cookie->extension != xi_opcode_) {
+            return;
+        }
+        if (cookie->evtype == XI_HierarchyChanged) {
+            listener_.input_devices_changed();
+            return;
+        }
+        if (!XGetEventData(display, cookie)) {
             return;
         }
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
@@ -170,6 +199,7 @@ class InputSource::Thread {
     Log log_;
     int stop_ = -1;  // an eventfd: readable once the thread is asked to end
     int xi_opcode_ = 0;
+    int saver_event_ = -1;  // the screen saver extension's first event, -1 without it
     KeycodeTable keycodes_;
     std::thread thread_;
 };

@@ -145,6 +145,7 @@ test("the control fields: version from VERSION, section, and the libraries' pack
     "libqt6widgets6",
     "libx11-6",
     "libxi6",
+    "libxss1",
     "libbrotli1",
   ]) {
     assert.ok(depends.includes(needed), `Depends lacks ${needed}: ${depends.join(", ")}`);

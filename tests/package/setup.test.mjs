@@ -40,6 +40,9 @@ async function setup(mode, { installed = [], uid = 0, node = "v20.20.2", debianN
     await mkdir(join(tree, folder), { recursive: true });
     await writeFile(join(tree, folder, "package-lock.json"), "{}\n");
   }
+  // The real LiveKit server's install stands in by a note of its call.
+  await mkdir(join(tree, "tools/livekit"), { recursive: true });
+  await script(join(tree, "tools/livekit/install.sh"), `echo "livekit install" >> "$FAKE_LOG"`);
   for (const tool of ["dirname", "sed", "grep", "cmp", "cp", "mkdir", "chmod"]) {
     await symlink(spawnSync("sh", ["-c", `command -v ${tool}`]).stdout.toString().trim(), join(bin, tool));
   }
@@ -93,6 +96,7 @@ test("run installs what building and running need, and no test tools", async () 
   }
   for (const tool of testTools) assert.ok(!machine.installed.includes(tool), `${tool} installed for running`);
   assert.deepEqual(machine.npmFolders, ["client", "tools/club-server", "tools/media-server"]);
+  assert.ok(!machine.calls.includes("livekit install"), "the real LiveKit server installed for running");
   // Other installs may hold apt's lock: every apt-get call waits for it.
   for (const call of machine.calls.filter((c) => c.startsWith("apt-get"))) {
     assert.match(call, /^apt-get -o DPkg::Lock::Timeout=600 /);
@@ -105,6 +109,7 @@ test("test (the default) adds the test tools and the real program's test package
     assert.equal(machine.status, 0, machine.stderr);
     for (const tool of [...testTools, "cmake"]) assert.ok(machine.installed.includes(tool), `${mode}: ${tool}`);
     assert.deepEqual(machine.npmFolders, nodeFolders);
+    assert.ok(machine.calls.includes("livekit install"), `${mode}: the real LiveKit server not installed`);
   }
 });
 

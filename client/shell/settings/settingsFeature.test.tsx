@@ -220,6 +220,67 @@ describe("the settings dialog", () => {
   });
 });
 
+describe("voice activation, the release delay and the sound processing", () => {
+  quietFakeTimersEachTest();
+
+  it("voice activation is off by default; its threshold survives a restart and shows on the meter", async () => {
+    const { root, app, storage, settings } = await openDialog();
+    const threshold = '.settings-section .toggle[aria-label="Порог активации"]';
+    expect(rowDescription(root, "Порог активации")).toBe("Выкл.: передаётся всё, что слышит микрофон");
+    expect(root.querySelector(".threshold-slider")).toBeNull();
+    await click(root.querySelector(threshold)!);
+    expect(settings.audioSettings.get().activationThreshold).toBe(-40);
+    await type(root.querySelector(".threshold-slider"), "-25");
+    expect(rowDescription(root, "Порог активации")).toBe("Тише -25 дБ ничего не передаётся");
+    expect(storage.getItem("activationThreshold")).toBe("-25");
+    expect((root.querySelector(".mic-level-threshold") as HTMLElement).style.left).toBe("58%");
+    app.dispose();
+    document.body.innerHTML = "";
+
+    const again = mount({ activationThreshold: "-25" });
+    expect((again.app.features[0] as SettingsFeature).audioSettings.get().activationThreshold).toBe(-25);
+    again.app.dispose();
+    document.body.innerHTML = "";
+
+    const off = await openDialog({ activationThreshold: "-25" });
+    await click(off.root.querySelector(threshold)!);
+    expect(off.storage.getItem("activationThreshold")).toBeNull();
+    expect(off.settings.audioSettings.get().activationThreshold).toBeNull();
+    off.app.dispose();
+  });
+
+  it("push-to-talk shows the release delay instead of the threshold; the delay survives a restart", async () => {
+    const { root, app, storage, settings } = await openDialog({ activationThreshold: "-30" });
+    await choose(root.querySelector(".mode-select"), "ptt");
+    expect(root.querySelector(".threshold-slider")).toBeNull();
+    expect(root.querySelector(".mic-level-threshold")).toBeNull();
+    expect(rowDescription(root, "Задержка отпускания")).toBe("0 мс после отпускания клавиши");
+    await type(root.querySelector(".release-delay-slider"), "250");
+    expect(storage.getItem("pttReleaseDelay")).toBe("250");
+    expect(settings.audioSettings.get()).toMatchObject({ pttReleaseDelay: 250, activationThreshold: -30 });
+    app.dispose();
+    document.body.innerHTML = "";
+
+    const again = mount({ pttReleaseDelay: "250" });
+    expect((again.app.features[0] as SettingsFeature).audioSettings.get().pttReleaseDelay).toBe(250);
+    again.app.dispose();
+  });
+
+  it("echo cancellation is on and strong suppression off by default; strong suppression needs suppression on", async () => {
+    const { root, app, settings } = await openDialog();
+    const toggle = (name: string) =>
+      root.querySelector(`.settings-section .toggle[aria-label="${name}"]`) as HTMLButtonElement;
+    expect(settings.audioSettings.get()).toMatchObject({ echoCancellation: true, strongNoiseSuppression: false });
+    await click(toggle("Эхоподавление"));
+    await click(toggle("Усиленное подавление шума"));
+    expect(settings.audioSettings.get()).toMatchObject({ echoCancellation: false, strongNoiseSuppression: true });
+    await click(toggle("Подавление шума"));
+    expect(toggle("Усиленное подавление шума").disabled).toBe(true);
+    expect(toggle("Усиленное подавление шума").getAttribute("aria-checked")).toBe("false");
+    app.dispose();
+  });
+});
+
 describe("recording hotkeys", () => {
   const buttons = (root: Element) => root.querySelectorAll(".hotkey-btn");
 

@@ -6,7 +6,7 @@ import { RemoteAudioElements } from "../remoteAudio";
 import { createRoomMicrophone, type RoomMicrophoneStore } from "../roomMicrophone";
 import type { VoiceRoomCallbacks } from "../voiceRoom";
 import { VoiceRoomConnection } from "../voiceRoomConnection";
-import { FakeAudioContext, FakeRoom, fakeMedia, fakeSuppressorLoader } from "./fakes";
+import { FakeAudioContext, FakeRoom, fakeMedia, fakeSuppressorLoader, fakeVoiceGateLoader } from "./fakes";
 
 export const SETTINGS: VoiceRoomSettings = { inputVolume: 100, outputVolume: 100 };
 
@@ -17,6 +17,7 @@ export function roomOnFakes(
     media?: ReturnType<typeof fakeMedia>;
     room?: FakeRoom;
     loadSuppressor?: ReturnType<typeof fakeSuppressorLoader>;
+    loadVoiceGate?: ReturnType<typeof fakeVoiceGateLoader>;
     roomMicrophone?: RoomMicrophoneStore;
     /** The page's audio output; one of the room's own, over a fake context, unless given. */
     output?: AudioOutput;
@@ -24,6 +25,7 @@ export function roomOnFakes(
 ) {
   const roomMicrophone = options.roomMicrophone ?? createRoomMicrophone();
   const loadSuppressor = options.loadSuppressor ?? fakeSuppressorLoader();
+  const loadVoiceGate = options.loadVoiceGate ?? fakeVoiceGateLoader();
   const room = options.room ?? new FakeRoom();
   const media = options.media ?? fakeMedia();
   const audio = new RemoteAudioElements();
@@ -43,6 +45,7 @@ export function roomOnFakes(
       createRoom: () => room,
       media,
       loadSuppressor,
+      loadVoiceGate,
       remoteAudio: audio,
       output,
       roomMicrophone,
@@ -53,7 +56,20 @@ export function roomOnFakes(
       now: () => 1000,
     },
   );
-  return { room, media, audio, output, connection, log, logError, playTone, showToast, loadSuppressor, roomMicrophone };
+  return {
+    room,
+    media,
+    audio,
+    output,
+    connection,
+    log,
+    logError,
+    playTone,
+    showToast,
+    loadSuppressor,
+    loadVoiceGate,
+    roomMicrophone,
+  };
 }
 
 /** Fake timers, no audio context left open and an empty document before each test. */

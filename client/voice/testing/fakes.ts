@@ -1,6 +1,7 @@
 // Fakes at the edges of the voice connection: the LiveKit room, capture and audio graphs.
 import type { Suppressor } from "../noiseSuppressor";
 import type { ParticipantSource } from "../participants";
+import type { VoiceGate } from "../voiceGateNode";
 import type { RoomLike } from "../voiceRoom";
 
 type Handler = (...args: never[]) => void;
@@ -14,13 +15,28 @@ export class FakeParticipant implements ParticipantSource {
   ) {}
 }
 
+/** The published track's sender: what it sends now, null while it rests. */
+export class FakeSender {
+  track: unknown = undefined;
+  async replaceTrack(track: unknown) {
+    this.track = track;
+  }
+}
+
 export class FakeMicTrack {
   muted = false;
+  sender = new FakeSender();
+  /** The tracks put onto the publication after the first. */
+  replaced: unknown[] = [];
   async mute() {
     this.muted = true;
   }
   async unmute() {
     this.muted = false;
+  }
+  async replaceTrack(track: unknown) {
+    this.replaced.push(track);
+    this.sender.track = track;
   }
 }
 
@@ -36,6 +52,7 @@ export class FakeLocalParticipant extends FakeParticipant {
   async publishTrack(track: MediaStreamTrack, options: object) {
     if (this.publishError) throw this.publishError;
     this.published.push({ track, options: options as Record<string, unknown> });
+    this.micTrack.sender.track = track;
     return { track: this.micTrack };
   }
   async setMicrophoneEnabled(_enabled: boolean, options?: object) {
@@ -187,7 +204,8 @@ export class FakeAudioContext {
   }
   streamDestinations: Array<FakeNode & { stream: unknown }> = [];
   createMediaStreamDestination() {
-    const tracks = { getAudioTracks: () => [{ kind: "audio", id: "chain-track" }] };
+    const track = { kind: "audio", id: "chain-track" };
+    const tracks = { getAudioTracks: () => [track] };
     // Where the DOM has a MediaStream class, media elements take only its instances as a source.
     const stream = typeof MediaStream === "function" ? Object.assign(new MediaStream(), tracks) : tracks;
     const destination = Object.assign(new FakeNode(), { stream });
@@ -233,10 +251,45 @@ export function fakeSuppressorLoader(error?: Error) {
   return Object.assign(load, { made });
 }
 
+let capturedTracks = 0;
+
+/** The voice gate's stand-in: a node in the chain, its threshold, and `hear(open)` in place of the worklet. */
+export class FakeVoiceGate {
+  node = new FakeNode();
+  thresholds: number[] = [];
+  destroyed = 0;
+  constructor(private readonly onChange: (open: boolean) => void) {}
+  setThreshold(threshold: number) {
+    this.thresholds.push(threshold);
+  }
+  hear(open: boolean) {
+    this.onChange(open);
+  }
+  destroy() {
+    this.destroyed += 1;
+  }
+}
+
+/** A voice gate loader that builds fakes, or fails with `error`; `made` holds what it built. */
+export function fakeVoiceGateLoader(error?: Error) {
+  const made: FakeVoiceGate[] = [];
+  const load = async (_context: unknown, threshold: number, onChange: (open: boolean) => void) => {
+    if (error) throw error;
+    const gate = new FakeVoiceGate(onChange);
+    gate.setThreshold(threshold);
+    made.push(gate);
+    return gate as unknown as VoiceGate;
+  };
+  return Object.assign(load, { made });
+}
+
 export class FakeStream {
   stopped = 0;
-  tracks = [{ stop: () => (this.stopped += 1) }];
+  tracks = [{ kind: "audio", id: `capture-${++capturedTracks}`, enabled: true, stop: () => (this.stopped += 1) }];
   getTracks() {
+    return this.tracks;
+  }
+  getAudioTracks() {
     return this.tracks;
   }
 }

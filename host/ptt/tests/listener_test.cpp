@@ -45,7 +45,11 @@ struct Start {
     std::string key;
 };
 struct Stop {};
-using Step = std::variant<Start, Stop, InputEvent>;
+struct ScreenLock {
+    bool locked;
+};
+struct DevicesChanged {};
+using Step = std::variant<Start, Stop, ScreenLock, DevicesChanged, InputEvent>;
 
 InputEvent down(std::uint16_t code) {
     return {InputKind::key_press, code};
@@ -140,6 +144,25 @@ const std::vector<SequenceCase> kSequences = {
      {down(kLCtrl), down(kQuote), up(kQuote), Start{"CTRL+`"}, down(kQuote)},
      {"ptt-press"}},
     {"unknown keys never match", {Start{"`"}, down(0), up(0)}, {}},
+    {"the screen locking while held releases, and presses count for nothing until the unlock",
+     {Start{"`"}, down(kQuote), ScreenLock{true}, down(kQuote), up(kQuote), down(kQuote), ScreenLock{false},
+      down(kQuote), up(kQuote)},
+     {"ptt-press", "ptt-release", "ptt-press", "ptt-release"}},
+    {"a lock with nothing held emits nothing", {Start{"`"}, ScreenLock{true}, ScreenLock{false}}, {}},
+    {"modifiers held before a lock are forgotten: their release went to the lock screen",
+     {Start{"CTRL+`"}, down(kLCtrl), ScreenLock{true}, ScreenLock{false}, down(kQuote), up(kQuote)},
+     {}},
+    {"a mouse combination held through a lock is released",
+     {Start{"MOUSE5"}, button_down(MouseButton::x_button_2), ScreenLock{true},
+      button_up(MouseButton::x_button_2)},
+     {"ptt-press", "ptt-release"}},
+    {"devices changing while held releases, and the key's next repeat presses again",
+     {Start{"`"}, down(kQuote), DevicesChanged{}, down(kQuote), up(kQuote)},
+     {"ptt-press", "ptt-release", "ptt-press", "ptt-release"}},
+    {"modifiers held before a device change are forgotten",
+     {Start{"CTRL+`"}, down(kLCtrl), DevicesChanged{}, down(kQuote), down(kLCtrl), down(kQuote)},
+     {"ptt-press"}},
+    {"devices changing with nothing held emit nothing", {Start{"`"}, DevicesChanged{}}, {}},
 };
 
 void PrintTo(const SequenceCase& sequence, std::ostream* out) {
@@ -156,6 +179,10 @@ TEST_P(ListenerSequence, EmitsPressAndReleaseInPairs) {
             listener.start_ptt_listener(start->key);
         } else if (std::holds_alternative<Stop>(step)) {
             listener.stop_ptt_listener();
+        } else if (const auto* lock = std::get_if<ScreenLock>(&step)) {
+            listener.set_screen_locked(lock->locked);
+        } else if (std::holds_alternative<DevicesChanged>(step)) {
+            listener.input_devices_changed();
         } else {
             listener.handle(std::get<InputEvent>(step));
         }
@@ -283,6 +310,10 @@ TEST(ListenerEmit, AHeldCombinationEndsWithALoggedRelease) {
          "[PTT] Listener stopped while held, releasing PTT"},
         {"the listener restarts", [](Listener& listener) { listener.start_ptt_listener("F1"); },
          "[PTT] Listener restarted while held, releasing PTT"},
+        {"the screen locks", [](Listener& listener) { listener.set_screen_locked(true); },
+         "[PTT] Screen locked while held, releasing PTT"},
+        {"the input devices change", [](Listener& listener) { listener.input_devices_changed(); },
+         "[PTT] Input devices changed while held, releasing PTT"},
     };
     for (const auto& held_case : cases) {
         SCOPED_TRACE(held_case.title);

@@ -1,15 +1,21 @@
 // The Windows input source with real low-level hooks, driven by SendInput: what reaches the listener, in
-// which order, and that the hook path allocates nothing for events that match nothing.
+// which order, that the hook path allocates nothing for events that match nothing, and that the session's
+// lock and a device change reach it through the hook thread's window.
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <variant>
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they build on.
+#include <dbt.h>
+#include <wtsapi32.h>
 
 #include "ptt/input_source.h"
 #include "ptt/listener.h"
+#include "ptt/win32_notifications.h"
 #include "testing/allocation_counter.h"
 #include "testing/win32_input.h"
 
@@ -202,6 +208,88 @@ TEST_F(WindowsHooks, EventsThatMatchNothingAllocateNothingOnTheHookPath) {
     EXPECT_EQ(recorder_->allocations_at(0) - before, press_alone);
     send({key_input(VK_F9, false)});
     recorder_->wait_for(2);
+}
+
+// What Windows sends the window: a session change, or a device interface that arrived or went away.
+struct Notice {
+    UINT message;
+    WPARAM detail;
+};
+constexpr Notice kLock{WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK};
+constexpr Notice kUnlock{WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK};
+constexpr Notice kSwitchedAway{WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT};
+constexpr Notice kSwitchedBack{WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT};
+constexpr Notice kUnplugged{WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE};
+constexpr Notice kPlugged{WM_DEVICECHANGE, DBT_DEVICEARRIVAL};
+
+// A session change is posted behind the input before it, which the hook procedure queues with a posted
+// message too, so the thread sees both in the order they happened. A device notice carries a pointer and
+// can only be sent, which the thread handles before its posted messages: the caller first waits until the
+// input before it has arrived.
+void tell(const Notice& notice) {
+    DEV_BROADCAST_DEVICEINTERFACE_W device{};
+    device.dbcc_size = sizeof device;
+    device.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kNotificationWindowClass, nullptr);
+    ASSERT_NE(window, nullptr) << "the hook thread has no notification window";
+    if (notice.message == WM_DEVICECHANGE) {
+        SendMessageW(window, notice.message, notice.detail, reinterpret_cast<LPARAM>(&device));
+    } else {
+        ASSERT_TRUE(PostMessageW(window, notice.message, notice.detail, 0));
+    }
+}
+
+// Waits until this many events were emitted since the case began.
+struct Emitted {
+    std::size_t count;
+};
+
+using Step = std::variant<INPUT, Notice, Emitted>;
+
+struct NoticeCase {
+    const char* title;
+    const char* combination;
+    std::vector<Step> steps;
+    std::vector<PttEvent> expected;
+};
+
+TEST_F(WindowsHooks, ALockOrADeviceChangeReleasesAHeldCombination) {
+    const std::vector<NoticeCase> cases{
+        // The key's release went to the secure desktop: it never comes.
+        {"locked while held, presses count from the unlock",
+         "F9",
+         {key_input(VK_F9, true), kLock, key_input(VK_F9, true), kUnlock, key_input(VK_F9, true),
+          key_input(VK_F9, false)},
+         {kPress, kRelease, kPress, kRelease}},
+        {"switched to another user while held",
+         "MOUSE4",
+         {mouse_input(MOUSEEVENTF_XDOWN, XBUTTON1), kSwitchedAway, mouse_input(MOUSEEVENTF_XUP, XBUTTON1),
+          kSwitchedBack},
+         {kPress, kRelease}},
+        {"the keyboard unplugged while held",
+         "F9",
+         {key_input(VK_F9, true), kUnplugged, key_input(VK_F9, false)},
+         {kPress, kRelease}},
+        {"a mouse plugged in while held",
+         "F9",
+         {key_input(VK_F9, true), kPlugged, key_input(VK_F9, false)},
+         {kPress, kRelease}},
+        {"a lock with nothing held", "F9", {kLock, kUnlock}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        start(c.combination);
+        for (const auto& step : c.steps) {
+            if (const auto* input = std::get_if<INPUT>(&step)) {
+                send({*input});
+            } else if (const auto* emitted = std::get_if<Emitted>(&step)) {
+                ASSERT_EQ(recorder_->wait_for(emitted->count).size(), emitted->count);
+            } else {
+                tell(std::get<Notice>(step));
+            }
+        }
+        EXPECT_EQ(recorder_->wait_for(c.expected.size()), c.expected);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The microphone's noise suppressor inside the real program's web view (Qt WebEngine 6.4, Chromium 102):
-// the worklet and the WebAssembly binary come from the program's own documents under their content
-// security policy, with the SIMD build where the engine has WebAssembly SIMD and the plain one where not.
+// The microphone's strong noise suppressor (RNNoise) inside the real program's web view (Qt WebEngine 6.4,
+// Chromium 102), switched on in the sound tab as a player would: the worklet and the WebAssembly binary come
+// from the program's own documents under their content security policy, with the SIMD build where the
+// engine has WebAssembly SIMD and the plain one where not.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Display, Host, Profile, skipWithoutProgram } from "../lib/host.mjs";
@@ -46,6 +47,12 @@ describe("the noise suppressor in the real program", { skip: skipWithoutProgram 
           await host.signInByNickname("Тихоня");
         }
         await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`);
+        const strong = `document.querySelector(".toggle[aria-label='Усиленное подавление шума']")`;
+        await host.evaluate(`document.querySelector(".header-btn[data-tooltip='Настройки']").click()`);
+        await host.waitUntil(`${strong} !== null`);
+        await host.evaluate(`${strong}.click()`);
+        await host.waitUntil(`${strong}.getAttribute("aria-checked") === "true"`);
+        await host.evaluate(`document.querySelector(".modal-overlay").click()`);
         await host.evaluate(`document.querySelector(".room-connect-btn").click()`);
         await host.waitUntil(`document.querySelector(".participant-status")?.textContent === "В комнате"`, { timeout: 30000 });
         const said = lines.filter((line) => /Noise suppressor|Microphone error/.test(line));

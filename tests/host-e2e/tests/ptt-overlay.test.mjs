@@ -1,8 +1,13 @@
 // Push-to-talk and the mute overlay in the real program: XTest input from xdotool reaches the page as
-// ptt-press/ptt-release; the overlay badge shows without taking the focus and hides on time.
+// ptt-press/ptt-release, a held combination is released when the screen saver comes on or the input
+// devices change; the overlay badge shows without taking the focus and hides on time.
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Display, Host, Profile, skipWithoutProgram, sleep, waitFor } from "../lib/host.mjs";
+
+const run = promisify(execFile);
 
 // An address of its own, apart from the other suites' remote debugging ports.
 const DEBUG = "127.0.1.113:9335";
@@ -72,6 +77,37 @@ describe("push-to-talk and the mute overlay in the real program", { skip: skipWi
       await host.waitUntil("window.__pttEvents.length === 2");
       await sleep(200);
       assert.deepEqual(await pttEvents(), ["ptt-press", "ptt-release"]);
+    });
+  }
+
+  // What a stuck key would be: the combination held while the session locks or a keyboard comes or goes.
+  const losses = [
+    {
+      title: "the screen saver comes on (lockers start with it)",
+      lose: ["xset", "s", "activate"],
+      restore: ["xset", "s", "reset"],
+    },
+    {
+      title: "an input device is added",
+      lose: ["xinput", "create-master", "probe"],
+      restore: ["xinput", "remove-master", "probe pointer"],
+    },
+  ];
+  for (const loss of losses) {
+    test(`a held combination is released when ${loss.title}`, async () => {
+      await host.invoke("start_ptt_listener", { key: "`" });
+      await host.evaluate("window.__pttEvents.length = 0");
+      await display.xdotool("keydown", "grave");
+      await host.waitUntil("window.__pttEvents.length === 1");
+      const [tool, ...args] = loss.lose;
+      await run(tool, args, { env: display.env });
+      await host.waitUntil("window.__pttEvents.length === 2");
+      await display.xdotool("keyup", "grave");
+      const [restoreTool, ...restoreArgs] = loss.restore;
+      await run(restoreTool, restoreArgs, { env: display.env });
+      await sleep(200);
+      assert.deepEqual(await pttEvents(), ["ptt-press", "ptt-release"]);
+      assert.match(host.output, /\[PTT\] (Screen locked|Input devices changed) while held, releasing PTT/);
     });
   }
 

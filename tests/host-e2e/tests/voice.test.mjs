@@ -1,8 +1,9 @@
 // The real program's web view (Qt WebEngine) joins a room and publishes its microphone (Chromium's fake capture
-// device stands in for a sound card under Xvfb), on each media server: ours and the real LiveKit server.
+// device stands in for a sound card under Xvfb), on each media server: ours and the real LiveKit server; voice
+// activation's worklet runs in it.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { Display, Host, Profile, skipWithoutProgram } from "../lib/host.mjs";
+import { Display, Host, Profile, skipWithoutProgram, waitFor } from "../lib/host.mjs";
 import { mediaServers, startClubServer } from "../lib/servers.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
@@ -50,6 +51,24 @@ for (const server of mediaServers)
         const mute = await host.evaluate(`document.querySelector(".voice-btn.mute").textContent`);
         assert.equal(mute, " Микрофон вкл.");
         assert.match(media.output(), server.joined);
+      });
+
+      test("voice activation switched on in the sound tab loads its gate from the program's documents", async () => {
+        const lines = [];
+        const main = await host.main();
+        main.Runtime.consoleAPICalled(({ args }) => lines.push(args.map((a) => a.value ?? a.description).join(" ")));
+        const toggle = `document.querySelector(".toggle[aria-label='Порог активации']")`;
+        await host.evaluate(`document.querySelector(".header-btn[data-tooltip='Настройки']").click()`);
+        await host.waitUntil(`${toggle} !== null`);
+        await host.evaluate(`${toggle}.click()`);
+        await host.waitUntil(`${toggle}.getAttribute("aria-checked") === "true"`);
+        await host.evaluate(`document.querySelector(".modal-overlay").click()`);
+        const said = () => lines.filter((line) => /Voice gate|Voice activation|sender could not|Microphone error/.test(line));
+        await waitFor("the gate's line", () => said().length > 0);
+        assert.equal(said().length, 1, said().join("\n"));
+        assert.match(said()[0], /^\[VoiceRoom\] Voice gate loaded: .*voiceGate\.worklet-[^/]*\.js$/);
+        // The player is not shown muted while the gate rests his sender.
+        assert.equal(await host.evaluate(`document.querySelector(".voice-btn.mute").textContent`), " Микрофон вкл.");
       });
     },
   );
