@@ -22,7 +22,7 @@ import {
 } from "../../client/e2e/voiceServers";
 import { liveKitMissing } from "../../tools/livekit/livekit.mjs";
 import { Display, Host, Profile, chosenEngines, engines, sleep } from "../../tests/host-e2e/lib/host.mjs";
-import { soundServerMissing, startSoundServer, type SoundDevices } from "../../tests/host-e2e/lib/soundServer.mjs";
+import { soundServerMissing, startSoundServer } from "../lib/soundServer.mjs";
 import { ownPssKiB, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
@@ -32,6 +32,9 @@ const SERVERS = (process.env.SERVERS ?? "ours,livekit").split(",") as MediaServe
 const PARTS = (process.env.PARTS ?? "room,state").split(",");
 type Engine = keyof typeof engines;
 const ENGINES = chosenEngines() as Engine[];
+/** SOUND_RATE=48000: the sound server offers 48 kHz, as PipeWire does (PulseAudio's own default is 44.1 kHz). */
+const SOUND_RATE = process.env.SOUND_RATE ? Number(process.env.SOUND_RATE) : undefined;
+type SoundServer = Awaited<ReturnType<typeof startSoundServer>>;
 /** Measuring windows per state and run. */
 const WINDOWS = 2;
 const SETTLE_MS = 5000;
@@ -182,7 +185,7 @@ async function measureRoom(
   figures: RoomFigures,
   host: Host,
   media: ToolServer,
-  sound: SoundDevices,
+  sound: SoundServer,
   speakers: string[],
   identities: Record<string, string>,
 ) {
@@ -219,9 +222,9 @@ async function measureRoom(
  * The program on a profile provisioned for the benchmark's club, on one engine; with a sound server it plays
  * and captures there instead of on the engine's fake devices.
  */
-async function launchProgram(display: Display, profile: Profile, engine: Engine, sound?: SoundDevices): Promise<Host> {
+async function launchProgram(display: Display, profile: Profile, engine: Engine, sound?: SoundServer): Promise<Host> {
   await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-  const devices = sound ? { fakeDevices: false, env: sound.env } : {};
+  const devices = sound ? { fakeDevices: false, env: { PULSE_SERVER: sound.env.PULSE_SERVER } } : {};
   return Host.launch(display, profile, { debugAddress: DEBUG, ...engines[engine], ...devices });
 }
 
@@ -234,7 +237,7 @@ async function roomRun(
   siteUrl: string,
   display: Display,
   game: string,
-  sound: SoundDevices,
+  sound: SoundServer,
 ) {
   const media = await startMediaServer(CLUB, 7880, kind);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME, [], kind);
@@ -573,7 +576,7 @@ function printStateTable(figures: Map<Engine, StateFigures>) {
 }
 
 async function main() {
-  const missing = (SERVERS.includes("livekit") ? liveKitMissing() : undefined) ?? soundServerMissing();
+  const missing = (SERVERS.includes("livekit") ? liveKitMissing() : undefined) ?? (await soundServerMissing());
   if (missing) throw new Error(missing);
   const speech = speechLikeWavFile(30);
   const site = await startStaticServer(STATIC);
@@ -581,7 +584,7 @@ async function main() {
   const display = await Display.start({ tray: false });
   // The program's devices, as on a club PC: an output stream of the engine's to a sound server, which its
   // fake devices would replace by a timer of their own.
-  const sound = await startSoundServer({ record: false });
+  const sound = await startSoundServer({ defaultRate: SOUND_RATE });
   const state = new Map<Engine, StateFigures>(
     ENGINES.map((engine) => [engine, { frames: [], longestTask: [], settled: [], tasks: [] }]),
   );

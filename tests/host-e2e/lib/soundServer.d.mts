@@ -22,24 +22,14 @@ export interface Recording {
   levelSince(from: number): Level;
 }
 
-/** The server's devices, to play on. */
-export interface SoundDevices {
+export interface SoundServer {
   /** The environment a browser or the program needs to play through this server. */
   env: Record<string, string>;
-  /** The server's process. */
-  pid: number;
+  recordings: Record<Sink, Recording>;
   /** What the server's clients play now: each stream's sink and whether it is corked (paused). */
   streams(): Array<{ sink: Sink | null; corked: boolean }>;
   stop(): Promise<void>;
 }
 
-export interface SoundServer extends SoundDevices {
-  recordings: Record<Sink, Recording>;
-}
-
-/**
- * Starts the server in a fresh folder and records both sinks, or, with `record: false`, only offers its
- * devices; `stop()` ends it and removes the folder.
- */
+/** Starts the server in a fresh folder and records both sinks; `stop()` ends it and removes the folder. */
 export function startSoundServer(): Promise<SoundServer>;
-export function startSoundServer(options: { record: false }): Promise<SoundDevices>;

@@ -60,11 +60,8 @@ const ended = (child) =>
     child.kill("SIGTERM");
   });
 
-/**
- * Starts the server in a fresh folder and records both sinks, or, with `record: false`, only offers its
- * devices (a benchmark's, which has nothing to listen to); `stop()` ends it and removes the folder.
- */
-export async function startSoundServer({ record: recorded = true } = {}) {
+/** Starts the server in a fresh folder and records both sinks; `stop()` ends it and removes the folder. */
+export async function startSoundServer() {
   const dir = mkdtempSync(join(tmpdir(), "veriv-sound-"));
   const socket = join(dir, "native");
   writeFileSync(
@@ -111,14 +108,11 @@ export async function startSoundServer({ record: recorded = true } = {}) {
   }
   const env = { PULSE_SERVER: `unix:${socket}` };
   const clientEnv = { ...process.env, ...env };
-  const recorders = recorded
-    ? { headset: record("headset", clientEnv), speakers: record("speakers", clientEnv) }
-    : null;
+  const recorders = { headset: record("headset", clientEnv), speakers: record("speakers", clientEnv) };
   const pactl = (...args) => spawnSync("pactl", args, { env: clientEnv, encoding: "utf8" }).stdout;
   return {
     env,
-    pid: daemon.pid,
-    recordings: recorders && { headset: recorders.headset.recording, speakers: recorders.speakers.recording },
+    recordings: { headset: recorders.headset.recording, speakers: recorders.speakers.recording },
     streams() {
       const names = new Map(
         pactl("list", "short", "sinks")
@@ -135,7 +129,7 @@ export async function startSoundServer({ record: recorded = true } = {}) {
         }));
     },
     async stop() {
-      await Promise.all(Object.values(recorders ?? {}).map(({ child }) => ended(child)));
+      await Promise.all([recorders.headset.child, recorders.speakers.child].map(ended));
       await ended(daemon);
       rmSync(dir, { recursive: true, force: true });
     },
