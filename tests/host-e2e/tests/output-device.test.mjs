@@ -15,8 +15,8 @@ import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
 import { wavBytes } from "../lib/wav.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
-const CLUB = "127.0.17.10";
-const DEBUG = { anna: "127.0.17.11:9390", boris: "127.0.17.12:9391" };
+const CLUB = "127.0.20.10";
+const DEBUG = { anna: "127.0.20.11:9390", boris: "127.0.20.12:9391" };
 const CLUB_NAME = "Клуб Наушники";
 const SLOW = { timeout: 30000 };
 
