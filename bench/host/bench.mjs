@@ -9,8 +9,7 @@
 // on the first screen 5 s after the first paint, and the part of it that is anonymous or shared memory: the
 // mapped libraries' part is divided among every process on the machine that maps them, so an engine whose
 // libraries nothing else maps (Debian 13's, in its root) shows them whole.
-import { dirname, join } from "node:path";
-import { Display, Host, Profile, chosenEngines, engines, sleep, waitFor } from "../../tests/host-e2e/lib/host.mjs";
+import { Display, Host, Profile, chosenEngines, engines, referenceProgram, sleep, waitFor } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssKiB } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
@@ -18,9 +17,8 @@ const runs = Number(process.argv[2] ?? 7);
 const engineNames = chosenEngines();
 const programs = {};
 for (const engine of engineNames) {
-  const { executable, root } = engines[engine];
-  programs[`host ${engine}`] = { executable, root };
-  programs[`floor ${engine}`] = { executable: join(dirname(executable), "bench/reference-webengine"), root };
+  programs[`host ${engine}`] = engines[engine];
+  programs[`floor ${engine}`] = referenceProgram(engine);
 }
 const names = Object.keys(programs);
 

@@ -27,6 +27,14 @@ export const engines = {
   "6.4": { executable: program },
   "6.8": { executable: join(root, "build-debian13/build/velmora-vede-veriv"), root: join(root, "build-debian13/root") },
 };
+/**
+ * The benchmarks' floor on an engine: the smallest Qt WebEngine program (bench/host/reference_webengine.cpp),
+ * built beside the program of that engine, as `Host.launch` takes it.
+ */
+export const referenceProgram = (engine) => ({
+  ...engines[engine],
+  executable: join(dirname(engines[engine].executable), "bench/reference-webengine"),
+});
 /** The engines a benchmark measures, from ENGINES ("6.4 6.8"; "6.4" unless set), each one of `engines`. */
 export function chosenEngines(text = process.env.ENGINES ?? "6.4") {
   const names = text.split(/[\s,]+/).filter(Boolean);
