@@ -59,8 +59,9 @@ has tests/host-e2e && suite "Debian package" node --test --test-timeout=1800000 
 debian13_suites=(shell commands client ptt-overlay overlay-wm voice screenshare screen-picker audio-output output-device
   crash lockdown shutdown)
 debian13_program() {
-  local files=()
-  for name in "${debian13_suites[@]}"; do files+=("tests/$name.test.mjs"); done
+  # A local loop variable: suite's own "name" is visible here (bash's dynamic scope) and must keep its value.
+  local files=() file
+  for file in "${debian13_suites[@]}"; do files+=("tests/$file.test.mjs"); done
   scripts/debian13.sh exec bash -c 'cd tests/host-e2e && VERIV_BUILD_DIR="$1" exec node --test --test-concurrency=1 \
     --test-timeout=180000 "${@:2}"' - "$root/build-debian13/build" "${files[@]}"
 }

@@ -31,7 +31,11 @@ import {
   referenceProgram,
   sleep,
 } from "../../tests/host-e2e/lib/host.mjs";
-import { soundServerMissing, startSoundServer } from "../lib/soundServer.mjs";
+import {
+  soundServerMissing,
+  startSoundServer,
+  type SoundServer as SoundServerOf,
+} from "../../tests/host-e2e/lib/soundServer.mjs";
 import { FLOOR_COUNT, FLOOR_IDENTITIES, floorJoin, startFloorSite } from "./floor";
 import { ownPssKiB, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
@@ -44,7 +48,8 @@ type Engine = keyof typeof engines;
 const ENGINES = chosenEngines() as Engine[];
 /** SOUND_RATE=48000: the sound server offers 48 kHz, as PipeWire does (PulseAudio's own default is 44.1 kHz). */
 const SOUND_RATE = process.env.SOUND_RATE ? Number(process.env.SOUND_RATE) : undefined;
-type SoundServer = Awaited<ReturnType<typeof startSoundServer>>;
+/** Without its recorders: their streams would be the sound server's to serve too, and it is measured. */
+type SoundServer = SoundServerOf<false>;
 /** Measuring windows per state and run. */
 const WINDOWS = 2;
 const SETTLE_MS = 5000;
@@ -738,7 +743,7 @@ async function main() {
   const display = await Display.start({ tray: false });
   // The program's devices, as on a club PC: an output stream of the engine's to a sound server, which its
   // fake devices would replace by a timer of their own.
-  const sound = await startSoundServer({ defaultRate: SOUND_RATE });
+  const sound = await startSoundServer({ record: false, defaultRate: SOUND_RATE });
   const state = new Map<Engine, StateFigures>(
     ENGINES.map((engine) => [engine, { frames: [], longestTask: [], settled: [], tasks: [] }]),
   );

@@ -87,7 +87,7 @@ export class MumblePlayer {
     private readonly env: NodeJS.ProcessEnv,
   ) {}
 
-  static async create(name: string, display: Display, soundEnv: NodeJS.ProcessEnv): Promise<MumblePlayer> {
+  static async create(name: string, display: Display, soundEnv: { PULSE_SERVER: string }): Promise<MumblePlayer> {
     const home = await mkdtemp(join(tmpdir(), "veriv-mumble-"));
     // An identity of its own, where Mumble looks for a backup, so that it starts without its certificate
     // wizard.
@@ -119,7 +119,13 @@ export class MumblePlayer {
       "-out",
       join(home, "Documents", "MumbleAutomaticCertificateBackup.p12"),
     ]);
-    const env = { ...soundEnv, DISPLAY: display.name, HOME: home, XDG_CONFIG_HOME: join(home, ".config") };
+    const env = {
+      ...process.env,
+      ...soundEnv,
+      DISPLAY: display.name,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, ".config"),
+    };
     return new MumblePlayer(name, home, display, env);
   }
 

@@ -2,8 +2,8 @@
 // display, with another window focused: the reference the program's open microphone is held to.
 import { sleep, type Display } from "../../tests/host-e2e/lib/host.mjs";
 import { startCpuMeasurement } from "../lib/process-tree.mjs";
-import { startSoundServer } from "../lib/soundServer.mjs";
-import { MumblePlayer, mumbleMissing, startMumbleServer, TRANSMIT, type Transmit } from "./mumble";
+import { startSoundServer } from "../../tests/host-e2e/lib/soundServer.mjs";
+import { MumblePlayer, mumbleMissing, startMumbleServer, TRANSMIT, type MumbleServer, type Transmit } from "./mumble";
 
 export interface MumbleRow {
   state: string;
@@ -15,10 +15,10 @@ interface Options {
   display: Display;
   /** The window that has the focus while measuring. */
   game: string;
-  sound: { pid: number; env: NodeJS.ProcessEnv; speak(file: string | null): Promise<void> };
+  sound: { pid: number; env: { PULSE_SERVER: string }; speak(file: string | null): void };
   speech: string;
+  fan: string;
   address: string;
-  runs: number;
   wanted: (state: string) => boolean;
   timing: { SETTLE_MS: number; MEASURE_MS: number };
 }
@@ -28,6 +28,7 @@ interface MumbleState {
   transmit: Transmit;
   muted: boolean;
   speaking: boolean;
+  fan?: boolean;
 }
 
 const STATES: MumbleState[] = [
@@ -38,6 +39,13 @@ const STATES: MumbleState[] = [
     transmit: TRANSMIT.voiceActivity,
     muted: false,
     speaking: false,
+  },
+  {
+    state: "voice room, microphone open, voice activity, fan noise",
+    transmit: TRANSMIT.voiceActivity,
+    muted: false,
+    speaking: false,
+    fan: true,
   },
   {
     state: "voice room, microphone open, voice activity, speaking",
@@ -54,52 +62,73 @@ const STATES: MumbleState[] = [
 ];
 
 /**
- * Measures Mumble's states, `runs` times each; the other player is a muted Mumble on a sound server of
- * its own, so that nothing of his counts. Without Mumble installed it says why and measures nothing.
+ * Mumble's state that a state of the program is held to: its voice activity for an open microphone (quiet or
+ * talking), its continuous transmission for the program's with suppression off; none for the others.
  */
-export async function measureMumble(options: Options): Promise<MumbleRow[]> {
-  const missing = await mumbleMissing();
-  if (missing) {
-    console.error(`Mumble left out: ${missing}`);
-    return [];
-  }
-  const states = STATES.filter(({ state }) => options.wanted(state));
-  if (!states.length) return [];
-  const { display, game, sound, speech, runs, timing } = options;
-  const server = await startMumbleServer(options.address);
-  const partnerSound = await startSoundServer();
-  const partner = await MumblePlayer.create("Напарник", display, partnerSound.env);
-  const player = await MumblePlayer.create("Игрок", display, sound.env);
-  const rows: MumbleRow[] = [];
-  try {
+export function referenceOf(state: string): string | undefined {
+  if (STATES.some((mumble) => mumble.state === state)) return state;
+  if (!state.includes("microphone open")) return undefined;
+  if (state.includes("suppression off")) return "voice room, microphone open, continuous, speaking";
+  const tail = state.endsWith("speaking") ? ", speaking" : state.endsWith("fan noise") ? ", fan noise" : "";
+  return `voice room, microphone open, voice activity${tail}`;
+}
+
+/**
+ * Mumble on the program's display and sound server, one measurement of each of its states a pass; the
+ * other player is a muted Mumble on a sound server of its own, so that nothing of his counts. Without Mumble
+ * installed it says why and measures nothing.
+ */
+export class MumbleReference {
+  private constructor(
+    private readonly options: Options,
+    private readonly server: MumbleServer,
+    private readonly partnerSound: { stop(): Promise<void> },
+    private readonly partner: MumblePlayer,
+    private readonly player: MumblePlayer,
+  ) {}
+
+  static async start(options: Options): Promise<MumbleReference | null> {
+    const missing = await mumbleMissing();
+    if (missing) {
+      console.error(`Mumble left out: ${missing}`);
+      return null;
+    }
+    if (!STATES.some(({ state }) => options.wanted(state))) return null;
+    const server = await startMumbleServer(options.address);
+    const partnerSound = await startSoundServer({ record: false });
+    const partner = await MumblePlayer.create("Напарник", options.display, partnerSound.env);
+    const player = await MumblePlayer.create("Игрок", options.display, options.sound.env);
     await partner.launch(server, TRANSMIT.voiceActivity);
     await partner.mute(true);
-    for (const { state, transmit, muted, speaking } of states) {
-      await sound.speak(speaking ? speech : null);
-      await player.launch(server, transmit);
-      if (muted) await player.mute(true);
-      const row: MumbleRow = { state, client: [], sound: [] };
-      for (let i = 0; i < runs; i++) {
-        await display.focus(game);
-        await sleep(timing.SETTLE_MS);
-        const client = startCpuMeasurement(player.child!.pid!);
-        const server = startCpuMeasurement(sound.pid);
-        await sleep(timing.MEASURE_MS);
-        row.client.push(client());
-        row.sound.push(server());
-      }
-      console.error(
-        `Mumble, ${state}: ${row.client.map((v) => v.toFixed(2))}, sound server ${row.sound.map((v) => v.toFixed(2))}`,
-      );
-      rows.push(row);
-      await player.quit();
-      await sound.speak(null);
-    }
-  } finally {
-    await player.remove();
-    await partner.remove();
-    await partnerSound.stop();
-    await server.stop();
+    return new MumbleReference(options, server, partnerSound, partner, player);
   }
-  return rows;
+
+  /** One measurement of each state, the player's client launched anew in each. */
+  async pass(): Promise<MumbleRow[]> {
+    const { display, game, sound, speech, fan: noise, timing, wanted } = this.options;
+    const rows: MumbleRow[] = [];
+    for (const { state, transmit, muted, speaking, fan } of STATES.filter(({ state }) => wanted(state))) {
+      sound.speak(speaking ? speech : fan ? noise : null);
+      await this.player.launch(this.server, transmit);
+      if (muted) await this.player.mute(true);
+      await display.focus(game);
+      await sleep(timing.SETTLE_MS);
+      const client = startCpuMeasurement(this.player.child!.pid!);
+      const server = startCpuMeasurement(sound.pid);
+      await sleep(timing.MEASURE_MS);
+      const row: MumbleRow = { state, client: [client()], sound: [server()] };
+      console.error(`Mumble, ${state}: ${row.client[0].toFixed(2)}, sound server ${row.sound[0].toFixed(2)}`);
+      rows.push(row);
+      await this.player.quit();
+      sound.speak(null);
+    }
+    return rows;
+  }
+
+  async stop(): Promise<void> {
+    await this.player.remove();
+    await this.partner.remove();
+    await this.partnerSound.stop();
+    await this.server.stop();
+  }
 }

@@ -32,7 +32,8 @@ describe("the capture and its input chain", () => {
       },
     });
     const [context] = FakeAudioContext.open;
-    expect(context.options).toEqual({ sampleRate: 48000 });
+    // At 48 kHz, rendering into no device where the engine allows it: nothing of it is played.
+    expect(context.options).toEqual({ sampleRate: 48000, sinkId: { type: "none" } });
     expect(context.gains[0].gain.value).toBe(1.5);
     expect(room.localParticipant.published[0].options).toMatchObject({
       name: "microphone",

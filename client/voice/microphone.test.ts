@@ -102,7 +102,7 @@ describe("what the published sound needs", () => {
     ["nothing at 100 % without RNNoise or voice activation", false, 100, false, false],
     ["the gain stage at another input volume", false, 150, false, true],
     ["RNNoise", true, 100, false, true],
-    ["the voice gate", false, 100, true, true],
+    ["not the voice gate, which only listens", false, 100, true, false],
   ])("%s", async (_title, strong, volume, gated, needed) => {
     const { chain } = await openChain(strong, volume);
     if (gated) setInputGate(chain, { node: {}, setThreshold: () => undefined, destroy: () => undefined } as never);

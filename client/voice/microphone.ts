@@ -1,6 +1,7 @@
 // Microphone capture and the input chain. The chain's graph (RNNoise, the input volume's gain, the voice
-// gate) runs only while one of its stages has work; otherwise the capture itself is published, and the
-// graph's audio context, which would keep an output stream of its own open on the sound server, rests.
+// gate that listens beside what is sent) runs only while one of its stages has work; otherwise the capture
+// itself is published, and the graph's audio context, which would keep an output stream of its own open on
+// the sound server, rests.
 import { wantedSuppressor, type Suppressor, type SuppressorLoader } from "./noiseSuppressor";
 import type { VoiceGate } from "./voiceGateNode";
 
@@ -21,6 +22,14 @@ export interface MediaFacilities {
   getUserMedia(constraints: MediaStreamConstraints): Promise<MediaStream>;
   createAudioContext(options: AudioContextOptions): AudioContext;
 }
+
+/**
+ * Nothing of the input chain's graph is played (what it makes is published, or heard through an element
+ * on the chosen speakers), so its context renders into no device where the engine allows it (Chromium 110
+ * on: Qt 6.8, WebView2): no output stream on the sound server, no client thread for it. Older engines
+ * ignore the option and open the default device.
+ */
+export const SILENT_SINK = { sinkId: { type: "none" } } as AudioContextOptions;
 
 export const browserMedia: MediaFacilities = {
   getUserMedia: (constraints) => navigator.mediaDevices.getUserMedia(constraints),
@@ -70,7 +79,7 @@ export interface InputChain {
   /** The capture's node while the graph runs; a fresh one each time it starts. */
   source: MediaStreamAudioSourceNode | null;
   gain: GainNode;
-  /** The voice gate after the gain, while voice activation is on. */
+  /** The voice gate, listening at the gain beside what is sent, while voice activation is on. */
   gate: VoiceGate | null;
   destination: MediaStreamAudioDestinationNode | null;
   /** What is published goes through the graph; false: the capture itself is, and the graph serves only listeners. */
@@ -99,7 +108,7 @@ export interface InputChainDeps {
  * starts unprocessed and held; `routeInputChain` decides. Whatever was built is released when a step fails.
  */
 export async function openInputChain(settings: InputChainSettings, deps: InputChainDeps): Promise<InputChain> {
-  const context = deps.media.createAudioContext({ sampleRate: SAMPLE_RATE });
+  const context = deps.media.createAudioContext({ sampleRate: SAMPLE_RATE, ...SILENT_SINK });
   // Nothing runs in it until a stage has work.
   void context.suspend().catch(() => undefined);
   let suppressor: Suppressor | null = null;
@@ -128,9 +137,12 @@ export async function openInputChain(settings: InputChainSettings, deps: InputCh
   }
 }
 
-/** The graph has work: the published sound needs a stage, or a check listens, and the microphone is open. */
+/**
+ * The graph has work: the published sound needs a stage, or the voice gate or a check listens, and the
+ * microphone is open.
+ */
 const graphRuns = (chain: InputChain) =>
-  !chain.held && chain.stream !== null && (chain.processed || chain.listeners > 0);
+  !chain.held && chain.stream !== null && (chain.processed || chain.gate !== null || chain.listeners > 0);
 
 /**
  * Starts or rests the graph as its work says. Starting takes a fresh source node: an old one's buffer
@@ -159,9 +171,12 @@ export function holdInputChain(chain: InputChain, held: boolean): void {
   syncInputGraph(chain);
 }
 
-/** Whether what is published needs the graph: RNNoise, an input volume other than 100 % or the voice gate. */
-export const needsProcessing = (chain: Pick<InputChain, "suppressor" | "gate" | "gain">) =>
-  chain.suppressor !== null || chain.gate !== null || chain.gain.gain.value !== 1;
+/**
+ * Whether what is published needs the graph: RNNoise, or an input volume other than 100 %. The voice gate
+ * only listens: it decides whether the sender has a track, never what the track carries.
+ */
+export const needsProcessing = (chain: Pick<InputChain, "suppressor" | "gain">) =>
+  chain.suppressor !== null || chain.gain.gain.value !== 1;
 
 /**
  * A player who mutes an open microphone may keep it muted for long: then the capture itself ends (the device
@@ -175,18 +190,17 @@ export function restCapture(chain: InputChain): void {
 }
 
 /**
- * Puts the voice gate between the gain and what is published, or takes it out (null). Only that link
- * changes: a microphone check may listen at the gain too.
+ * Lets the voice gate listen at the gain, beside what is published and a microphone check, or takes it
+ * away (null); the graph runs while it listens.
  */
 export function setInputGate(chain: InputChain, gate: VoiceGate | null): void {
   if (chain.gate === gate) return;
   const previous = chain.gate;
   chain.gate = gate;
-  if (chain.destination) {
-    chain.gain.disconnect(previous ? previous.node : chain.destination);
-    (gate ? chain.gain.connect(gate.node) : chain.gain).connect(chain.destination);
-  }
+  if (previous) chain.gain.disconnect(previous.node);
+  if (gate) chain.gain.connect(gate.node);
   previous?.destroy();
+  syncInputGraph(chain);
 }
 
 /**
@@ -197,7 +211,7 @@ export function sentTrack(chain: InputChain): MediaStreamTrack | null {
   if (!chain.processed) return chain.stream?.getAudioTracks()[0] ?? null;
   if (!chain.destination) {
     chain.destination = chain.context.createMediaStreamDestination();
-    (chain.gate ? chain.gain.connect(chain.gate.node) : chain.gain).connect(chain.destination);
+    chain.gain.connect(chain.destination);
   }
   const [track] = chain.destination.stream.getAudioTracks();
   if (!track) throw new Error("input chain has no audio track");

@@ -18,13 +18,13 @@ async function connected(settings: Parameters<typeof roomOnFakes>[0] = {}) {
 
 describe("voice activation", () => {
   it("with a threshold an open microphone sends only while the gate hears a voice, and is never shown muted", async () => {
-    const { connection, loadVoiceGate, mic, published, context } = await connected({
+    const { connection, loadVoiceGate, mic, published, context, media } = await connected({
       settings: { activationThreshold: -35 },
     });
     const [gate] = loadVoiceGate.made;
     expect(gate.thresholds).toEqual([-35]);
-    // Through the graph, the gate after the gain; silent until the gate opens.
-    expect(published()).toMatchObject({ id: "chain-track" });
+    // The capture itself is sent; the gate listens at the gain, and the sender rests until it opens.
+    expect(published()).toBe(media.streams[0].tracks[0]);
     expect(context.gains[0].connections).toEqual([gate.node]);
     expect(context.state).toBe("running");
     expect(mic.sender.track).toBeNull();
@@ -69,7 +69,7 @@ describe("voice activation", () => {
     connection.destroy();
   });
 
-  it("the threshold moves in the room; switched off, the gate goes, the capture itself is sent and the graph rests", async () => {
+  it("the threshold moves in the room; switched off, the gate goes, the sender keeps the capture and the graph rests", async () => {
     const { connection, loadVoiceGate, mic, media, context } = await connected({
       settings: { activationThreshold: -35 },
     });
@@ -80,24 +80,27 @@ describe("voice activation", () => {
     connection.updateSettings({ ...SETTINGS, activationThreshold: null });
     await vi.advanceTimersByTimeAsync(0);
     expect(gate.destroyed).toBe(1);
+    expect(context.gains[0].connections).toEqual([]);
     const capture = media.streams[0].tracks[0];
-    expect(mic.replaced).toEqual([capture]);
+    // The publication's track never changed; only the resting sender got it back.
+    expect(mic.replaced).toEqual([]);
     expect(mic.sender.track).toBe(capture);
     expect(context.state).toBe("suspended");
     connection.destroy();
   });
 
-  it("switched on in the room: the gate comes, the graph's output replaces the capture and rests while silent", async () => {
+  it("switched on in the room: the gate comes and listens, and the sender rests while it hears nothing", async () => {
     const { connection, loadVoiceGate, mic, published, context } = await connected();
     expect(published()).toBe(mic.sender.track);
+    expect(context.state).toBe("suspended");
     connection.updateSettings({ ...SETTINGS, activationThreshold: -40 });
     await vi.advanceTimersByTimeAsync(0);
     const [gate] = loadVoiceGate.made;
-    expect(mic.replaced).toEqual([expect.objectContaining({ id: "chain-track" })]);
+    expect(mic.replaced).toEqual([]);
     expect(mic.sender.track).toBeNull();
     expect(context.state).toBe("running");
     gate.hear(true);
-    expect(mic.sender.track).toBe(mic.replaced[0]);
+    expect(mic.sender.track).toBe(published());
     connection.destroy();
   });
 

@@ -1,4 +1,4 @@
-// The voice gate's processor, on the audio thread: it passes the sound through unchanged and posts only
+// The voice gate's processor, on the audio thread: it listens (its output stays silent) and posts only
 // when the gate opens or closes.
 import {
   blockLevelDb,
@@ -29,9 +29,9 @@ class VoiceGateProcessor extends AudioWorkletProcessor {
 
   process(inputs: Float32Array[][], outputs: Float32Array[][]): boolean {
     const input = inputs[0]?.[0];
-    const output = outputs[0]?.[0];
-    if (input && output) output.set(input);
-    const frames = input?.length ?? output?.length ?? 128;
+    // Its output leads to the context's destination: silence, whatever an engine leaves in the buffer.
+    outputs[0]?.[0]?.fill(0);
+    const frames = input?.length ?? 128;
     const next = gateStep(this.state, input ? blockLevelDb(input) : -Infinity, this.thresholdDb, frames / sampleRate);
     if (next.open !== this.state.open) this.port.postMessage({ open: next.open } satisfies GateChangeMessage);
     this.state = next;

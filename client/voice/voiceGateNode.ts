@@ -1,11 +1,11 @@
-// The voice gate in an audio context: a worklet that passes the sound through and measures it on the
-// audio thread, and tells the page only when the gate opens or closes. Nothing of it runs per audio block
-// on the page's thread.
+// The voice gate in an audio context: a worklet that listens to the sound on the audio thread and tells
+// the page only when the gate opens or closes. Nothing of it runs per audio block on the page's thread,
+// and nothing of the sent sound passes through it.
 import { GATE_PROCESSOR, type GateChangeMessage, type GateSettingMessage } from "./voiceGate";
 import workletUrl from "./voiceGate.worklet.ts?worker&url";
 import { addWorkletModule } from "./worklets";
 
-/** A gate in one context: the node to put in the chain, its threshold, and its release. */
+/** A gate in one context: the node that listens, its threshold, and its release. */
 export interface VoiceGate {
   node: AudioNode;
   setThreshold(thresholdDb: number): void;
@@ -32,6 +32,9 @@ export const loadVoiceGate: VoiceGateLoader = async (context, thresholdDb, onCha
     outputChannelCount: [1],
     processorOptions: { thresholdDb } satisfies GateSettingMessage,
   });
+  // Its output is silence; joined to the context's destination, the engine renders it for as long as it
+  // is fed, whichever engine's rule for nodes that lead nowhere applies.
+  node.connect(context.destination);
   node.port.onmessage = (event: MessageEvent<GateChangeMessage>) => onChange(event.data.open);
   return {
     node,

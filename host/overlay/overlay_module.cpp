@@ -39,6 +39,9 @@ void register_overlay_module(app::HostModuleContext& context) {
             log::host_line(std::string("[Overlay] Failed to create overlay window: ") + error.what());
         }
     });
+    // From the end of the event loop on, nothing shows, reshapes or draws the badge: the shell unloads the
+    // window's document and then deletes the window with the others.
+    context.add_shutdown_step([state] { state->window.reset(); });
 
     context.commands().add_command(
         "show_mute_overlay", {{{"muted", commands::ArgumentType::boolean}},

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRegion>
 #include <QScreen>
@@ -123,8 +122,7 @@ std::unique_ptr<QtOverlayWindow> create_overlay_window(app::HostModuleContext& c
     page->load(context.document_url("overlay.html"));
     context.add_window(label, window);
     keep_above(window);
-    // Gone before the application's web profile, which must outlive its pages.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
+    // The shell deletes the window among its windows at shutdown, before the web profile its page lives on.
     return std::make_unique<QtOverlayWindow>(window, page);
 }
 
