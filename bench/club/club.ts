@@ -39,6 +39,7 @@ import {
 import { FLOOR_COUNT, FLOOR_IDENTITIES, floorJoin, startFloorSite } from "./floor";
 import { ownPssKiB, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
+import { above, growth, speakersOf } from "./growth";
 
 const RUNS = Number(process.env.RUNS ?? 3);
 const SIZES = (process.env.SIZES ?? "2,4,8,12,16").split(",").map(Number);
@@ -715,6 +716,64 @@ function printRoomTable() {
   );
 }
 
+/**
+ * Per added player, from the smallest room to the largest: the CPU per speaking player (every other one
+ * speaks, so half of the added players are muted), per muted player, and the memory per player; for the
+ * program, its floor and what the program has above it.
+ */
+function printGrowthTable() {
+  if (SIZES.length < 2) return;
+  const slopes = (server: MediaServerKind, variant: string) => {
+    const of = (mode: string, read: (f: RoomFigures) => number[], x: (n: number) => number) =>
+      growth(
+        SIZES.flatMap((n) => {
+          const f = roomFigures.get(key(server, variant, n, mode));
+          return f ? [{ players: x(n), values: read(f) }] : [];
+        }),
+      );
+    const players = (n: number) => n;
+    return [
+      of("speaking", (f) => f.cpu, speakersOf),
+      of("muted", (f) => f.cpu, players),
+      of("speaking", (f) => f.pss, players),
+      of("speaking", (f) => f.ownPss, players),
+    ];
+  };
+  const rows: string[][] = [];
+  for (const server of SERVERS)
+    for (const engine of ENGINES) {
+      const program = slopes(server, engine);
+      const listed: Array<[string, number[][]]> = [["program", program]];
+      if (LISTENERS.includes("floor")) {
+        const floor = slopes(server, `${engine} floor`);
+        listed.push(["floor", floor], ["program − floor", program.map((values, i) => above(values, floor[i]))]);
+      }
+      for (const [listener, figures] of listed)
+        rows.push([
+          server === "ours" ? "ours" : "LiveKit",
+          engine,
+          listener,
+          ...figures.map((values, i) => spread(values, i < 2 ? 2 : 1)),
+        ]);
+    }
+  table(
+    [
+      `Growth per added player, N = ${SIZES.join(", ")}: the least-squares slope over the room's size, one per window`,
+      `(the same window of each size in one run). Median (min–max) of ${WINDOWS * RUNS} slopes; CPU in % of one core.`,
+    ],
+    [
+      "server",
+      "Qt",
+      "listener",
+      "CPU per speaking player %",
+      "CPU per muted player %",
+      "PSS per player MiB",
+      "anon+shm per player MiB",
+    ],
+    rows,
+  );
+}
+
 function printStateTable(figures: Map<Engine, StateFigures>) {
   const all = (read: (f: StateFigures) => number[]) => ENGINES.map((engine) => read(figures.get(engine)!));
   table(
@@ -758,7 +817,10 @@ async function main() {
                 await roomRun(server, engine, listener, n, browser, sites, display, game, sound);
       if (PARTS.includes("state")) for (const engine of ENGINES) await stateRun(display, engine, state.get(engine)!);
     }
-    if (PARTS.includes("room")) printRoomTable();
+    if (PARTS.includes("room")) {
+      printRoomTable();
+      printGrowthTable();
+    }
     if (PARTS.includes("state")) printStateTable(state);
   } finally {
     await sound.stop();
