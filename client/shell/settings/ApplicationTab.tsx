@@ -3,7 +3,7 @@ import type { Store } from "../../foundation/store";
 import { CLIENT_VERSION } from "../../foundation/version";
 import { useStore } from "../ui/useStore";
 import type { ApplicationSettingsState } from "./applicationSettings";
-import { SettingRow, Toggle } from "../ui/settingsControls";
+import { SettingRow, ToggleRow } from "../ui/settingsControls";
 import { TEXTS } from "./texts";
 
 /** What a close does; without a notification area the switch cannot help, and the row says why. */
@@ -23,17 +23,19 @@ export function ApplicationTab(props: ApplicationTabProps) {
   return (
     <div class="settings-section">
       <h3>{TEXTS.behaviour}</h3>
-      <SettingRow label={TEXTS.autostart} description={TEXTS.autostartDescription}>
-        <Toggle label={TEXTS.autostart} on={state.autostart} onToggle={props.onToggleAutostart} />
-      </SettingRow>
-      <SettingRow label={TEXTS.minimizeToTray} description={trayDescription(state)}>
-        <Toggle
-          label={TEXTS.minimizeToTray}
-          on={state.minimizeToTray && state.trayAvailable}
-          disabled={!state.trayAvailable}
-          onToggle={props.onToggleMinimizeToTray}
-        />
-      </SettingRow>
+      <ToggleRow
+        label={TEXTS.autostart}
+        description={TEXTS.autostartDescription}
+        on={state.autostart}
+        onToggle={props.onToggleAutostart}
+      />
+      <ToggleRow
+        label={TEXTS.minimizeToTray}
+        description={trayDescription(state)}
+        on={state.minimizeToTray && state.trayAvailable}
+        disabled={!state.trayAvailable}
+        onToggle={props.onToggleMinimizeToTray}
+      />
       <h3 class="settings-about">{TEXTS.about}</h3>
       <SettingRow label={TEXTS.version} description={TEXTS.versionDescription(CLIENT_VERSION)} />
     </div>

@@ -1,4 +1,4 @@
-// The pieces both tabs are made of: a row with its texts, and the switch.
+// The pieces both tabs are made of: a row with its texts, the switch, and a row of one switch.
 import type { ComponentChildren } from "preact";
 
 export function SettingRow({
@@ -42,4 +42,23 @@ export const Toggle = ({
     disabled={disabled}
     onClick={onToggle}
   />
+);
+
+/** A row whose one control is a switch named by the row's label. */
+export const ToggleRow = ({
+  label,
+  description,
+  on,
+  disabled,
+  onToggle,
+}: {
+  label: string;
+  description?: ComponentChildren;
+  on: boolean;
+  disabled?: boolean;
+  onToggle(): void;
+}) => (
+  <SettingRow label={label} description={description}>
+    <Toggle label={label} on={on} disabled={disabled} onToggle={onToggle} />
+  </SettingRow>
 );

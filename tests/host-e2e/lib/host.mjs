@@ -427,11 +427,15 @@ export class Host {
   /** Evaluates an expression (awaiting a promise) in the main document and answers its JSON value. */
   async evaluate(expression, client) {
     const c = client ?? (await this.main());
-    const { result, exceptionDetails } = await c.Runtime.evaluate({
-      expression,
-      awaitPromise: true,
-      returnByValue: true,
-    });
+    let answer;
+    try {
+      answer = await c.Runtime.evaluate({ expression, awaitPromise: true, returnByValue: true });
+    } catch (error) {
+      // A lost connection: whether the program is still there, and what it said last, tell why.
+      const state = this.child.exitCode ?? this.child.signalCode ?? "still running";
+      throw new Error(`${error.message} (the program: ${state}); its output:\n${this.output.slice(-3000)}`);
+    }
+    const { result, exceptionDetails } = answer;
     if (exceptionDetails) {
       throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
     }
@@ -480,6 +484,12 @@ export class Host {
     await this.waitUntil(`document.querySelector(${JSON.stringify(field)}) !== null`, { client });
     await this.type(field, nickname, client);
     await this.pressEnter(client);
+  }
+
+  /** Signs in by nickname and waits for the main screen, where the own room can be opened. */
+  async signInToMainScreen(nickname, wait) {
+    await this.signInByNickname(nickname);
+    await this.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, wait);
   }
 
   /** Waits until a document's bridge exists. */

@@ -46,6 +46,17 @@ export async function startTwoCopies({
   return started;
 }
 
+/**
+ * Signs Аня in on `anna` and Боря on `boris` by nickname and waits for both main screens. Both copies reach the
+ * login screen before either signs in: they share the machine identifier, and a sign-in binds it, so a copy
+ * starting later would sign in as the first player by it.
+ */
+export async function signInBoth(anna, boris, wait) {
+  const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
+  await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, wait)));
+  await Promise.all([anna.signInToMainScreen("Аня", wait), boris.signInToMainScreen("Боря", wait)]);
+}
+
 /** The names on a page's participant tiles, sorted, as a page expression. */
 export const tileNames = `[...document.querySelectorAll(".participant-name")].map((name) => name.textContent).sort()`;
 

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { Display, Host, Profile, skipWithoutProgram, sleep, waitFor } from "../lib/host.mjs";
 import { startClubServer, startMediaServer } from "../lib/servers.mjs";
 import { mutedRed, near, rgb } from "../lib/pixels.mjs";
-import { joinAnnasRoom } from "../lib/twoCopies.mjs";
+import { joinAnnasRoom, signInBoth } from "../lib/twoCopies.mjs";
 import { wavBytes } from "../lib/wav.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
@@ -87,14 +87,7 @@ describe("the in-game overlay in the real program", { skip: skipWithoutProgram }
     await writeFile(microphone, wavBytes(1, tone));
     ({ host: boris } = await launch(borisDisplay, "boris", [`--use-file-for-fake-audio-capture=${microphone}`]));
 
-    // Both reach the login form before either signs in: they share the machine identifier, which a sign-in binds.
-    const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
-    await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
-    const ready = `document.querySelector(".room-connect-btn")?.disabled === false`;
-    await Promise.all([
-      anna.signInByNickname("Аня").then(() => anna.waitUntil(ready, SLOW)),
-      boris.signInByNickname("Боря").then(() => boris.waitUntil(ready, SLOW)),
-    ]);
+    await signInBoth(anna, boris, SLOW);
 
     // Аня asks for the badge in the sound tab; Боря turns noise suppression off, which would take his tone for noise.
     const dialog = async (host, toggle) => {

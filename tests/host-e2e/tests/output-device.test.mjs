@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { skipWithoutProgram, waitFor } from "../lib/host.mjs";
 import { SINKS, soundServerMissing, startSoundServer } from "../lib/soundServer.mjs";
-import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
+import { joinAnnasRoom, signInBoth, startTwoCopies } from "../lib/twoCopies.mjs";
 import { wavBytes } from "../lib/wav.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
@@ -71,15 +71,7 @@ describe("the chosen output device in the real program", { skip }, () => {
       },
     });
     ({ anna, boris } = copies.hosts);
-    const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
-    await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
-    for (const [host, nickname] of [
-      [anna, "Аня"],
-      [boris, "Боря"],
-    ]) {
-      await host.signInByNickname(nickname);
-      await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-    }
+    await signInBoth(anna, boris, SLOW);
   });
 
   after(async () => {
@@ -142,8 +134,14 @@ describe("the chosen output device in the real program", { skip }, () => {
       timeout: 15000,
     }).catch(() => assert.deepEqual(sound.streams(), [], "Аня's streams on the sound server once all are quiet"));
 
+    // The speakers were recorded all along: on the daemon's one clock their recorder has as much as the
+    // headset's, which heard everything above (a fast run may take less than 5 s of it).
+    await waitFor(
+      "the speakers' recording as long as the headset's",
+      () => since(fromStart, "speakers").samples >= since(fromStart, "headset").samples - 48000 / 5,
+      { timeout: 5000 },
+    );
     const speakersAll = since(fromStart, "speakers");
-    assert.ok(speakersAll.samples > 48000 * 5, "the speakers were recorded all along");
     assert.ok(speakersAll.peak < SILENT_PEAK, `nothing on the speakers: ${JSON.stringify(speakersAll)}`);
   });
 });

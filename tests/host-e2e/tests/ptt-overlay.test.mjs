@@ -88,9 +88,11 @@ describe("push-to-talk and the mute overlay in the real program", { skip: skipWi
       restore: ["xset", "s", "reset"],
     },
     {
-      title: "an input device is added",
-      lose: ["xinput", "create-master", "probe"],
-      restore: ["xinput", "remove-master", "probe pointer"],
+      // Xvfb has no hot-plugging: a device taken from its master changes the hierarchy as unplugging does.
+      // (A master device of one's own would do it too, but Qt 6.8 crashes in its device set-up on that.)
+      title: "an input device goes away",
+      lose: ["xinput", "float", "Xvfb keyboard"],
+      restore: ["xinput", "reattach", "Xvfb keyboard", "Virtual core keyboard"],
     },
   ];
   for (const loss of losses) {

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { appId, skipWithoutProgram, waitFor } from "../lib/host.mjs";
 import { answerPicker, enginePicks } from "../lib/picker.mjs";
 import { mediaServers } from "../lib/servers.mjs";
-import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
+import { joinAnnasRoom, signInBoth, startTwoCopies } from "../lib/twoCopies.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
 const CLUB = "127.0.14.10";
@@ -142,15 +142,7 @@ for (const server of mediaServers)
       });
 
       test("Аня shares her screen from her room; Боря, in the room, sees it playing; the stop takes it away", async () => {
-        const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
-        await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
-        for (const [host, nickname] of [
-          [anna, "Аня"],
-          [boris, "Боря"],
-        ]) {
-          await host.signInByNickname(nickname);
-          await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-        }
+        await signInBoth(anna, boris, SLOW);
         await joinAnnasRoom(anna, boris, SLOW);
         assert.equal(await anna.evaluate(`${shareButton}.textContent`), " Показать экран");
 

@@ -5,7 +5,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { skipWithoutProgram, waitFor } from "../lib/host.mjs";
 import { mediaServers } from "../lib/servers.mjs";
-import { joinAnnasRoom, startTwoCopies } from "../lib/twoCopies.mjs";
+import { joinAnnasRoom, signInBoth, startTwoCopies } from "../lib/twoCopies.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
 const CLUB = "127.0.2.70";
@@ -44,11 +44,6 @@ for (const server of mediaServers)
       let anna;
       let boris;
 
-      async function signIn(host, nickname) {
-        await host.signInByNickname(nickname);
-        await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-      }
-
       before(async () => {
         copies = await startTwoCopies({ club: CLUB, clubName: CLUB_NAME, debug: DEBUG, media: server });
         ({ anna, boris } = copies.hosts);
@@ -59,11 +54,7 @@ for (const server of mediaServers)
       });
 
       test("both sign in by nickname, each in a running copy of its own", async () => {
-        // Both copies reach the login screen before either signs in: they share the machine identifier, and a
-        // sign-in binds it, so a copy starting later would sign in as the first player by it.
-        const loginShown = `document.querySelector("input[placeholder='Никнейм']") !== null`;
-        await Promise.all([anna, boris].map((host) => host.waitUntil(loginShown, SLOW)));
-        await Promise.all([signIn(anna, "Аня"), signIn(boris, "Боря")]);
+        await signInBoth(anna, boris, SLOW);
         assert.equal(anna.child.exitCode, null, anna.output);
         assert.equal(boris.child.exitCode, null, boris.output);
       });

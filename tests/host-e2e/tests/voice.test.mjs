@@ -40,8 +40,7 @@ for (const server of mediaServers)
       });
 
       test("signs in, joins the own room and publishes the microphone", async () => {
-        await host.signInByNickname("Хост");
-        await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`);
+        await host.signInToMainScreen("Хост");
         await host.evaluate(`document.querySelector(".room-connect-btn").click()`);
         await host.waitUntil(`document.querySelector(".participant-name")?.textContent === "Хост (ты)"`, {
           timeout: 30000,
