@@ -285,6 +285,10 @@ async function measure(
   soundPid: number | null,
 ) {
   const row = newRow(state);
+  // The game gets the focus from the main window, as a player switches: the harness types and presses keys
+  // through the debugging port, which gives the page the focus while the X focus may already be on the game,
+  // and without a switch the page would never hear that it is in the background.
+  if (!FOCUSES.includes(true)) await display.focus(windows.main);
   for (const focused of FOCUSES) {
     await display.focus(focused ? windows.main : windows.game);
     await sleep(SETTLE_MS);
