@@ -157,14 +157,27 @@ export async function startSoundServer({ record: recorded = true, speech = false
   };
 
   let player = null;
-  let speaking = false;
-  /** Plays the file into the speech sink again and again while `speaking`. */
+  /** The file the speech sink hears, or null. */
+  let playing = null;
+  /**
+   * Plays the file into the speech sink again and again while it is the one playing. A player that was
+   * stopped, or whose file another took the place of, ends without starting again: its exit may come after
+   * the next file's player has started.
+   */
   const playLoop = (file) => {
-    player = spawn("paplay", [`--device=${SPEECH_SINK}`, file], { env: clientEnv, stdio: "ignore" });
-    player.once("exit", () => {
+    const child = spawn("paplay", [`--device=${SPEECH_SINK}`, file], { env: clientEnv, stdio: "ignore" });
+    player = child;
+    child.once("exit", () => {
+      if (player !== child) return;
       player = null;
-      if (speaking) playLoop(file);
+      if (playing === file) playLoop(file);
     });
+  };
+  const stopPlaying = () => {
+    playing = null;
+    const previous = player;
+    player = null;
+    previous?.kill();
   };
 
   return {
@@ -174,12 +187,12 @@ export async function startSoundServer({ record: recorded = true, speech = false
     /** The default source programs capture from: the quiet microphone, or the one that hears `file`. */
     speak(file) {
       if (!speech) throw new Error("the sound server was started without its speech sink");
-      if (file && !speaking) {
-        speaking = true;
-        playLoop(file);
-      } else if (!file && speaking) {
-        speaking = false;
-        player?.kill();
+      if (file !== playing) {
+        stopPlaying();
+        if (file) {
+          playing = file;
+          playLoop(file);
+        }
       }
       pactl("set-default-source", file ? SPEECH_SOURCE : QUIET_SOURCE);
     },
@@ -200,8 +213,7 @@ export async function startSoundServer({ record: recorded = true, speech = false
     /** What the server's clients capture now, with the same description. */
     captures: () => blocks(pactl("list", "source-outputs")).map(streamOf),
     async stop() {
-      speaking = false;
-      player?.kill();
+      stopPlaying();
       await Promise.all(Object.values(recorders ?? {}).map(({ child }) => ended(child)));
       await ended(daemon);
       rmSync(dir, { recursive: true, force: true });
