@@ -28,9 +28,10 @@ run_packages=(
   xvfb xdotool trayer imagemagick x11-utils fonts-dejavu-core
 )
 # What the tests need on either system: the unit tests, the test tools, the package checks, the program's
-# tests under a window manager (xinput: a device hierarchy change for the push-to-talk suite).
+# tests under a window manager (xinput: a device hierarchy change for the push-to-talk suite), and the
+# output-device tests' sound server with two devices and its recorder.
 engine_test_packages=(libgtest-dev libgmock-dev libxtst-dev lintian appstream desktop-file-utils openbox
-  x11-xserver-utils xinput)
+  x11-xserver-utils xinput pulseaudio pulseaudio-utils)
 test_packages=(
   "${engine_test_packages[@]}"
   git libbenchmark-dev
@@ -42,8 +43,6 @@ test_packages=(
   debootstrap
   # the sanitizer build and the fuzz targets (scripts/test-sanitizers.sh): clang with libFuzzer
   clang libclang-rt-14-dev
-  # the output-device tests: a sound server of their own with two devices, and its recorder
-  pulseaudio pulseaudio-utils
 )
 node_folders=(client tools/club-server tools/media-server)
 wanted=("${run_packages[@]}")

@@ -56,8 +56,8 @@ has tests/host-e2e && suite "Debian package" node --test --test-timeout=1800000 
 
 # Debian 13 (Qt 6.8, Chromium 122) in a root of its own (scripts/debian13.sh): the host built there against its
 # Qt with the client built above, its unit tests, the program's suites that its engine changes, and its package.
-debian13_suites=(shell commands client ptt-overlay overlay-wm voice screenshare screen-picker audio-output crash lockdown
-  shutdown)
+debian13_suites=(shell commands client ptt-overlay overlay-wm voice screenshare screen-picker audio-output output-device
+  crash lockdown shutdown)
 debian13_program() {
   # A local loop variable: suite's own "name" is visible here (bash's dynamic scope) and must keep its value.
   local files=() file

@@ -1,10 +1,13 @@
 // The club at full size, on both media servers side by side (ours, and the real LiveKit server as the
-// reference): the real program under Xvfb as one player with a plain window focused (a game), the others as
-// Chromium pages with a speech-like fake microphone, N in one room. Then a club's worth of state on the page:
-// members online, rooms with occupancy, posts, and bursts of realtime events.
-//   bench/club/run.sh      (builds; RUNS=n, default 3; SIZES=2,4,8,12,16; SERVERS=ours,livekit; PARTS=room,state)
+// reference) and on each engine of ENGINES side by side: the real program under Xvfb as one player with a
+// plain window focused (a game), playing through a sound server of its own, the others as Chromium pages with
+// a speech-like fake microphone, N in one room. Then a club's worth of state on the page: members online,
+// rooms with occupancy, posts, and bursts of realtime events.
+//   bench/club/run.sh      (builds; RUNS=n, default 3; SIZES=2,4,8,12,16; SERVERS=ours,livekit; PARTS=room,state;
+//                           ENGINES="6.4 6.8", default 6.4)
 // or, built: cd client && npx vite-node ../bench/club/club.ts  (VERBOSE=1 progress, JITTER=1 the jitter buffer of
-// every stream, THREADS=1 the busiest threads of the program, per window)
+// every stream, THREADS=1 the busiest threads of the program, PROFILE=1 the page's busiest script functions, per
+// window; Qt 6.8 under scripts/debian13.sh mounts)
 import { rmSync } from "node:fs";
 import type { Browser, Page } from "playwright-core";
 import { io, type Socket } from "socket.io-client";
@@ -19,14 +22,35 @@ import {
   type ToolServer,
 } from "../../client/e2e/voiceServers";
 import { liveKitMissing } from "../../tools/livekit/livekit.mjs";
-import { Display, Host, Profile, sleep } from "../../tests/host-e2e/lib/host.mjs";
-import { pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
+import {
+  Display,
+  Host,
+  Profile,
+  chosenEngines,
+  engines,
+  referenceProgram,
+  sleep,
+} from "../../tests/host-e2e/lib/host.mjs";
+import {
+  soundServerMissing,
+  startSoundServer,
+  type SoundServer as SoundServerOf,
+} from "../../tests/host-e2e/lib/soundServer.mjs";
+import { FLOOR_COUNT, FLOOR_IDENTITIES, floorJoin, startFloorSite } from "./floor";
+import { ownPssKiB, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
+import { above, growth, speakersOf } from "./growth";
 
 const RUNS = Number(process.env.RUNS ?? 3);
 const SIZES = (process.env.SIZES ?? "2,4,8,12,16").split(",").map(Number);
 const SERVERS = (process.env.SERVERS ?? "ours,livekit").split(",") as MediaServerKind[];
 const PARTS = (process.env.PARTS ?? "room,state").split(",");
+type Engine = keyof typeof engines;
+const ENGINES = chosenEngines() as Engine[];
+/** SOUND_RATE=48000: the sound server offers 48 kHz, as PipeWire does (PulseAudio's own default is 44.1 kHz). */
+const SOUND_RATE = process.env.SOUND_RATE ? Number(process.env.SOUND_RATE) : undefined;
+/** Without its recorders: their streams would be the sound server's to serve too, and it is measured. */
+type SoundServer = SoundServerOf<false>;
 /** Measuring windows per state and run. */
 const WINDOWS = 2;
 const SETTLE_MS = 5000;
@@ -34,6 +58,7 @@ const MEASURE_MS = 10000;
 // Addresses of its own on loopback, apart from the suites' and the other benchmarks'.
 const CLUB = "127.0.17.10";
 const STATIC = "127.0.17.11";
+const FLOOR_STATIC = "127.0.17.13";
 const DEBUG = "127.0.17.12:9345";
 const CLUB_NAME = "Клуб Полный";
 const LISTENER = "Слушатель";
@@ -49,14 +74,39 @@ const BURSTS = 3;
 const tiles = `document.querySelectorAll(".participant").length`;
 const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
 
-/** Every peer connection of the page, for its receive statistics; installed before the page's scripts. */
-const RECORD_PEER_CONNECTIONS = `(() => {
+/**
+ * Every peer connection of the page, for its receive statistics, every audio context, to tell which
+ * renders, and the frames the page sends on its realtime channel (Socket.IO); installed before the page's
+ * scripts.
+ */
+const RECORD_PAGE = `(() => {
   const Native = window.RTCPeerConnection;
   window.__pcs = [];
   window.RTCPeerConnection = class extends Native {
     constructor(...args) { super(...args); window.__pcs.push(this); }
   };
+  const NativeContext = window.AudioContext;
+  window.__audioContexts = [];
+  window.AudioContext = class extends NativeContext {
+    constructor(options) { super(options); window.__audioContexts.push({ context: this, options: options ?? {} }); }
+  };
+  const send = WebSocket.prototype.send;
+  window.__realtimeSent = 0;
+  WebSocket.prototype.send = function (data) {
+    if (this.url.includes("/socket.io/")) window.__realtimeSent += 1;
+    return send.call(this, data);
+  };
 })();`;
+
+/**
+ * The page's audio contexts that render now, each by whose it is: the LiveKit client's (made with an
+ * interactive latency hint), the microphone's input chain (made at the capture's sample rate) or the page's
+ * shared output (made without options).
+ */
+const RUNNING_CONTEXTS = `window.__audioContexts
+  .filter(({ context }) => context.state === "running")
+  .map(({ options }) => options.latencyHint === "interactive" ? "LiveKit" : options.sampleRate ? "input chain" : "output")
+  .sort().join("+") || "none"`;
 
 /** Per received audio stream: jitter-buffer delay (ms per emitted sample) since the last call, and bytes. */
 const JITTER_SINCE_LAST = `(async () => {
@@ -105,9 +155,17 @@ const IDENTITIES = `Object.fromEntries([...document.querySelectorAll(".participa
 interface RoomFigures {
   cpu: number[];
   pss: number[];
+  /** The anonymous and shared-memory part of the PSS: what the program holds itself, whatever else maps its libraries. */
+  ownPss: number[];
   audioThreads: number[];
   audioThreadCpu: number[];
   mediaCpu: number[];
+  /** The sound server's CPU, which the program's output streams cost it. */
+  soundCpu: number[];
+  /** The page's audio contexts that rendered at the end of each window. */
+  contexts: string[];
+  /** Frames the page sent on its realtime channel, per second. */
+  realtimeSent: number[];
   jitterMax: number[];
   /** Speakers heard above -40 dBFS RMS, of those who speak. */
   heard: string[];
@@ -127,43 +185,108 @@ interface JoinFigures {
 const emptyFigures = (): RoomFigures => ({
   cpu: [],
   pss: [],
+  ownPss: [],
   audioThreads: [],
   audioThreadCpu: [],
   mediaCpu: [],
+  soundCpu: [],
+  contexts: [],
+  realtimeSent: [],
   jitterMax: [],
   heard: [],
   quietestDb: [],
 });
 
-const key = (server: MediaServerKind, n: number, mode?: string) => [server, n, mode].filter(Boolean).join("|");
+/** Figures by media server, listener ("6.4", "6.4 floor"), N and state. */
+const key = (server: MediaServerKind, variant: string, n: number, mode?: string) =>
+  [server, variant, n, mode].filter(Boolean).join("|");
 const roomFigures = new Map<string, RoomFigures>();
 const joinFigures = new Map<string, JoinFigures>();
 
-/** Threads of the program's tree that carry audio (capture, output streams, the WebRTC audio path). */
-const AUDIO_THREAD = /audio|webrtc|rtc|decod|encod/i;
+/**
+ * Threads of the program's tree that carry audio (capture, output streams, the WebRTC audio path, and the
+ * sound server client's own thread in the engine's audio service, PulseAudio's "threaded-ml").
+ */
+const AUDIO_THREAD = /audio|webrtc|rtc|decod|encod|threaded-ml/i;
+
+/** A node of the engine's sampling profile (CDP `Profiler.ProfileNode`). */
+interface ProfileNode {
+  id: number;
+  callFrame: { functionName: string; url: string; lineNumber: number };
+  children?: number[];
+}
+
+/**
+ * Profiles the main document's main thread until the answered function is called, which answers the
+ * functions that took most of it: by their own time and with what they called, in ms. Native work outside
+ * scripts ("(program)", style, layout) and waiting ("(idle)") are left out.
+ */
+async function startPageProfile(host: Host) {
+  const cdp = await host.main();
+  await cdp.Profiler.enable();
+  await cdp.Profiler.start();
+  return async () => {
+    const { profile } = await cdp.Profiler.stop();
+    const nodes = new Map<number, ProfileNode>(profile.nodes.map((node: ProfileNode) => [node.id, node]));
+    const parents = new Map<number, number>();
+    for (const node of nodes.values()) for (const child of node.children ?? []) parents.set(child, node.id);
+    const sampled = new Map<number, number>();
+    profile.samples.forEach((id: number, i: number) => sampled.set(id, (sampled.get(id) ?? 0) + profile.timeDeltas[i]));
+    const name = ({ callFrame: { functionName, url, lineNumber } }: ProfileNode) =>
+      `${functionName || "(anonymous)"} ${url.split("/").pop()}:${lineNumber + 1}`;
+    const own = new Map<string, number>();
+    const total = new Map<string, number>();
+    for (const [id, micros] of sampled) {
+      const node = nodes.get(id)!;
+      if (!node.callFrame.url) continue;
+      own.set(name(node), (own.get(name(node)) ?? 0) + micros);
+      const seen = new Set<string>();
+      for (let at: number | undefined = id; at !== undefined; at = parents.get(at)) seen.add(name(nodes.get(at)!));
+      for (const caller of seen) if (!caller.startsWith("(root)")) total.set(caller, (total.get(caller) ?? 0) + micros);
+    }
+    const top = (times: Map<string, number>) =>
+      [...times]
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, 10)
+        .map(([fn, micros]) => `${fn} ${(micros / 1000).toFixed(0)}`);
+    return { own: top(own), total: top(total) };
+  };
+}
 
 async function measureRoom(
   figures: RoomFigures,
   host: Host,
   media: ToolServer,
+  sound: SoundServer,
   speakers: string[],
   identities: Record<string, string>,
 ) {
   for (let window = 0; window < WINDOWS; window++) {
     await host.evaluate(JITTER_SINCE_LAST);
+    const sentBefore: number = await host.evaluate("window.__realtimeSent");
     const cpu = startCpuMeasurement(host.child.pid);
     const mediaCpu = startCpuMeasurement(media.pid()!);
+    const soundCpu = startCpuMeasurement(sound.pid);
     const threads = startThreadMeasurement(host.child.pid, 1000);
+    const profiled = process.env.PROFILE === "1" ? await startPageProfile(host) : null;
     await sleep(MEASURE_MS);
     figures.cpu.push(cpu());
     figures.mediaCpu.push(mediaCpu());
+    figures.soundCpu.push(soundCpu());
+    figures.contexts.push(await host.evaluate(RUNNING_CONTEXTS));
+    figures.realtimeSent.push(((await host.evaluate("window.__realtimeSent")) - sentBefore) / (MEASURE_MS / 1000));
     const busy = threads();
+    if (profiled) {
+      const { own, total } = await profiled();
+      console.error(`  page scripts, own ms: ${own.join(", ")}\n  page scripts, with callees ms: ${total.join(", ")}`);
+    }
     if (process.env.THREADS === "1")
       console.error(`  busiest threads: ${busy.slice(0, 10).map(({ thread, cpu }) => `${thread} ${cpu.toFixed(1)}`)}`);
     const audio = busy.filter(({ thread }) => AUDIO_THREAD.test(thread.split("/")[1]));
     figures.audioThreads.push(audio.length);
     figures.audioThreadCpu.push(audio.reduce((sum, { cpu }) => sum + cpu, 0));
     figures.pss.push(pssKiB(host.child.pid) / 1024);
+    figures.ownPss.push(ownPssKiB(host.child.pid) / 1024);
     const delays: number[] = await host.evaluate(JITTER_SINCE_LAST);
     figures.jitterMax.push(Math.max(0, ...delays));
     if (process.env.JITTER === "1") console.error(`  jitter-buffer ms per stream: ${delays.map((d) => d.toFixed(0))}`);
@@ -174,38 +297,112 @@ async function measureRoom(
   if (levels.length) figures.quietestDb.push(20 * Math.log10(Math.max(1e-6, Math.min(...levels))));
 }
 
-/** The program on a profile provisioned for the benchmark's club. */
-async function launchProgram(display: Display, profile: Profile): Promise<Host> {
+/**
+ * The program on a profile provisioned for the benchmark's club, on one engine; with a sound server it plays
+ * and captures there instead of on the engine's fake devices.
+ */
+async function launchProgram(display: Display, profile: Profile, engine: Engine, sound?: SoundServer): Promise<Host> {
   await profile.writeProvisioning({ serverUrl: `http://${CLUB}:3003`, vedeName: CLUB_NAME });
-  return Host.launch(display, profile, { debugAddress: DEBUG });
+  return Host.launch(display, profile, { debugAddress: DEBUG, ...engines[engine], ...devicesOf(sound) });
 }
 
-/** One room of `n` on one media server: the program listens, muted; the others join from the member list. */
+const devicesOf = (sound?: SoundServer) =>
+  sound ? { fakeDevices: false, env: { PULSE_SERVER: sound.env.PULSE_SERVER } } : {};
+
+/** Who listens in the room: the program, or the engine's floor (FLOOR). */
+type ListenerKind = "program" | "floor";
+const LISTENERS: ListenerKind[] = process.env.FLOOR === "0" ? ["program"] : ["program", "floor"];
+
+/** The listener in its own room, muted, with the game focused; measured through `host`. */
+interface Listener {
+  host: Host;
+  /** How many are in the room, the listener included, as a page expression. */
+  count: string;
+  /** The identity behind each name, as a page expression. */
+  identities: string;
+  stop(): Promise<void>;
+}
+
+/** The program signs in as the listener, opens its own room and mutes its microphone. */
+async function programListener(display: Display, profile: Profile, engine: Engine, sound: SoundServer) {
+  const host = await launchProgram(display, profile, engine, sound);
+  const cdp = await host.main();
+  await cdp.Page.enable();
+  await cdp.Page.addScriptToEvaluateOnNewDocument({ source: RECORD_PAGE });
+  await cdp.Page.reload();
+  await host.waitUntil(`Array.isArray(window.__pcs)`, SLOW);
+  await host.signInByNickname(LISTENER);
+  await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
+  await host.evaluate(click(".room-connect-btn"));
+  await host.waitUntil(`${tiles} === 1`, SLOW);
+  await host.evaluate(click(".voice-btn.mute"));
+  return { host, count: tiles, identities: IDENTITIES, stop: () => host.stop() };
+}
+
+/**
+ * The floor: the listener signed in over HTTP and online on the realtime channel (so the others find him in
+ * the member list), in his own room as a bare LiveKit page in the engine's reference program.
+ */
+async function floorListener(display: Display, profile: Profile, engine: Engine, sound: SoundServer, site: string) {
+  const bot = await signInBot(LISTENER, true);
+  const roomName = `vede-room-${bot.id}`;
+  const { token, url } = await api("/livekit/token", { room: roomName }, bot.token);
+  const host = await Host.launch(display, profile, {
+    debugAddress: DEBUG,
+    ...referenceProgram(engine),
+    ...devicesOf(sound),
+  });
+  try {
+    const cdp = await host.main();
+    await cdp.Page.enable();
+    await cdp.Page.addScriptToEvaluateOnNewDocument({ source: RECORD_PAGE });
+    await cdp.Page.navigate({ url: site });
+    await host.waitUntil(`typeof LivekitClient === "object" && Array.isArray(window.__pcs)`, SLOW);
+    await host.evaluate(floorJoin(url, token));
+    bot.socket!.emit("voice-room-joined", { roomName, participantCount: 1 });
+  } catch (error) {
+    await host.stop();
+    bot.socket?.close();
+    throw error;
+  }
+  return {
+    host,
+    count: FLOOR_COUNT,
+    identities: FLOOR_IDENTITIES,
+    async stop() {
+      await host.stop();
+      bot.socket?.close();
+    },
+  };
+}
+
+/**
+ * One room of `n` on one media server: the listener (the program or the floor) is muted, the others join
+ * from the member list. The join figures are the program's: the floor draws no tiles.
+ */
 async function roomRun(
   kind: MediaServerKind,
+  engine: Engine,
+  listenerKind: ListenerKind,
   n: number,
   browser: Browser,
-  siteUrl: string,
+  sites: { client: string; floor: string },
   display: Display,
   game: string,
+  sound: SoundServer,
 ) {
   const media = await startMediaServer(CLUB, 7880, kind);
   const club = await startVoiceClubServer(CLUB, CLUB_NAME, [], kind);
   const profile = await Profile.create();
-  let host: Host | undefined;
+  let listener: Listener | undefined;
   const pages: Page[] = [];
+  const variant = listenerKind === "floor" ? `${engine} floor` : engine;
   try {
-    host = await launchProgram(display, profile);
-    const cdp = await host.main();
-    await cdp.Page.enable();
-    await cdp.Page.addScriptToEvaluateOnNewDocument({ source: RECORD_PEER_CONNECTIONS });
-    await cdp.Page.reload();
-    await host.waitUntil(`Array.isArray(window.__pcs)`, SLOW);
-    await host.signInByNickname(LISTENER);
-    await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
-    await host.evaluate(click(".room-connect-btn"));
-    await host.waitUntil(`${tiles} === 1`, SLOW);
-    await host.evaluate(click(".voice-btn.mute"));
+    listener =
+      listenerKind === "floor"
+        ? await floorListener(display, profile, engine, sound, sites.floor)
+        : await programListener(display, profile, engine, sound);
+    const { host, count } = listener;
     await display.focus(game);
 
     const names = Array.from({ length: n - 1 }, (_, i) => `Игрок ${i + 1}`);
@@ -214,19 +411,22 @@ async function roomRun(
       await listed.hover();
       await listed.locator(".member-join-btn").click();
     };
-    log(`${kind} N=${n}: the program is in its room; ${names.length} players sign in`);
-    for (const name of names) pages.push(await signedIn(browser, siteUrl, CLUB, name));
+    const label = `${kind} Qt ${variant} N=${n}`;
+    log(`${label}: the listener is in its room; ${names.length} players sign in`);
+    for (const name of names) pages.push(await signedIn(browser, sites.client, CLUB, name));
     // All but the last join first; each mutes at once.
     for (const page of pages.slice(0, -1)) {
       await join(page);
       await page.locator(".participant").nth(1).waitFor(SLOW);
       await page.locator(".voice-btn.mute").click();
     }
-    await host.waitUntil(`${tiles} === ${n - 1}`, SLOW);
+    await host.waitUntil(`${count} === ${n - 1}`, SLOW);
 
     // The N-th join: when the program shows N tiles, against the click and against his own connection.
     // Kept in the page, not answered (an answered promise would be awaited here).
-    await host.evaluate(`void (window.__nthTile = new Promise((resolve) => {
+    const timed = listenerKind === "program";
+    if (timed)
+      await host.evaluate(`void (window.__nthTile = new Promise((resolve) => {
       const check = () => ${tiles} === ${n} && (resolve(Date.now()), observer.disconnect());
       const observer = new MutationObserver(check);
       observer.observe(document.body, { childList: true, subtree: true });
@@ -236,35 +436,39 @@ async function roomRun(
     await join(last);
     await last.locator(".participant").nth(1).waitFor(SLOW);
     const connectedAt: number = await last.evaluate(() => performance.timeOrigin + performance.now());
-    const nthTileAt: number = await host.evaluate(`window.__nthTile`);
-    const joins = joinFigures.get(key(kind, n)) ?? { click: [], connected: [] };
-    joins.click.push(nthTileAt - clickedAt);
-    joins.connected.push(nthTileAt - connectedAt);
-    joinFigures.set(key(kind, n), joins);
+    const joins = joinFigures.get(key(kind, variant, n)) ?? { click: [], connected: [] };
+    if (timed) {
+      const nthTileAt: number = await host.evaluate(`window.__nthTile`);
+      joins.click.push(nthTileAt - clickedAt);
+      joins.connected.push(nthTileAt - connectedAt);
+      joinFigures.set(key(kind, variant, n), joins);
+    }
+    await host.waitUntil(`${count} === ${n}`, SLOW);
     await last.locator(".voice-btn.mute").click();
-    const identities: Record<string, string> = await host.evaluate(IDENTITIES);
+    const identities: Record<string, string> = await host.evaluate(listener.identities);
 
-    log(`${kind} N=${n}: all ${n} in the room`);
+    log(`${label}: all ${n} in the room`);
     // (a) everyone muted
     await sleep(SETTLE_MS);
-    const muted = roomFigures.get(key(kind, n, "muted")) ?? emptyFigures();
-    await measureRoom(muted, host, media, [], identities);
-    roomFigures.set(key(kind, n, "muted"), muted);
+    const muted = roomFigures.get(key(kind, variant, n, "muted")) ?? emptyFigures();
+    await measureRoom(muted, host, media, sound, [], identities);
+    roomFigures.set(key(kind, variant, n, "muted"), muted);
 
     // (b) every other player speaking
     const speakers = names.filter((_, i) => i % 2 === 0);
     for (const [i, page] of pages.entries()) if (i % 2 === 0) await page.locator(".voice-btn.mute").click();
     await sleep(SETTLE_MS);
-    const speaking = roomFigures.get(key(kind, n, "speaking")) ?? emptyFigures();
-    await measureRoom(speaking, host, media, speakers, identities);
-    roomFigures.set(key(kind, n, "speaking"), speaking);
+    const speaking = roomFigures.get(key(kind, variant, n, "speaking")) ?? emptyFigures();
+    await measureRoom(speaking, host, media, sound, speakers, identities);
+    roomFigures.set(key(kind, variant, n, "speaking"), speaking);
     console.error(
-      `${kind} N=${n}: join ${joins.click.at(-1)} ms from the click; muted ${muted.cpu.slice(-WINDOWS).map((c) => c.toFixed(1))} %, ` +
+      `${label}: join ${timed ? `${joins.click.at(-1)} ms from the click` : "untimed"}; ` +
+        `muted ${muted.cpu.slice(-WINDOWS).map((c) => c.toFixed(1))} %, ` +
         `speaking ${speaking.cpu.slice(-WINDOWS).map((c) => c.toFixed(1))} %, heard ${speaking.heard.at(-1)}`,
     );
   } finally {
     await Promise.all(pages.map((page) => page.context().close()));
-    await host?.stop();
+    await listener?.stop();
     await profile.remove();
     await club.stop();
     await media.stop();
@@ -385,7 +589,7 @@ async function burst(host: Host, bots: Bot[], round: number, figures: StateFigur
   );
 }
 
-async function stateRun(display: Display, figures: StateFigures) {
+async function stateRun(display: Display, engine: Engine, figures: StateFigures) {
   // No media server: the members' reports of their rooms stand (with one, its listing would count the bots,
   // which are in no room of it, and no count would move).
   const club = await startVoiceClubServer(CLUB, CLUB_NAME, [], "ours");
@@ -393,7 +597,7 @@ async function stateRun(display: Display, figures: StateFigures) {
   let host: Host | undefined;
   const bots: Bot[] = [];
   try {
-    host = await launchProgram(display, profile);
+    host = await launchProgram(display, profile, engine);
     await host.signInByNickname(LISTENER);
     await host.waitUntil(`document.querySelector(".room-connect-btn")?.disabled === false`, SLOW);
     await display.focus(await host.mainWindow());
@@ -447,40 +651,61 @@ function table(title: string[], header: string[], rows: string[][]) {
   for (const row of rows) console.log(format(row));
 }
 
+/** How often each value came, most often first: "LiveKit ×4, none ×2". */
+const tally = (values: string[]) =>
+  [...values.reduce((counts, value) => counts.set(value, (counts.get(value) ?? 0) + 1), new Map<string, number>())]
+    .sort((a, b) => b[1] - a[1])
+    .map(([value, count]) => (count === values.length ? value : `${value} ×${count}`))
+    .join(", ");
+
 function printRoomTable() {
   const rows: string[][] = [];
   for (const n of SIZES)
     for (const mode of ["muted", "speaking"])
-      for (const server of SERVERS) {
-        const f = roomFigures.get(key(server, n, mode));
-        if (!f) continue;
-        const joins = joinFigures.get(key(server, n));
-        rows.push([
-          String(n),
-          mode === "muted" ? "everyone muted" : "every other speaks",
-          server === "ours" ? "ours" : "LiveKit",
-          spread(f.cpu),
-          spread(f.pss, 0),
-          `${spread(f.audioThreads, 0)} / ${spread(f.audioThreadCpu)}`,
-          spread(f.mediaCpu),
-          mode === "muted" ? spread(joins?.click ?? [], 0) : "",
-          mode === "muted" ? spread(joins?.connected ?? [], 0) : "",
-          mode === "speaking" ? spread(f.jitterMax, 0) : "",
-          mode === "speaking" ? `${f.heard.join(" ")} (${spread(f.quietestDb, 0)} dB)` : "",
-        ]);
-      }
+      for (const server of SERVERS)
+        for (const variant of ENGINES.flatMap((engine) =>
+          LISTENERS.map((l) => (l === "floor" ? `${engine} floor` : engine)),
+        )) {
+          const f = roomFigures.get(key(server, variant, n, mode));
+          if (!f) continue;
+          const joins = joinFigures.get(key(server, variant, n));
+          rows.push([
+            String(n),
+            mode === "muted" ? "everyone muted" : "every other speaks",
+            server === "ours" ? "ours" : "LiveKit",
+            variant,
+            spread(f.cpu),
+            spread(f.pss, 0),
+            spread(f.ownPss, 0),
+            `${spread(f.audioThreads, 0)} / ${spread(f.audioThreadCpu)}`,
+            tally(f.contexts),
+            spread(f.realtimeSent),
+            spread(f.soundCpu),
+            spread(f.mediaCpu),
+            mode === "muted" ? spread(joins?.click ?? [], 0) : "",
+            mode === "muted" ? spread(joins?.connected ?? [], 0) : "",
+            mode === "speaking" ? spread(f.jitterMax, 0) : "",
+            mode === "speaking" ? `${f.heard.join(" ")} (${spread(f.quietestDb, 0)} dB)` : "",
+          ]);
+        }
   table(
     [
-      `One room of N: the program (listener, muted; a plain window focused) and N-1 Chromium pages. Median (min–max)`,
-      `of ${WINDOWS} windows of ${MEASURE_MS / 1000} s in each of ${RUNS} runs; CPU in % of one core.`,
+      `One room of N: the program (listener, muted; a plain window focused; on a sound server of its own) or its`,
+      `engine's floor (a bare LiveKit page in the reference program, "floor"), and N-1 Chromium pages.`,
+      `Median (min–max) of ${WINDOWS} windows of ${MEASURE_MS / 1000} s in each of ${RUNS} runs; CPU in % of one core.`,
     ],
     [
       "N",
       "players",
       "server",
-      "program CPU %",
+      "Qt",
+      "listener CPU %",
       "PSS MiB",
+      "of it anon+shm MiB",
       "audio threads / CPU %",
+      "page contexts running",
+      "realtime frames sent /s",
+      "sound server CPU %",
       "server CPU %",
       "N-th click→tile ms",
       "N-th own room→tile ms",
@@ -491,43 +716,118 @@ function printRoomTable() {
   );
 }
 
-function printStateTable(figures: StateFigures) {
+/**
+ * Per added player, from the smallest room to the largest: the CPU per speaking player (every other one
+ * speaks, so half of the added players are muted), per muted player, and the memory per player; for the
+ * program, its floor and what the program has above it.
+ */
+function printGrowthTable() {
+  if (SIZES.length < 2) return;
+  const slopes = (server: MediaServerKind, variant: string) => {
+    const of = (mode: string, read: (f: RoomFigures) => number[], x: (n: number) => number) =>
+      growth(
+        SIZES.flatMap((n) => {
+          const f = roomFigures.get(key(server, variant, n, mode));
+          return f ? [{ players: x(n), values: read(f) }] : [];
+        }),
+      );
+    const players = (n: number) => n;
+    return [
+      of("speaking", (f) => f.cpu, speakersOf),
+      of("muted", (f) => f.cpu, players),
+      of("speaking", (f) => f.pss, players),
+      of("speaking", (f) => f.ownPss, players),
+    ];
+  };
+  const rows: string[][] = [];
+  for (const server of SERVERS)
+    for (const engine of ENGINES) {
+      const program = slopes(server, engine);
+      const listed: Array<[string, number[][]]> = [["program", program]];
+      if (LISTENERS.includes("floor")) {
+        const floor = slopes(server, `${engine} floor`);
+        listed.push(["floor", floor], ["program − floor", program.map((values, i) => above(values, floor[i]))]);
+      }
+      for (const [listener, figures] of listed)
+        rows.push([
+          server === "ours" ? "ours" : "LiveKit",
+          engine,
+          listener,
+          ...figures.map((values, i) => spread(values, i < 2 ? 2 : 1)),
+        ]);
+    }
+  table(
+    [
+      `Growth per added player, N = ${SIZES.join(", ")}: the least-squares slope over the room's size, one per window`,
+      `(the same window of each size in one run). Median (min–max) of ${WINDOWS * RUNS} slopes; CPU in % of one core.`,
+    ],
+    [
+      "server",
+      "Qt",
+      "listener",
+      "CPU per speaking player %",
+      "CPU per muted player %",
+      "PSS per player MiB",
+      "anon+shm per player MiB",
+    ],
+    rows,
+  );
+}
+
+function printStateTable(figures: Map<Engine, StateFigures>) {
+  const all = (read: (f: StateFigures) => number[]) => ENGINES.map((engine) => read(figures.get(engine)!));
   table(
     [
       `A club's worth of state on the program's page: ${MEMBERS} members online, ${ROOMS} rooms with people, ${POSTS} posts;`,
-      `bursts of ${BURST} realtime events (member status and room occupancy, half each). Median (min–max) of ${figures.settled.length} bursts.`,
+      `bursts of ${BURST} realtime events (member status and room occupancy, half each). Median (min–max) of ${BURSTS * RUNS} bursts.`,
     ],
-    ["figure", "value"],
+    ["figure", ...ENGINES.map((engine) => `Qt ${engine}`)],
     [
-      ["realtime frames the page received per burst", spread(figures.frames, 0)],
-      ["longest main-thread task ms", spread(figures.longestTask, 0)],
-      ["long tasks per burst", spread(figures.tasks, 0)],
-      ["burst start until settled ms", spread(figures.settled, 0)],
+      ["realtime frames the page received per burst", ...all((f) => f.frames).map((v) => spread(v, 0))],
+      ["longest main-thread task ms", ...all((f) => f.longestTask).map((v) => spread(v, 0))],
+      ["long tasks per burst", ...all((f) => f.tasks).map((v) => spread(v, 0))],
+      ["burst start until settled ms", ...all((f) => f.settled).map((v) => spread(v, 0))],
     ],
   );
 }
 
 async function main() {
-  const missing = SERVERS.includes("livekit") ? liveKitMissing() : undefined;
+  const missing = (SERVERS.includes("livekit") ? liveKitMissing() : undefined) ?? (await soundServerMissing());
   if (missing) throw new Error(missing);
   const speech = speechLikeWavFile(30);
   const site = await startStaticServer(STATIC);
+  const floorSite = await startFloorSite(FLOOR_STATIC);
+  const sites = { client: site.url, floor: floorSite.url };
   const browser = await launchVoiceBrowser([`--use-file-for-fake-audio-capture=${speech}`]);
   const display = await Display.start({ tray: false });
-  const state: StateFigures = { frames: [], longestTask: [], settled: [], tasks: [] };
+  // The program's devices, as on a club PC: an output stream of the engine's to a sound server, which its
+  // fake devices would replace by a timer of their own.
+  const sound = await startSoundServer({ record: false, defaultRate: SOUND_RATE });
+  const state = new Map<Engine, StateFigures>(
+    ENGINES.map((engine) => [engine, { frames: [], longestTask: [], settled: [], tasks: [] }]),
+  );
   try {
     const game = await display.openPlainWindow();
     for (let run = 0; run < RUNS; run++) {
       if (PARTS.includes("room"))
-        for (const n of SIZES) for (const server of SERVERS) await roomRun(server, n, browser, site.url, display, game);
-      if (PARTS.includes("state")) await stateRun(display, state);
+        for (const n of SIZES)
+          for (const server of SERVERS)
+            for (const engine of ENGINES)
+              for (const listener of LISTENERS)
+                await roomRun(server, engine, listener, n, browser, sites, display, game, sound);
+      if (PARTS.includes("state")) for (const engine of ENGINES) await stateRun(display, engine, state.get(engine)!);
     }
-    if (PARTS.includes("room")) printRoomTable();
+    if (PARTS.includes("room")) {
+      printRoomTable();
+      printGrowthTable();
+    }
     if (PARTS.includes("state")) printStateTable(state);
   } finally {
+    await sound.stop();
     await display.stop();
     await browser.close();
     await site.stop();
+    await floorSite.stop();
     rmSync(speech, { force: true });
   }
 }

@@ -9,19 +9,16 @@
 // on the first screen 5 s after the first paint, and the part of it that is anonymous or shared memory: the
 // mapped libraries' part is divided among every process on the machine that maps them, so an engine whose
 // libraries nothing else maps (Debian 13's, in its root) shows them whole.
-import { dirname, join } from "node:path";
-import { Display, Host, Profile, engines, sleep, waitFor } from "../../tests/host-e2e/lib/host.mjs";
+import { Display, Host, Profile, chosenEngines, engines, referenceProgram, sleep, waitFor } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssKiB } from "../lib/process-tree.mjs";
 import { median } from "../lib/stats.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
-const engineNames = (process.env.ENGINES ?? "6.4").split(/[\s,]+/).filter(Boolean);
+const engineNames = chosenEngines();
 const programs = {};
 for (const engine of engineNames) {
-  if (!engines[engine]) throw new Error(`no engine ${engine}; known: ${Object.keys(engines).join(", ")}`);
-  const { executable, root } = engines[engine];
-  programs[`host ${engine}`] = { executable, root };
-  programs[`floor ${engine}`] = { executable: join(dirname(executable), "bench/reference-webengine"), root };
+  programs[`host ${engine}`] = engines[engine];
+  programs[`floor ${engine}`] = referenceProgram(engine);
 }
 const names = Object.keys(programs);
 

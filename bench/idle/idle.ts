@@ -22,7 +22,7 @@ import {
   startVoiceClubServer,
   wavFile,
 } from "../../client/e2e/voiceServers";
-import { Display, Host, Profile, engines, sleep, testChromiumFlags } from "../../tests/host-e2e/lib/host.mjs";
+import { Display, Host, Profile, chosenEngines, engines, sleep, testChromiumFlags } from "../../tests/host-e2e/lib/host.mjs";
 import { ownPssKiB, pssByProcess, pssKiB, startCpuMeasurement, startThreadMeasurement } from "../lib/process-tree.mjs";
 import { soundServerMissing, startSoundServer } from "../../tests/host-e2e/lib/soundServer.mjs";
 import { median } from "../lib/stats.mjs";
@@ -37,7 +37,7 @@ const PROCESSES = process.env.PROCESSES === "1";
 /** ONLY=a,b measures only the states whose name holds one of the texts; the others are passed through. */
 const ONLY = process.env.ONLY?.split(",");
 /** ENGINES="6.4 6.8" measures this tree's program on each engine in turn (Qt 6.8 in the Debian 13 root). */
-const ENGINES = (process.env.ENGINES ?? "6.4").split(/[\s,]+/).filter(Boolean) as (keyof typeof engines)[];
+const ENGINES = chosenEngines() as (keyof typeof engines)[];
 /**
  * PROGRAMS="before=/path/to/program,main=/path/to/other" measures these builds instead (an A/B of commits):
  * each drives the same states, and a state whose setting a build does not have is left out for it. A build

@@ -65,8 +65,8 @@ export function ownPssKiB(pid) {
   return descendants(pid).reduce((total, p) => total + processPss(p).own, 0);
 }
 
-/** What a process of the tree is: the web engine's process type (and utility kind) where it has one. */
-function processKind(pid) {
+/** What a process is by its command line: the web engine's process type (and utility kind) where it has one. */
+function commandKind(pid) {
   try {
     const args = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
     const flag = (name) => args.find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3);
@@ -78,16 +78,23 @@ function processKind(pid) {
   }
 }
 
+/** The kind of each process of the list ("renderer", "utility audio.mojom.AudioService", …), by pid. */
+function processKinds(pids) {
+  const kinds = new Map(pids.map((p) => [p, commandKind(p)]));
+  // The zygote's forks keep its command line: they are the renderers.
+  for (const p of pids)
+    if (kinds.get(p) === "zygote" && commandKind(parentOf(p)) === "zygote") kinds.set(p, "renderer");
+  return kinds;
+}
+
 /** PSS of each process of the tree: [{ pid, kind, kib, ownKib }], largest first (ownKib: as ownPssKiB). */
 export function pssByProcess(pid) {
   const pids = descendants(pid);
-  const kinds = new Map(pids.map((p) => [p, processKind(p)]));
+  const kinds = processKinds(pids);
   return pids
     .map((p) => {
       const { all, own } = processPss(p);
-      // The zygote's forks keep its command line: they are the renderers.
-      const forked = kinds.get(p) === "zygote" && kinds.get(parentOf(p)) === "zygote";
-      return { pid: p, kind: forked ? "renderer" : kinds.get(p), kib: all, ownKib: own };
+      return { pid: p, kind: kinds.get(p), kib: all, ownKib: own };
     })
     .sort((a, b) => b.kib - a.kib);
 }
@@ -121,12 +128,16 @@ export function startCpuMeasurement(pid) {
   };
 }
 
-/** CPU time of every thread of the processes, in seconds, keyed "process name/thread name/tid". */
+/**
+ * CPU time of every thread of the processes, in seconds, keyed "process kind/thread name/tid" (the kind as
+ * pssByProcess tells it, the utility processes by their service's last name: "AudioService").
+ */
 function threadSeconds(pids) {
   const times = new Map();
+  const kinds = processKinds(pids);
   for (const p of pids) {
     try {
-      const processName = readFileSync(`/proc/${p}/comm`, "utf8").trim();
+      const processName = kinds.get(p).split(".").at(-1);
       for (const tid of readdirSync(`/proc/${p}/task`)) {
         const threadName = readFileSync(`/proc/${p}/task/${tid}/comm`, "utf8").trim();
         times.set(`${processName}/${threadName}/${tid}`, statSeconds(statFields(p, `/task/${tid}`)));
@@ -140,7 +151,7 @@ function threadSeconds(pids) {
 
 /**
  * Like startCpuMeasurement, per thread: the answered function gives the `count` busiest threads since then,
- * [{ thread: "process/thread/tid", cpu: % of one core }], busiest first. For finding what keeps a state busy.
+ * [{ thread: "process kind/thread/tid", cpu: % of one core }], busiest first. For finding what keeps a state busy.
  */
 export function startThreadMeasurement(pid, count = 8) {
   const startedAt = process.hrtime.bigint();

@@ -10,6 +10,7 @@ const VOICE_SUITES = [
   "settings.e2e.ts",
   "screenshare.e2e.ts",
   "faults.e2e.ts",
+  "output-device.e2e.ts",
 ];
 const missing = liveKitMissing();
 if (missing && process.env.CI === "true") throw new Error(missing);

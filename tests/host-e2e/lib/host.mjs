@@ -27,6 +27,21 @@ export const engines = {
   "6.4": { executable: program },
   "6.8": { executable: join(root, "build-debian13/build/velmora-vede-veriv"), root: join(root, "build-debian13/root") },
 };
+/**
+ * The benchmarks' floor on an engine: the smallest Qt WebEngine program (bench/host/reference_webengine.cpp),
+ * built beside the program of that engine, as `Host.launch` takes it.
+ */
+export const referenceProgram = (engine) => ({
+  ...engines[engine],
+  executable: join(dirname(engines[engine].executable), "bench/reference-webengine"),
+});
+/** The engines a benchmark measures, from ENGINES ("6.4 6.8"; "6.4" unless set), each one of `engines`. */
+export function chosenEngines(text = process.env.ENGINES ?? "6.4") {
+  const names = text.split(/[\s,]+/).filter(Boolean);
+  for (const name of names)
+    if (!engines[name]) throw new Error(`no engine ${name}; known: ${Object.keys(engines).join(", ")}`);
+  return names;
+}
 export const appId = "com.velmora.veriv.desktop-local";
 /** The product's version: the tree's VERSION file, which the build puts into the program. */
 export const productVersion = readFileSync(join(root, "VERSION"), "utf8").trim();

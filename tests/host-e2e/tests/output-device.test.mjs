@@ -1,8 +1,9 @@
-// Where the real program plays a room, on its own web engine (whose audio graph cannot pick a device on Qt
-// 6.4): two output devices on a sound server of the test's own, the headset chosen in the sound tab. Аня
-// listens there; Боря, a second copy with a steady tone as his microphone, joins her room. Боря at 100 % and
-// amplified to 200 %, the join cue and the deafen tones are all heard on the headset, whole, and nothing on
-// the other device; once everyone is quiet nothing of Аня's plays at all.
+// Where the real program plays a room, on its own web engine (on Qt 6.4 the audio graph cannot pick a device
+// and leaves through one element; on Qt 6.8 the graph itself is routed): two output devices on a sound server
+// of the test's own, the headset chosen in the sound tab. Аня listens there; Боря, a second copy with a steady
+// tone as his microphone, joins her room. Боря at 100 % and amplified to 200 %, the join cue and the deafen
+// tones are all heard on the headset, whole, and nothing on the other device; once everyone is quiet nothing
+// of Аня's plays at all.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rm, writeFile } from "node:fs/promises";
@@ -14,8 +15,8 @@ import { joinAnnasRoom, signInBoth, startTwoCopies } from "../lib/twoCopies.mjs"
 import { wavBytes } from "../lib/wav.mjs";
 
 // Addresses of their own on loopback, so the other suites' servers and debugging ports do not collide.
-const CLUB = "127.0.17.10";
-const DEBUG = { anna: "127.0.17.11:9390", boris: "127.0.17.12:9391" };
+const CLUB = "127.0.20.10";
+const DEBUG = { anna: "127.0.20.11:9390", boris: "127.0.20.12:9391" };
 const CLUB_NAME = "Клуб Наушники";
 const SLOW = { timeout: 30000 };
 
@@ -98,7 +99,7 @@ describe("the chosen output device in the real program", { skip }, () => {
     const plain = await heardSince(mark(), (level) => level.samples > 48000 && level.rms > HEARD_RMS);
     assert.ok(plain.headset.rms > HEARD_RMS, `Боря at 100 % on the headset: ${JSON.stringify(plain)}`);
 
-    // Боря at 200 %: his element only feeds the audio graph, which leaves through the program's one element.
+    // Боря at 200 %: his element only feeds the audio graph, which plays on the chosen device on either engine.
     await anna.evaluate(`${tileOf("Боря")}.querySelector("button[aria-label='Громкость: Боря']").click()`);
     await anna.waitUntil(`Boolean(${tileOf("Боря")}.querySelector("input[type=range]"))`, SLOW);
     await anna.evaluate(`(() => {
